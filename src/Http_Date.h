@@ -1,0 +1,15 @@
+// The HTTP-style date of the time stamps: "Mon, 07 Mar 2005 13:25:31 GMT".
+#pragma once
+
+#include <string>
+
+#include "platform/Platform.h"
+
+namespace tq {
+
+// The date text of local time now plus offset days, shifted to UTC by zone.
+std::string Http_Date(const Local_Time& now, double offset_days, const Zone_Info& zone);
+// The same for the current moment, with the clock and zone read afresh.
+std::string Http_Date(Platform& platform, double offset_days);
+
+}  // namespace tq

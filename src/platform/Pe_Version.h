@@ -1,0 +1,22 @@
+// Reading the version resource of a PE file (PE32 and PE32+) without Windows, and
+// looking values up in it the way the Windows version queries do.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Platform.h"
+
+namespace tq {
+
+// The bytes of the version resource (type 16, name 1, its first language entry);
+// nullopt for a file that is not a PE file, has no such resource, or is damaged.
+std::optional<std::string> Read_Pe_Version_Block(Read_Only_File& file);
+
+// The value at a backslash path such as "\\VarFileInfo\\Translation" or
+// "\\StringFileInfo\\040904B0\\X_Version_Info": a string value as Windows-1252
+// bytes, a binary value as raw bytes; nullopt when the path is not in the block.
+std::optional<std::string> Query_Version_Block(std::string_view block, std::string_view path);
+
+}  // namespace tq

@@ -1,0 +1,106 @@
+// The operating-system services tq needs, behind one interface. Nothing outside
+// src/platform/ includes an operating-system header; the passes and utilities
+// reach the system only through a Platform.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tq {
+
+// A calendar date and time of day, local unless said otherwise.
+struct Local_Time {
+  int year = 1899, month = 12, day = 30;
+  int hour = 0, minute = 0, second = 0, millisecond = 0;
+};
+
+// The zone state of the current moment, shaped like the Windows time-zone answer.
+struct Zone_Info {
+  enum Result { Unknown = 0, Standard = 1, Daylight = 2, Failed = -1 };
+  Result result = Failed;
+  int32_t bias = 0;           // minutes: UTC = local time + bias + the bias of the state
+  int32_t standard_bias = 0;  // minutes added to bias in standard time
+  int32_t daylight_bias = 0;  // minutes added to bias in daylight time
+};
+
+// Facts of one directory entry, as a directory search reports them.
+struct Dir_Entry {
+  std::string name;           // the entry's own name, without folder
+  bool is_directory = false;
+  bool is_regular_file = false;  // a regular file, symbolic links followed
+  uint64_t size = 0;
+  Local_Time write_time;      // local last-write time, seconds rounded down to even
+};
+
+// Locale facts, read once at start and fixed for the run.
+struct Locale_Settings {
+  char decimal_separator = '.';
+  char thousands_separator = ',';
+  char time_separator = ':';
+};
+
+// A file opened for reading at arbitrary offsets.
+class Read_Only_File {
+ public:
+  virtual ~Read_Only_File() = default;
+  // The file's size in bytes.
+  virtual uint64_t Size() const = 0;
+  // Reads exactly count bytes at offset; false when they cannot all be read.
+  virtual bool Read_At(uint64_t offset, void* buffer, size_t count) = 0;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // The absolute path of the running program (parameter 0).
+  virtual std::string Program_Path() = 0;
+
+  // The absolute form of name, resolved against the current directory.
+  virtual std::string Full_Path(const std::string& name) = 0;
+  // Makes dir the current directory; false when that fails.
+  virtual bool Set_Current_Directory(const std::string& dir) = 0;
+  // The entries matching name (wildcards "*" and "?" in its last component),
+  // ordered, at most max_entries of them.
+  virtual std::vector<Dir_Entry> Find_Entries(const std::string& name, size_t max_entries) = 0;
+  // Reads the whole file into out; throws Tq_Failure when it cannot be opened or read.
+  virtual void Read_Whole_File(const std::string& name, std::string& out) = 0;
+  // Opens name for reading at offsets; null when it cannot be opened.
+  virtual std::unique_ptr<Read_Only_File> Open_Read_Only(const std::string& name) = 0;
+
+  // The whole version-information block of a file; nullopt when it has none.
+  virtual std::optional<std::string> Version_Block(const std::string& name) = 0;
+  // The value at a backslash path in a version block, as 8-bit text for a string
+  // value and raw bytes for a binary one; nullopt when the path is not there.
+  virtual std::optional<std::string> Version_Query(std::string_view block,
+                                                   std::string_view path) = 0;
+
+  // The current local time to the millisecond.
+  virtual Local_Time Local_Now() = 0;
+  // The zone state of the current moment.
+  virtual Zone_Info Current_Zone() = 0;
+  // A millisecond counter, modulo 2^32.
+  virtual uint32_t Tick_Count() = 0;
+
+  // The locale's separators, read once at start.
+  virtual const Locale_Settings& Locale() = 0;
+  // A date in the locale's short-date format.
+  virtual std::string Format_Short_Date(const Local_Time& date) = 0;
+
+  // Writes to standard output; errors are ignored.
+  virtual void Write_Stdout(const char* data, size_t count) = 0;
+  // Writes to standard error; errors are ignored.
+  virtual void Write_Stderr(const char* data, size_t count) = 0;
+  // The system's default beep.
+  virtual void Beep() = 0;
+};
+
+// The platform of the machine the program runs on.
+std::unique_ptr<Platform> Make_System_Platform();
+
+}  // namespace tq

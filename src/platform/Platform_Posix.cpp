@@ -1,0 +1,291 @@
+// The POSIX platform: file names with backslashes work, wildcards are matched
+// here, the locale is read once, writes ignore their errors.
+#include <dirent.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "Tq_Failure.h"
+#include "platform/Pe_Version.h"
+#include "platform/Platform.h"
+#include "platform/Wildcard.h"
+
+namespace tq {
+namespace {
+
+// Pages written on Windows name their files with backslashes.
+std::string To_Os_Name(const std::string& name) {
+  std::string s = name;
+  std::replace(s.begin(), s.end(), '\\', '/');
+  return s;
+}
+
+Local_Time Local_From_Seconds(time_t seconds, int millisecond) {
+  struct tm tm_local {};
+  if (localtime_r(&seconds, &tm_local) == nullptr) return Local_Time{};
+  Local_Time t;
+  t.year = tm_local.tm_year + 1900;
+  t.month = tm_local.tm_mon + 1;
+  t.day = tm_local.tm_mday;
+  t.hour = tm_local.tm_hour;
+  t.minute = tm_local.tm_min;
+  t.second = tm_local.tm_sec > 59 ? 59 : tm_local.tm_sec;
+  t.millisecond = millisecond;
+  return t;
+}
+
+bool Entry_From_Stat(const std::string& path, const std::string& entry_name, Dir_Entry& e) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 && lstat(path.c_str(), &st) != 0) return false;
+  e.name = entry_name;
+  e.is_directory = S_ISDIR(st.st_mode);
+  e.is_regular_file = S_ISREG(st.st_mode);
+  e.size = static_cast<uint64_t>(st.st_size);
+  e.write_time = Local_From_Seconds(st.st_mtime, 0);
+  e.write_time.second &= ~1;  // the file times keep two-second steps
+  return true;
+}
+
+std::string Error_Text(int error) {
+  std::string text = std::strerror(error);
+  if (text.empty() || text.back() != '.') text += '.';
+  return text;
+}
+
+class Posix_File : public Read_Only_File {
+ public:
+  Posix_File(int fd, uint64_t size) : fd_(fd), size_(size) {}
+  ~Posix_File() override { close(fd_); }
+  uint64_t Size() const override { return size_; }
+  bool Read_At(uint64_t offset, void* buffer, size_t count) override {
+    if (offset > size_ || count > size_ - offset) return false;
+    char* p = static_cast<char*>(buffer);
+    while (count > 0) {
+      ssize_t n = pread(fd_, p, count, static_cast<off_t>(offset));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      p += n;
+      offset += static_cast<uint64_t>(n);
+      count -= static_cast<size_t>(n);
+    }
+    return true;
+  }
+
+ private:
+  int fd_;
+  uint64_t size_;
+};
+
+void Write_All(int fd, const char* data, size_t count) {
+  while (count > 0) {
+    ssize_t n = write(fd, data, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // write errors are ignored
+    data += n;
+    count -= static_cast<size_t>(n);
+  }
+}
+
+class Posix_Platform : public Platform {
+ public:
+  Posix_Platform() {
+    signal(SIGPIPE, SIG_IGN);
+    setlocale(LC_ALL, "");
+    const struct lconv* lc = localeconv();
+    if (lc != nullptr) {
+      if (lc->decimal_point != nullptr && std::strlen(lc->decimal_point) == 1)
+        locale_.decimal_separator = lc->decimal_point[0];
+      if (lc->thousands_sep != nullptr && std::strlen(lc->thousands_sep) == 1)
+        locale_.thousands_separator = lc->thousands_sep[0];
+    }
+    const char* t_fmt = nl_langinfo(T_FMT);
+    if (t_fmt != nullptr) {
+      const char* h = std::strstr(t_fmt, "%H");
+      if (h != nullptr && h[2] != '\0' && h[3] == '%' && h[4] == 'M') locale_.time_separator = h[2];
+    }
+    const char* time_locale = setlocale(LC_TIME, nullptr);
+    std::string name = time_locale != nullptr ? time_locale : "C";
+    c_date_ = name == "C" || name == "POSIX" || name.rfind("C.", 0) == 0;
+    const char* d_fmt = nl_langinfo(D_FMT);
+    date_format_ = d_fmt != nullptr ? d_fmt : "";
+    if (date_format_.empty()) c_date_ = true;
+  }
+
+  std::string Program_Path() override {
+    std::string path(4096, '\0');
+    ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
+    if (n <= 0) return "tq";
+    path.resize(static_cast<size_t>(n));
+    return path;
+  }
+
+  std::string Full_Path(const std::string& name) override {
+    std::string os = To_Os_Name(name);
+    if (!os.empty() && os[0] == '/') return os;
+    std::string cwd(4096, '\0');
+    if (getcwd(cwd.data(), cwd.size()) == nullptr) return os;
+    cwd.resize(std::strlen(cwd.c_str()));
+    if (cwd.empty() || cwd.back() != '/') cwd += '/';
+    return cwd + os;
+  }
+
+  bool Set_Current_Directory(const std::string& dir) override {
+    return chdir(To_Os_Name(dir).c_str()) == 0;
+  }
+
+  std::vector<Dir_Entry> Find_Entries(const std::string& name, size_t max_entries) override {
+    std::vector<Dir_Entry> found;
+    std::string os = To_Os_Name(name);
+    size_t slash = os.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "" : os.substr(0, slash + 1);
+    std::string last = slash == std::string::npos ? os : os.substr(slash + 1);
+    if (max_entries == 0 || os.empty()) return found;
+    if (last.find_first_of("*?") == std::string::npos) {
+      Dir_Entry e;
+      struct stat st {};
+      if (stat(os.c_str(), &st) == 0 && Entry_From_Stat(os, last, e)) found.push_back(e);
+      return found;
+    }
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr) return found;
+    std::vector<std::string> names;
+    while (const struct dirent* d = readdir(dir)) {
+      if (Wildcard_Match(last, d->d_name)) names.emplace_back(d->d_name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    for (const std::string& n : names) {
+      if (found.size() >= max_entries) break;
+      Dir_Entry e;
+      if (Entry_From_Stat(folder + n, n, e)) found.push_back(e);
+    }
+    return found;
+  }
+
+  void Read_Whole_File(const std::string& name, std::string& out) override {
+    std::string os = To_Os_Name(name);
+    int fd = open(os.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+      throw Tq_Failure("file open error", "Load_From_File",
+                       "Cannot open file \"" + name + "\". " + Error_Text(errno));
+    out.clear();
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+      if (static_cast<uint64_t>(st.st_size) > kMax_Page_Bytes) {
+        close(fd);
+        throw Tq_Failure("page too large", "Load_From_File",
+                         "The file \"" + name + "\" is larger than 1 GiB.");
+      }
+      out.reserve(static_cast<size_t>(st.st_size));
+    }
+    char buffer[1 << 16];
+    for (;;) {
+      ssize_t n = read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        int error = errno;
+        close(fd);
+        throw Tq_Failure("file read error", "Load_From_File",
+                         "Cannot read file \"" + name + "\". " + Error_Text(error));
+      }
+      if (n == 0) break;
+      if (out.size() + static_cast<size_t>(n) > kMax_Page_Bytes) {
+        close(fd);
+        throw Tq_Failure("page too large", "Load_From_File",
+                         "The file \"" + name + "\" is larger than 1 GiB.");
+      }
+      out.append(buffer, static_cast<size_t>(n));
+    }
+    close(fd);
+  }
+
+  std::unique_ptr<Read_Only_File> Open_Read_Only(const std::string& name) override {
+    int fd = open(To_Os_Name(name).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      close(fd);
+      return nullptr;
+    }
+    return std::make_unique<Posix_File>(fd, static_cast<uint64_t>(st.st_size));
+  }
+
+  std::optional<std::string> Version_Block(const std::string& name) override {
+    auto file = Open_Read_Only(name);
+    if (!file) return std::nullopt;
+    return Read_Pe_Version_Block(*file);
+  }
+
+  std::optional<std::string> Version_Query(std::string_view block, std::string_view path) override {
+    return Query_Version_Block(block, path);
+  }
+
+  Local_Time Local_Now() override {
+    struct timespec ts {};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return Local_From_Seconds(ts.tv_sec, static_cast<int>(ts.tv_nsec / 1000000));
+  }
+
+  Zone_Info Current_Zone() override {
+    Zone_Info z;
+    time_t now = time(nullptr);
+    struct tm tm_local {};
+    if (localtime_r(&now, &tm_local) == nullptr || tm_local.tm_isdst < 0) return z;
+    z.result = tm_local.tm_isdst > 0 ? Zone_Info::Daylight : Zone_Info::Standard;
+    z.bias = static_cast<int32_t>(-tm_local.tm_gmtoff / 60);
+    return z;
+  }
+
+  uint32_t Tick_Count() override {
+    struct timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+    return static_cast<uint32_t>(ms);
+  }
+
+  const Locale_Settings& Locale() override { return locale_; }
+
+  std::string Format_Short_Date(const Local_Time& d) override {
+    if (c_date_) {
+      int yy = ((d.year % 100) + 100) % 100;
+      return std::to_string(d.month) + "/" + std::to_string(d.day) + "/" +
+             static_cast<char>('0' + yy / 10) + static_cast<char>('0' + yy % 10);
+    }
+    struct tm t {};
+    t.tm_year = d.year - 1900;
+    t.tm_mon = d.month - 1;
+    t.tm_mday = d.day;
+    t.tm_hour = 12;
+    t.tm_isdst = -1;
+    time_t probe = mktime(&t);  // fills in the weekday and day of the year
+    (void)probe;
+    char buffer[256];
+    size_t n = strftime(buffer, sizeof buffer, date_format_.c_str(), &t);
+    return std::string(buffer, n);
+  }
+
+  void Write_Stdout(const char* data, size_t count) override { Write_All(1, data, count); }
+  void Write_Stderr(const char* data, size_t count) override { Write_All(2, data, count); }
+  void Beep() override {
+    if (isatty(2)) Write_All(2, "\a", 1);
+  }
+
+ private:
+  Locale_Settings locale_;
+  bool c_date_ = true;
+  std::string date_format_;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> Make_System_Platform() { return std::make_unique<Posix_Platform>(); }
+
+}  // namespace tq

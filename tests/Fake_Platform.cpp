@@ -1,0 +1,38 @@
+#include "Fake_Platform.h"
+
+#include <cstring>
+
+#include "Tq_Failure.h"
+
+namespace tq::testing {
+
+namespace {
+class Memory_File : public Read_Only_File {
+ public:
+  explicit Memory_File(const std::string& data) : data_(data) {}
+  uint64_t Size() const override { return data_.size(); }
+  bool Read_At(uint64_t offset, void* buffer, size_t count) override {
+    if (offset > data_.size() || count > data_.size() - offset) return false;
+    std::memcpy(buffer, data_.data() + offset, count);
+    return true;
+  }
+
+ private:
+  const std::string& data_;
+};
+}  // namespace
+
+void Fake_Platform::Read_Whole_File(const std::string& name, std::string& out_text) {
+  auto it = files.find(name);
+  if (it == files.end() || !it->second.readable || it->second.is_directory)
+    throw Tq_Failure("file open error", "Load_From_File", "Cannot open file \"" + name + "\".");
+  out_text = it->second.contents;
+}
+
+std::unique_ptr<Read_Only_File> Fake_Platform::Open_Read_Only(const std::string& name) {
+  auto it = files.find(name);
+  if (it == files.end() || !it->second.readable || it->second.is_directory) return nullptr;
+  return std::make_unique<Memory_File>(it->second.contents);
+}
+
+}  // namespace tq::testing

@@ -1,0 +1,86 @@
+// An in-memory Platform for unit tests: clock, zone, locale, files and streams are set by the test.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+
+namespace tq::testing {
+
+class Fake_Platform : public Platform {
+ public:
+  struct File {
+    std::string contents;
+    Local_Time write_time;
+    bool is_directory = false;
+    bool readable = true;
+  };
+
+  std::string program_path = "/opt/bin/tq";
+  std::string current_dir = "/work";
+  std::map<std::string, File> files;  // full names as the page writes them
+  Local_Time now;
+  Zone_Info zone;
+  uint32_t ticks = 0;
+  uint32_t tick_step = 0;  // added to ticks after every reading
+  Locale_Settings locale;
+  std::string out, err;
+  int beeps = 0;
+
+  std::string Program_Path() override { return program_path; }
+  std::string Full_Path(const std::string& name) override {
+    return !name.empty() && name[0] == '/' ? name : current_dir + "/" + name;
+  }
+  bool Set_Current_Directory(const std::string& dir) override {
+    current_dir = dir;
+    return true;
+  }
+  std::vector<Dir_Entry> Find_Entries(const std::string& name, size_t max_entries) override {
+    std::vector<Dir_Entry> found;
+    auto it = files.find(name);
+    if (it == files.end() || max_entries == 0) return found;
+    Dir_Entry e;
+    e.name = name.substr(name.find_last_of('/') + 1);
+    e.is_directory = it->second.is_directory;
+    e.is_regular_file = !it->second.is_directory;
+    e.size = it->second.contents.size();
+    e.write_time = it->second.write_time;
+    found.push_back(e);
+    return found;
+  }
+  void Read_Whole_File(const std::string& name, std::string& out_text) override;
+  std::unique_ptr<Read_Only_File> Open_Read_Only(const std::string& name) override;
+  std::optional<std::string> Version_Block(const std::string& name) override {
+    auto it = version_blocks.find(name);
+    if (it == version_blocks.end()) return std::nullopt;
+    return it->second;
+  }
+  std::optional<std::string> Version_Query(std::string_view block, std::string_view path) override {
+    auto it = version_values.find(std::string(block) + "|" + std::string(path));
+    if (it == version_values.end()) return std::nullopt;
+    return it->second;
+  }
+  // Version answers: block per file name, values per "block|path".
+  std::map<std::string, std::string> version_blocks;
+  std::map<std::string, std::string> version_values;
+
+  Local_Time Local_Now() override { return now; }
+  Zone_Info Current_Zone() override { return zone; }
+  uint32_t Tick_Count() override {
+    uint32_t t = ticks;
+    ticks += tick_step;
+    return t;
+  }
+  const Locale_Settings& Locale() override { return locale; }
+  std::string Format_Short_Date(const Local_Time& d) override {
+    return std::to_string(d.month) + "/" + std::to_string(d.day) + "/" +
+           std::to_string(d.year % 100 / 10) + std::to_string(d.year % 10);
+  }
+  void Write_Stdout(const char* data, size_t count) override { out.append(data, count); }
+  void Write_Stderr(const char* data, size_t count) override { err.append(data, count); }
+  void Beep() override { ++beeps; }
+};
+
+}  // namespace tq::testing
