@@ -1,7 +1,128 @@
 #include "Driver.h"
 
+#include <new>
+#include <string>
+
+#include "Misc_Utilities.h"
+#include "Name_Parts.h"
+#include "Tq_Failure.h"
+#include "Version_Texts.h"
+#include "passes/Entities.h"
+#include "passes/File_Functions.h"
+#include "passes/Insert_Files.h"
+#include "passes/Page_Variables.h"
+#include "passes/Replace_Steps.h"
+#include "passes/Run_Context.h"
+#include "passes/Strip_Comment_Lines.h"
+#include "passes/User_Defs.h"
+#include "passes/Write_Page.h"
+#include "text/File_Exists.h"
+#include "text/Line_List.h"
+
 namespace tq {
 
-int Run_Tq(Platform&, const std::vector<std::string>&) { return 0; }
+namespace {
+
+constexpr const char* kDefault_Ext = ".tq";
+
+// The four usage lines, each ended by CR LF.
+std::string Usage_Text(Platform& platform) {
+  const std::string program = File_Name_Part(platform.Program_Path());
+  return "\r\n" + program + ": " + kGenerator_Banner + ", v" + kGenerator_Version + ", " +
+         kGenerator_Copyright + kGenerator_Attribution + "\r\n\r\nUsage: " + program +
+         " <filename>{.tq} (<-- need's to follow the tq 'language' :-)\r\n";
+}
+
+// Seconds as "%0.2f" with the locale's decimal separator, halves rounded up.
+std::string Seconds_Text(uint32_t elapsed_ms, char decimal_separator) {
+  uint64_t hundredths = (static_cast<uint64_t>(elapsed_ms) + 5) / 10;
+  std::string s = std::to_string(hundredths / 100);
+  s += decimal_separator;
+  s += static_cast<char>('0' + hundredths % 100 / 10);
+  s += static_cast<char>('0' + hundredths % 10);
+  return s;
+}
+
+// Steps 4 to 10 of a run: everything between loading the source and writing the page.
+void Run_Passes(Run_Context& run, const std::string& source_name, const std::vector<std::string>& params) {
+  Platform& platform = run.platform;
+  Line_List include_lines;
+  Line_List source_lines;
+  {
+    std::string bytes;
+    platform.Read_Whole_File(File_Name_Part(source_name), bytes);
+    source_lines.Set_From_Text(std::move(bytes));
+    source_lines.Normalise_Lines();
+  }
+  Strip_Comment_Lines(source_lines);
+  Line_List user_defs;
+  Include_User_Defs(run, source_lines, include_lines, user_defs);
+  Insert_Files(run, source_lines, include_lines);
+  Insert_Reference_Tags(source_lines);
+  Fill_Builtin_Variables(platform, source_name, source_lines);
+  Expand_File_Functions(platform, source_lines);
+  Apply_Steps(source_lines, Parameter_Steps(params));
+  Apply_User_Defs(user_defs, source_lines);
+  Apply_Entity_Table(source_lines);
+  Collapse_Blank_Lines(source_lines);
+  Write_Page(source_lines, platform);
+}
+
+void Write_Failure(Platform& platform, const std::string& kind, const std::string& where,
+                   std::string message) {
+  if (message.empty() || message.back() != '.') message += '.';
+  std::string report = "Failure: " + kind + " in " + where + "\r\n" + message + "\r\n";
+  platform.Write_Stdout(report.data(), report.size());
+}
+
+}  // namespace
+
+int Run_Tq(Platform& platform, const std::vector<std::string>& params) {
+  Run_Context run(platform);
+  const uint32_t start_ticks = platform.Tick_Count();
+  if (params.empty()) {
+    const std::string usage = Usage_Text(platform);
+    platform.Write_Stderr(usage.data(), usage.size());
+    return 0;
+  }
+  if (params.size() == 1 && params[0] == "--version") {
+    const std::string banner = std::string(kGenerator_Banner) + " v" + kGenerator_Version + "\r\n";
+    platform.Write_Stdout(banner.data(), banner.size());
+    return 0;
+  }
+  if (params.size() == 1 && params[0] == "--help") {
+    const std::string usage = Usage_Text(platform);
+    platform.Write_Stdout(usage.data(), usage.size());
+    return 0;
+  }
+  std::string source_name = params[0];
+  if (Ext_Part(source_name).empty()) source_name += kDefault_Ext;
+  if (!File_Exists(platform, source_name)) {
+    run.diag.Write_Line("");
+    run.diag.Write_Line("Fatal: file '" + source_name + "' not found!");
+    return 0;
+  }
+  platform.Set_Current_Directory(Dir_Part(platform.Full_Path(source_name)));
+  try {
+    Run_Passes(run, source_name, params);
+  } catch (const Tq_Failure& failure) {
+    Write_Failure(platform, failure.Kind(), failure.Where(), failure.what());
+    return 1;
+  } catch (const std::bad_alloc&) {
+    Write_Failure(platform, "out of memory", "Run_Tq", "The page does not fit into memory.");
+    return 1;
+  } catch (const std::exception& e) {
+    Write_Failure(platform, "internal error", "Run_Tq", e.what());
+    return 1;
+  }
+  const uint32_t elapsed_ms = platform.Tick_Count() - start_ticks;
+  if (run.has_warnings)
+    run.diag.Write_Line(">>> Caution: <" + source_name + "> has warnings and/ or errors.");
+  else
+    run.diag.Write_Line("Success: <" + source_name + "> compiled fine (" +
+                        Seconds_Text(elapsed_ms, platform.Locale().decimal_separator) +
+                        " sec.), thank you.");
+  return 0;
+}
 
 }  // namespace tq

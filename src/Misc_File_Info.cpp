@@ -1,0 +1,66 @@
+#include <cmath>
+
+#include "Misc_Utilities.h"
+#include "text/File_Exists.h"
+
+namespace tq {
+
+bool Find_Unique(Platform& platform, const std::string& name, Dir_Entry& entry) {
+  auto entries = platform.Find_Entries(name, 2);
+  if (entries.size() != 1) return false;
+  entry = entries[0];
+  return true;
+}
+
+namespace {
+// The write stamp as a date-time value; 0 unless exactly one entry matches.
+double Write_Stamp(Platform& platform, const std::string& name) {
+  Dir_Entry entry;
+  if (!Find_Unique(platform, name, entry)) return 0.0;
+  Local_Time t = entry.write_time;
+  t.millisecond = 0;
+  return Encode_Date_Time(t);
+}
+}  // namespace
+
+double File_Date_Part(Platform& platform, const std::string& name) {
+  return std::trunc(Write_Stamp(platform, name));
+}
+
+double File_Time_Part(Platform& platform, const std::string& name) {
+  double t = Write_Stamp(platform, name);
+  return t - std::trunc(t);
+}
+
+int64_t File_Size(Platform& platform, const std::string& name) {
+  Dir_Entry entry;
+  if (!Find_Unique(platform, name, entry)) return -1;
+  return static_cast<int64_t>(entry.size);
+}
+
+std::string Get_Version_String(Platform& platform, const std::string& file, const std::string& key) {
+  if (!File_Exists(platform, file)) return std::string();
+  auto block = platform.Version_Block(file);
+  if (!block || block->empty()) return std::string();
+  auto translation = platform.Version_Query(*block, "\\VarFileInfo\\Translation");
+  if (!translation || translation->size() < 4) return std::string();
+  const auto byte = [&](size_t i) { return static_cast<uint16_t>(static_cast<uint8_t>((*translation)[i])); };
+  const uint16_t language = static_cast<uint16_t>(byte(0) | byte(1) << 8);
+  const uint16_t code_page = static_cast<uint16_t>(byte(2) | byte(3) << 8);
+  auto value = platform.Version_Query(
+      *block, "\\StringFileInfo\\" + Word_To_Hex(language) + Word_To_Hex(code_page) + "\\" + key);
+  if (!value) return std::string();
+  return value->substr(0, value->find('\0'));
+}
+
+std::string Get_File_Version(Platform& platform, const std::string& file) {
+  return Get_Version_String(platform, file, "X_Version_Info");
+}
+std::string Get_File_Release(Platform& platform, const std::string& file) {
+  return Get_Version_String(platform, file, "X_Release_Info");
+}
+std::string Get_File_DateTime(Platform& platform, const std::string& file) {
+  return Get_Version_String(platform, file, "X_DateTime_Info");
+}
+
+}  // namespace tq

@@ -1,0 +1,134 @@
+#include "passes/File_Functions.h"
+
+#include <cstring>
+
+#include "Misc_Utilities.h"
+#include "passes/Directive_Arg.h"
+#include "text/File_Exists.h"
+#include "text/Text_Ops.h"
+
+namespace tq {
+
+const File_Function kFile_Functions[7] = {
+    {"%get_file_version(", 1},  {"%get_file_release(", 2},  {"%get_file_datetime(", 3},
+    {"%get_file_filesize(", 4}, {"%get_file_filedate(", 5}, {"%get_file_filetime(", 6},
+    {"%make_url_canonical(", 7},
+};
+
+namespace {
+
+constexpr std::string_view kClosing = ")%";
+constexpr size_t kExtra_Replacements = 10000;
+
+std::string Two_Digits(int v) {
+  std::string s(2, '0');
+  s[0] = static_cast<char>('0' + (v / 10) % 10);
+  s[1] = static_cast<char>('0' + v % 10);
+  return s;
+}
+
+size_t Count_Lower_Ascii(std::string_view text, std::string_view needle) {
+  size_t count = 0;
+  for (size_t p = Find_Lower_Ascii(text, needle, 0); p != std::string_view::npos;
+       p = Find_Lower_Ascii(text, needle, p + needle.size()))
+    ++count;
+  return count;
+}
+
+}  // namespace
+
+std::string Eval_File_Function(Platform& platform, const std::string& argument, int kind) {
+  if (kind >= 1 && kind <= 6 && !File_Exists(platform, argument)) return std::string();
+  switch (kind) {
+    case 1: return Get_File_Version(platform, argument);
+    case 2: return Get_File_Release(platform, argument);
+    case 3: return Get_File_DateTime(platform, argument);
+    case 4:
+      return Format_Grouped(0, static_cast<long double>(File_Size(platform, argument)), platform.Locale());
+    case 5: return platform.Format_Short_Date(Decode_Date_Time(File_Date_Part(platform, argument)));
+    case 6: {
+      Local_Time t = Decode_Date_Time(File_Time_Part(platform, argument));
+      return Two_Digits(t.hour) + platform.Locale().time_separator + Two_Digits(t.minute);
+    }
+    case 7: return Url_Escape(argument);
+    default: return std::string();
+  }
+}
+
+std::string Expand_In_Line(Platform& platform, std::string line, const File_Function& function) {
+  const std::string_view name = function.name;
+  size_t p = Find_Lower_Ascii(line, name, 0);
+  if (p == std::string::npos) return line;
+  size_t budget = Count_Lower_Ascii(line, name) + kExtra_Replacements;
+  while (p != std::string::npos && budget-- > 0) {
+    size_t q = Find_Lower_Ascii(line, kClosing, p + 1);
+    if (q == std::string::npos || q <= p + name.size()) break;  // not a complete call
+    std::string argument(Strip_Quote_Pair(std::string_view(line).substr(p + name.size(), q - p - name.size())));
+    std::string result = Eval_File_Function(platform, argument, function.kind);
+    line.replace(p, q + kClosing.size() - p, result);
+    // The text before the result is unchanged, so no name can start earlier than this.
+    size_t from = p >= name.size() - 1 ? p - (name.size() - 1) : 0;
+    p = Find_Lower_Ascii(line, name, from);
+  }
+  return line;
+}
+
+void Expand_File_Function(Platform& platform, Line_List& list, const File_Function& function) {
+  const size_t count = list.Line_Count();
+  for (size_t i = 0; i < count; ++i) {
+    std::string line = list.Get_Line(i);
+    if (Find_Lower_Ascii(line, function.name, 0) == std::string::npos) continue;
+    list.Put_Line(i, Expand_In_Line(platform, std::move(line), function));
+  }
+}
+
+void Expand_File_Functions(Platform& platform, Line_List& source) {
+  // Each line's result depends on that line alone, so the seven passes run line by
+  // line in one sweep. Every function name begins with "%".
+  const std::string& text = source.Get_Joined_Text();
+  size_t hit = text.find('%');
+  if (hit == std::string::npos) return;
+  std::string joined;
+  joined.reserve(text.size());
+  bool breaks = false;
+  std::vector<std::pair<size_t, size_t>> changed;  // where rewritten lines stand in joined
+  size_t done = 0;
+  while (hit != std::string::npos) {
+    size_t start = text.rfind('\n', hit);
+    start = start == std::string::npos ? 0 : start + 1;
+    size_t next = text.find('\n', hit) + 1;
+    std::string line = text.substr(start, next - start - 2);
+    for (const File_Function& f : kFile_Functions) line = Expand_In_Line(platform, std::move(line), f);
+    joined.append(text, done, start - done);
+    breaks = breaks || line.find_first_of(std::string_view("\r\n", 2)) != std::string::npos;
+    changed.emplace_back(joined.size(), joined.size() + line.size() + 2);
+    joined += line;
+    joined += "\r\n";
+    done = next;
+    hit = text.find('%', next);
+  }
+  joined.append(text, done, std::string::npos);
+  if (!breaks) {
+    source.Take_Joined_Text(std::move(joined));
+    return;
+  }
+  // A result holding a line break stays inside its line until the next rebuild of
+  // the list, so the line boundaries are recorded rather than found again.
+  std::vector<size_t> starts;
+  size_t pos = 0;
+  auto add_plain_lines = [&](size_t from, size_t to) {
+    while (from < to) {
+      starts.push_back(from);
+      from = joined.find('\n', from) + 1;
+    }
+  };
+  for (const auto& [line_start, line_end] : changed) {
+    add_plain_lines(pos, line_start);
+    starts.push_back(line_start);
+    pos = line_end;
+  }
+  add_plain_lines(pos, joined.size());
+  source.Take_Unsplit_Lines(std::move(joined), std::move(starts));
+}
+
+}  // namespace tq

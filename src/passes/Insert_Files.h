@@ -1,0 +1,21 @@
+// "%insert_file%" and "%insert_file_aspre" lines replaced by the files they name, nested.
+#pragma once
+
+#include <cstddef>
+
+#include "Tq_Failure.h"
+#include "passes/Run_Context.h"
+#include "text/Line_List.h"
+
+namespace tq {
+
+// A directive this many insertions deep is not acted on.
+constexpr int kMax_Insert_Depth = 64;
+
+// Replaces every insertion directive line by its file framed by marker lines, walk
+// after walk from the bottom up, until a walk inserts nothing. An insertion that
+// would take the page past size_cap bytes is warned about and ends the insertions.
+void Insert_Files(Run_Context& run, Line_List& source, Line_List& include_lines,
+                  size_t size_cap = kMax_Page_Bytes);
+
+}  // namespace tq

@@ -1,0 +1,74 @@
+#include "passes/Page_Variables.h"
+
+#include <cstring>
+
+#include "Http_Date.h"
+#include "Version_Texts.h"
+#include "passes/Directive_Arg.h"
+#include "passes/Replace_Steps.h"
+#include "text/Text_Ops.h"
+
+namespace tq {
+
+std::string Generator_Name() { return std::string(kGenerator_Banner) + " v" + kGenerator_Version; }
+
+std::string Generator_Copyright() { return kGenerator_Copyright; }
+
+std::string Generator_Flags() {
+  return "Flags in effect: Strip_Comments='Yes'; Strip_EmptyLines='Yes'; Ident_Perform='Yes'; "
+         "Ident_DefSpaceIncDec='" + Int_To_Text(1) + "';";
+}
+
+std::string Canonical_File_Name(const std::string& name) { return Replace_All(Lower_Ascii(name), "\\", "/"); }
+
+void Insert_Reference_Tags(Line_List& source) {
+  static constexpr std::string_view kScript = "%insert_script_ref%";
+  static constexpr std::string_view kStyle = "%insert_style_ref%";
+  const std::string& text = source.Get_Joined_Text();
+  // Both directives begin with "%insert_s": lines without it are copied as they are.
+  size_t hit = Find_Lower_Ascii(text, "%insert_s", 0);
+  if (hit == std::string::npos) return;
+  std::string out;
+  out.reserve(text.size());
+  size_t done = 0;
+  while (hit != std::string::npos) {
+    size_t start = text.rfind('\n', hit);
+    start = start == std::string::npos ? 0 : start + 1;
+    size_t next = text.find('\n', hit) + 1;
+    std::string_view line(text.data() + start, next - start - 2);
+    out.append(text, done, start - done);
+    if (Find_Lower_Ascii(line, kScript, 0) != std::string_view::npos) {
+      out += "<script src=\"" + Get_Directive_Arg(line) +
+             "\" type=\"text/JavaScript\" language=\"JavaScript\"></script>\r\n";
+    } else if (Find_Lower_Ascii(line, kStyle, 0) != std::string_view::npos) {
+      out += "<link rel=\"stylesheet\" href=\"" + Get_Directive_Arg(line) +
+             "\" type=\"text/css\" media=\"screen\" />\r\n";
+    } else {
+      out.append(line);
+      out += "\r\n";
+    }
+    done = next;
+    hit = Find_Lower_Ascii(text, "%insert_s", next);
+  }
+  out.append(text, done, std::string::npos);
+  source.Take_Joined_Text(std::move(out));
+}
+
+void Fill_Builtin_Variables(Platform& platform, const std::string& source_name, Line_List& source) {
+  // Each value is made at its own step, so the two stamps are two readings of the clock.
+  source.Replace_In_List("$this_generator$", Generator_Name(), true);
+  source.Replace_In_List("$this_generator_copyright$", Generator_Copyright(), true);
+  source.Replace_In_List("$this_generator_flags$", Generator_Flags(), true);
+  source.Replace_In_List("$this_datetime$", Http_Date(platform, 0.0), true);
+  source.Replace_In_List("$this_exp_datetime$", Http_Date(platform, 1.666), true);
+  source.Replace_In_List("$this_filename$", Canonical_File_Name(source_name), true);
+}
+
+std::vector<Replace_Step> Parameter_Steps(const std::vector<std::string>& params) {
+  std::vector<Replace_Step> steps;
+  for (size_t n = 1; n < params.size(); ++n)
+    steps.push_back(Replace_Step{"$this_param_" + std::to_string(n) + "$", params[n], true});
+  return steps;
+}
+
+}  // namespace tq

@@ -1,0 +1,30 @@
+// Script and style reference tags, the six built-in variables and the parameter placeholders.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "passes/Replace_Steps.h"
+#include "platform/Platform.h"
+#include "text/Line_List.h"
+
+namespace tq {
+
+// "tq (-T-ext -Q-uilter) v1.91".
+std::string Generator_Name();
+// The copyright notice of the usage text.
+std::string Generator_Copyright();
+// The fixed flags text.
+std::string Generator_Flags();
+// The name in lower case (A-Z only) with every backslash turned into a slash.
+std::string Canonical_File_Name(const std::string& name);
+
+// Every "%insert_script_ref%" line becomes a script tag, then every "%insert_style_ref%"
+// line a style-sheet link.
+void Insert_Reference_Tags(Line_List& source);
+// The six built-in variables, in their fixed order; the clock is read for each time stamp.
+void Fill_Builtin_Variables(Platform& platform, const std::string& source_name, Line_List& source);
+// The steps that fill "$this_param_N$" with params[N] (params[0] is the source name).
+std::vector<Replace_Step> Parameter_Steps(const std::vector<std::string>& params);
+
+}  // namespace tq

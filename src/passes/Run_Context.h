@@ -1,0 +1,26 @@
+// What the passes of one run share: the platform, the diagnostic channel and the warning flag.
+#pragma once
+
+#include <string_view>
+
+#include "Misc_Utilities.h"
+#include "platform/Platform.h"
+
+namespace tq {
+
+struct Run_Context {
+  explicit Run_Context(Platform& p) : platform(p), diag(p) {}
+
+  // A warning: sets Has_Warnings, writes the line on Diag_Out, sounds the beep.
+  void Warn(std::string_view line) {
+    has_warnings = true;
+    diag.Write_Line(line);
+    platform.Beep();
+  }
+
+  Platform& platform;
+  Diag_Out diag;
+  bool has_warnings = false;  // Has_Warnings: chooses the closing line
+};
+
+}  // namespace tq

@@ -1,0 +1,68 @@
+#include "passes/User_Defs.h"
+
+#include <string_view>
+#include <unordered_map>
+
+#include "passes/Directive_Arg.h"
+#include "passes/Replace_Steps.h"
+#include "passes/Strip_Comment_Lines.h"
+#include "text/File_Exists.h"
+#include "text/Text_Ops.h"
+
+namespace tq {
+
+bool Load_Lines(Platform& platform, const std::string& name, Line_List& list) {
+  if (!File_Exists(platform, name)) return false;
+  list.Clear_Lines();
+  std::string bytes;
+  platform.Read_Whole_File(name, bytes);
+  list.Set_From_Text(std::move(bytes));
+  list.Normalise_Lines();
+  return true;
+}
+
+void Include_User_Defs(Run_Context& run, Line_List& source, Line_List& include_lines,
+                       Line_List& user_defs) {
+  static constexpr std::string_view kDirective = "%include_usr%";
+  const std::string& text = source.Get_Joined_Text();
+  size_t hit = Find_Lower_Ascii(text, kDirective, 0);
+  if (hit == std::string::npos) return;
+  std::string kept;
+  kept.reserve(text.size());
+  size_t done = 0;  // text before done is settled
+  while (hit != std::string::npos) {
+    size_t start = text.rfind('\n', hit);
+    start = start == std::string::npos ? 0 : start + 1;
+    size_t next = text.find('\n', hit) + 1;
+    std::string_view line(text.data() + start, next - start - 2);
+    std::string arg = Get_Directive_Arg(line);
+    kept.append(text, done, start - done);
+    if (Load_Lines(run.platform, arg, include_lines)) {
+      Strip_Comment_Lines(include_lines);
+      user_defs.Append_Lines(include_lines);
+    } else {
+      run.Warn(">>> (%include_usr%) Warning: include file <" + arg + "> not found!");
+      kept.append(text, start, next - start);
+    }
+    done = next;
+    hit = Find_Lower_Ascii(text, kDirective, next);
+  }
+  kept.append(text, done, std::string::npos);
+  source.Take_Joined_Text(std::move(kept));
+}
+
+void Apply_User_Defs(const Line_List& user_defs, Line_List& source) {
+  // The first definition of a name, ignoring case, gives the value of every entry of that name.
+  std::unordered_map<std::string, std::string_view> first_value;
+  std::vector<Replace_Step> steps;
+  For_Each_Line(user_defs.Get_Joined_Text(), [&](std::string_view line) {
+    size_t eq = line.find('=');
+    if (eq == std::string_view::npos || eq == 0) return;
+    std::string_view name = line.substr(0, eq);
+    auto it = first_value.try_emplace(Upper_Locale(name), line.substr(eq + 1)).first;
+    steps.push_back(Replace_Step{std::string(name), std::string(it->second), true});
+  });
+  Apply_Steps(source, steps);
+}
+
+}  // namespace tq

@@ -1,0 +1,20 @@
+// Definition files: "%include_usr%" lines collected early, NAME=VALUE applied late.
+#pragma once
+
+#include <string>
+
+#include "passes/Run_Context.h"
+#include "text/Line_List.h"
+
+namespace tq {
+
+// Loads a file into list (split into lines); false, list untouched, when it does not exist.
+bool Load_Lines(Platform& platform, const std::string& name, Line_List& list);
+// Removes every "%include_usr%" line whose file exists and appends that file's
+// comment-stripped lines to user_defs; a missing file is warned about and its line stays.
+void Include_User_Defs(Run_Context& run, Line_List& source, Line_List& include_lines,
+                       Line_List& user_defs);
+// Replaces, entry by entry, every name of user_defs by the value of its first definition.
+void Apply_User_Defs(const Line_List& user_defs, Line_List& source);
+
+}  // namespace tq

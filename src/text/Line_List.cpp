@@ -1,0 +1,226 @@
+#include "text/Line_List.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "Tq_Failure.h"
+#include "text/Case_Fold.h"
+#include "text/Text_Ops.h"
+
+namespace tq {
+
+namespace {
+
+bool Holds_Break(std::string_view t) {
+  return t.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
+// First byte at or after p that is CR, LF or NUL; end when none.
+const char* Find_Break(const char* p, const char* end) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+  auto has_zero = [](uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+  while (end - p >= 8) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    if (has_zero(v) | has_zero(v ^ (kOnes * '\n')) | has_zero(v ^ (kOnes * '\r'))) break;
+    p += 8;
+  }
+  while (p < end && *p != '\r' && *p != '\n' && *p != '\0') ++p;
+  return p;
+}
+
+// True when text is already what splitting and joining it gives.
+bool Is_Canonical(std::string_view text) {
+  if (text.empty()) return true;
+  if (text.size() < 2 || text[text.size() - 2] != '\r' || text.back() != '\n') return false;
+  if (std::memchr(text.data(), '\0', text.size()) != nullptr) return false;
+  const char* base = text.data();
+  const char* end = base + text.size();
+  for (const char* p = base; (p = static_cast<const char*>(std::memchr(p, '\n', end - p))); ++p)
+    if (p == base || p[-1] != '\r') return false;
+  for (const char* p = base; (p = static_cast<const char*>(std::memchr(p, '\r', end - p))); ++p)
+    if (p + 1 == end || p[1] != '\n') return false;
+  return true;
+}
+
+}  // namespace
+
+std::string Canonical_Joined_Text(std::string_view text) {
+  if (Is_Canonical(text)) return std::string(text);
+  std::string out;
+  out.reserve(text.size() + text.size() / 16 + 2);
+  const char* p = text.data();
+  const char* end = p + text.size();
+  while (p < end && *p != '\0') {
+    const char* stop = Find_Break(p, end);
+    out.append(p, static_cast<size_t>(stop - p));
+    out += "\r\n";
+    p = stop;
+    if (p < end && *p == '\r') ++p;
+    if (p < end && *p == '\n') ++p;
+  }
+  return out;
+}
+
+void Line_List::Build_Index() const {
+  if (index_valid_) return;
+  starts_.clear();
+  const char* base = text_.data();
+  const char* end = base + text_.size();
+  for (const char* p = base; p < end;) {
+    starts_.push_back(static_cast<size_t>(p - base));
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+    p = lf ? lf + 1 : end;
+  }
+  index_valid_ = true;
+}
+
+size_t Line_List::Line_Count() const {
+  Build_Index();
+  return starts_.size();
+}
+
+std::string Line_List::Get_Line(size_t index) const {
+  Build_Index();
+  size_t start = starts_[index];
+  size_t stop = (index + 1 < starts_.size() ? starts_[index + 1] : text_.size()) - 2;
+  return text_.substr(start, stop - start);
+}
+
+void Line_List::Put_Line(size_t index, std::string_view text) {
+  Build_Index();
+  size_t start = starts_[index];
+  size_t stop = (index + 1 < starts_.size() ? starts_[index + 1] : text_.size()) - 2;
+  text_.replace(start, stop - start, text);
+  const size_t old_length = stop - start;
+  for (size_t i = index + 1; i < starts_.size(); ++i) starts_[i] = starts_[i] - old_length + text.size();
+  split_pending_ = split_pending_ || Holds_Break(text);
+}
+
+void Line_List::Add_Line(std::string_view text) { Insert_Line(Line_Count(), text); }
+
+void Line_List::Insert_Line(size_t index, std::string_view text) {
+  Build_Index();
+  size_t at = index < starts_.size() ? starts_[index] : text_.size();
+  text_.insert(at, std::string(text) + "\r\n");
+  starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(index), at);
+  for (size_t i = index + 1; i < starts_.size(); ++i) starts_[i] += text.size() + 2;
+  split_pending_ = split_pending_ || Holds_Break(text);
+}
+
+void Line_List::Delete_Line(size_t index) {
+  Build_Index();
+  size_t start = starts_[index];
+  size_t stop = index + 1 < starts_.size() ? starts_[index + 1] : text_.size();
+  text_.erase(start, stop - start);
+  starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(index));
+  for (size_t i = index; i < starts_.size(); ++i) starts_[i] -= stop - start;
+}
+
+void Line_List::Clear_Lines() {
+  text_.clear();
+  starts_.clear();
+  index_valid_ = true;
+  split_pending_ = false;
+}
+
+void Line_List::Set_From_Text(std::string_view text) {
+  text_ = Canonical_Joined_Text(text);
+  split_pending_ = false;
+  index_valid_ = false;
+}
+
+void Line_List::Set_From_Text(std::string&& text) {
+  if (Is_Canonical(text))
+    text_ = std::move(text);
+  else
+    text_ = Canonical_Joined_Text(text);
+  split_pending_ = false;
+  index_valid_ = false;
+}
+
+void Line_List::Take_Joined_Text(std::string&& joined) {
+  text_ = std::move(joined);
+  split_pending_ = false;
+  index_valid_ = false;
+}
+
+void Line_List::Take_Unsplit_Lines(std::string&& joined, std::vector<size_t>&& starts) {
+  text_ = std::move(joined);
+  starts_ = std::move(starts);
+  index_valid_ = true;
+  split_pending_ = true;
+}
+
+std::string Line_List::Release_Joined_Text() {
+  std::string text = std::move(text_);
+  Clear_Lines();
+  return text;
+}
+
+void Line_List::Append_Lines(const Line_List& other) {
+  if (other.text_.empty()) return;
+  if (index_valid_) {
+    other.Build_Index();
+    for (size_t start : other.starts_) starts_.push_back(text_.size() + start);
+  }
+  text_ += other.text_;
+  split_pending_ = split_pending_ || other.split_pending_;
+}
+
+void Line_List::Normalise_Lines() {
+  // The joined text of a split list holds only CR LF pairs, which normalising keeps.
+  if (split_pending_) Set_From_Text(std::string(text_));
+}
+
+void Line_List::Replace_In_List(std::string_view search, std::string_view replacement,
+                                bool ignore_case) {
+  size_t p = Find_Text(text_, search, 0, ignore_case);
+  if (p == std::string_view::npos) {
+    if (split_pending_) Set_From_Text(std::string(text_));
+    return;
+  }
+  std::string result;
+  result.reserve(text_.size());
+  size_t done = 0;
+  while (p != std::string_view::npos) {
+    if (result.size() + (p - done) + replacement.size() > kMax_Page_Bytes)
+      throw Tq_Failure("page too large", "Replace_In_List",
+                       "The page would grow past 1 GiB.");
+    result.append(text_, done, p - done);
+    result.append(replacement);
+    done = p + search.size();
+    p = Find_Text(text_, search, done, ignore_case);
+  }
+  if (result.size() + (text_.size() - done) > kMax_Page_Bytes)
+    throw Tq_Failure("page too large", "Replace_In_List", "The page would grow past 1 GiB.");
+  result.append(text_, done, std::string::npos);
+  if (split_pending_ || Holds_Break(replacement))
+    Set_From_Text(std::move(result));
+  else
+    Take_Joined_Text(std::move(result));
+}
+
+std::string Line_List::Def_Name(size_t index) const {
+  std::string line = Get_Line(index);
+  size_t eq = line.find('=');
+  return eq == std::string::npos ? std::string() : line.substr(0, eq);
+}
+
+std::string Line_List::Value_Of_Name(std::string_view name) const {
+  std::string result;
+  bool found = false;
+  For_Each_Line(text_, [&](std::string_view line) {
+    if (found) return;
+    size_t eq = line.find('=');
+    if (eq == std::string_view::npos || eq != name.size()) return;
+    for (size_t i = 0; i < eq; ++i)
+      if (kUpper_1252[static_cast<uint8_t>(line[i])] != kUpper_1252[static_cast<uint8_t>(name[i])])
+        return;
+    result = std::string(line.substr(eq + 1));
+    found = true;
+  });
+  return result;
+}
+
+}  // namespace tq

@@ -1,0 +1,223 @@
+#include "text/Text_Ops.h"
+
+#include <cstring>
+
+#include "text/Case_Fold.h"
+
+namespace tq {
+
+namespace {
+
+// Both byte values whose fold equals the fold of c (they may be the same byte).
+void Fold_Class(const std::array<uint8_t, 256>& fold, uint8_t c, uint8_t& a, uint8_t& b) {
+  a = c;
+  b = c;
+  for (int x = 0; x < 256; ++x) {
+    if (fold[x] == fold[c] && x != c) {
+      b = static_cast<uint8_t>(x);
+      break;
+    }
+  }
+}
+
+// Finds the first position at or after from whose byte is a or b.
+size_t Find_Either(std::string_view text, size_t from, uint8_t a, uint8_t b) {
+  if (from >= text.size()) return std::string_view::npos;
+  const char* base = text.data();
+  size_t n = text.size() - from;
+  const void* pa = std::memchr(base + from, a, n);
+  if (a == b) return pa ? static_cast<size_t>(static_cast<const char*>(pa) - base) : std::string_view::npos;
+  size_t limit = pa ? static_cast<size_t>(static_cast<const char*>(pa) - base) - from : n;
+  const void* pb = std::memchr(base + from, b, limit);
+  if (pb) return static_cast<size_t>(static_cast<const char*>(pb) - base);
+  return pa ? static_cast<size_t>(static_cast<const char*>(pa) - base) : std::string_view::npos;
+}
+
+size_t Find_Folded(std::string_view text, std::string_view needle, size_t from,
+                   const std::array<uint8_t, 256>& fold) {
+  if (needle.empty() || needle.size() > text.size()) return std::string_view::npos;
+  uint8_t a, b;
+  Fold_Class(fold, static_cast<uint8_t>(needle[0]), a, b);
+  const size_t last = text.size() - needle.size();
+  while (from <= last) {
+    size_t p = Find_Either(text, from, a, b);
+    if (p == std::string_view::npos || p > last) return std::string_view::npos;
+    size_t i = 1;
+    while (i < needle.size() &&
+           fold[static_cast<uint8_t>(text[p + i])] == fold[static_cast<uint8_t>(needle[i])])
+      ++i;
+    if (i == needle.size()) return p;
+    from = p + 1;
+  }
+  return std::string_view::npos;
+}
+
+std::string Replace_Generic(std::string_view text, std::string_view search,
+                            std::string_view replacement, bool ignore_case) {
+  size_t p = Find_Text(text, search, 0, ignore_case);
+  if (p == std::string_view::npos) return std::string(text);
+  std::string result;
+  result.reserve(text.size());
+  size_t done = 0;
+  while (p != std::string_view::npos) {
+    result.append(text.data() + done, p - done);
+    result.append(replacement);
+    done = p + search.size();
+    p = Find_Text(text, search, done, ignore_case);
+  }
+  result.append(text.data() + done, text.size() - done);
+  return result;
+}
+
+}  // namespace
+
+std::string Lower_Ascii(std::string_view text) {
+  std::string s(text);
+  for (char& c : s) c = Lower_Ascii_Char(c);
+  return s;
+}
+
+std::string Upper_Locale(std::string_view text) {
+  std::string s(text);
+  for (char& c : s) c = Upper_1252(c);
+  return s;
+}
+
+std::string_view Trim_Text(std::string_view text) {
+  size_t b = 0, e = text.size();
+  while (b < e && static_cast<uint8_t>(text[b]) <= 32) ++b;
+  while (e > b && static_cast<uint8_t>(text[e - 1]) <= 32) --e;
+  return text.substr(b, e - b);
+}
+
+bool Is_Blank(std::string_view text) {
+  for (char c : text)
+    if (static_cast<uint8_t>(c) > 32) return false;
+  return true;
+}
+
+size_t Text_Pos(std::string_view pattern, std::string_view text) {
+  if (pattern.empty() || text.empty()) return 0;
+  size_t p = text.find(pattern);
+  return p == std::string_view::npos ? 0 : p + 1;
+}
+
+std::string Sub_Text(std::string_view text, int64_t start, int64_t count) {
+  if (start < 1) start = 1;
+  const int64_t len = static_cast<int64_t>(text.size());
+  if (start > len || count < 0) return std::string();
+  if (count > len - start + 1) count = len - start + 1;
+  return std::string(text.substr(static_cast<size_t>(start - 1), static_cast<size_t>(count)));
+}
+
+std::string Delete_Text(std::string_view text, int64_t start, int64_t count) {
+  const int64_t len = static_cast<int64_t>(text.size());
+  std::string s(text);
+  if (start < 1 || start > len || count <= 0) return s;
+  if (count > len - start + 1) count = len - start + 1;
+  s.erase(static_cast<size_t>(start - 1), static_cast<size_t>(count));
+  return s;
+}
+
+std::string Insert_Text(std::string_view piece, std::string_view text, int64_t position) {
+  const int64_t len = static_cast<int64_t>(text.size());
+  if (position < 1) position = 1;
+  if (position > len + 1) position = len + 1;
+  std::string s(text);
+  s.insert(static_cast<size_t>(position - 1), piece);
+  return s;
+}
+
+int32_t Int_Or_Default(std::string_view text, int32_t fallback) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  std::string_view rest = text.substr(i);
+  if (rest.empty()) return fallback;
+  auto hex_value = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  size_t prefix = 0;
+  if (rest[0] == '$' || rest[0] == 'x' || rest[0] == 'X')
+    prefix = 1;
+  else if (rest.size() >= 2 && rest[0] == '0' && (rest[1] == 'x' || rest[1] == 'X'))
+    prefix = 2;
+  if (prefix > 0) {
+    std::string_view digits = rest.substr(prefix);
+    if (digits.empty()) return fallback;
+    uint64_t v = 0;
+    int significant = 0;
+    for (char c : digits) {
+      int h = hex_value(c);
+      if (h < 0) return fallback;
+      if (v != 0 || h != 0) ++significant;
+      if (significant > 8) return fallback;
+      v = v * 16 + static_cast<uint64_t>(h);
+    }
+    return static_cast<int32_t>(static_cast<uint32_t>(v));
+  }
+  bool negative = false;
+  if (rest[0] == '+' || rest[0] == '-') {
+    negative = rest[0] == '-';
+    rest.remove_prefix(1);
+  }
+  if (rest.empty()) return fallback;
+  int64_t v = 0;
+  for (char c : rest) {
+    if (c < '0' || c > '9') return fallback;
+    v = v * 10 + (c - '0');
+    if (v > 2147483648LL) return fallback;
+  }
+  if (negative) v = -v;
+  if (v > 2147483647LL || v < -2147483648LL) return fallback;
+  return static_cast<int32_t>(v);
+}
+
+std::string Int_To_Text(int32_t value) { return std::to_string(value); }
+
+std::string Repeat_Char(char c, int64_t count) {
+  return count <= 0 ? std::string() : std::string(static_cast<size_t>(count), c);
+}
+
+std::string Normalise_Line_Breaks(std::string_view text) {
+  std::string s;
+  s.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r') {
+      s += "\r\n";
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else if (c == '\n') {
+      s += "\r\n";
+    } else {
+      s += c;
+    }
+  }
+  return s;
+}
+
+size_t Find_Text(std::string_view text, std::string_view needle, size_t from, bool ignore_case) {
+  if (needle.empty()) return std::string_view::npos;
+  if (!ignore_case) {
+    if (from > text.size()) return std::string_view::npos;
+    return text.find(needle, from);
+  }
+  return Find_Folded(text, needle, from, kUpper_1252);
+}
+
+size_t Find_Lower_Ascii(std::string_view text, std::string_view needle, size_t from) {
+  return Find_Folded(text, needle, from, kLower_Ascii);
+}
+
+std::string Replace_All(std::string_view text, std::string_view search, std::string_view replacement) {
+  return Replace_Generic(text, search, replacement, false);
+}
+
+std::string Replace_All_NoCase(std::string_view text, std::string_view search,
+                               std::string_view replacement) {
+  return Replace_Generic(text, search, replacement, true);
+}
+
+}  // namespace tq

@@ -1,0 +1,50 @@
+// The small text operations that every pass shares. Positions are 1-based; a
+// search that finds nothing gives 0.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tq {
+
+// A-Z turned into a-z, every other byte unchanged.
+std::string Lower_Ascii(std::string_view text);
+// Every byte mapped to its Windows-1252 upper-case counterpart; the length never changes.
+std::string Upper_Locale(std::string_view text);
+// Without the bytes 0 to 32 at either end.
+std::string_view Trim_Text(std::string_view text);
+// True when the text holds only bytes 0 to 32.
+bool Is_Blank(std::string_view text);
+// 1-based position of the first exact occurrence of pattern; 0 when none or either is empty.
+size_t Text_Pos(std::string_view pattern, std::string_view text);
+// Up to count bytes from position start (start below 1 counts as 1).
+std::string Sub_Text(std::string_view text, int64_t start, int64_t count);
+// The text without up to count bytes from position start.
+std::string Delete_Text(std::string_view text, int64_t start, int64_t count);
+// The text with piece inserted before position (clamped to 1 .. length + 1).
+std::string Insert_Text(std::string_view piece, std::string_view text, int64_t position);
+// The signed 32-bit number the whole text spells (decimal or $/x/0x hexadecimal), else fallback.
+int32_t Int_Or_Default(std::string_view text, int32_t fallback);
+// Decimal digits with a leading "-" when negative.
+std::string Int_To_Text(int32_t value);
+// count copies of c; empty when count is 0 or negative.
+std::string Repeat_Char(char c, int64_t count);
+// Every lone CR and lone LF turned into CR LF.
+std::string Normalise_Line_Breaks(std::string_view text);
+
+// Every occurrence of search replaced, leftmost first, never overlapping, the
+// replacement never searched again; an empty search changes nothing.
+std::string Replace_All(std::string_view text, std::string_view search, std::string_view replacement);
+// The same with both sides compared through the Windows-1252 case table.
+std::string Replace_All_NoCase(std::string_view text, std::string_view search,
+                               std::string_view replacement);
+
+// Position (0-based) of the first occurrence of needle in text at or after from,
+// compared exactly or through the case table; npos when none.
+size_t Find_Text(std::string_view text, std::string_view needle, size_t from, bool ignore_case);
+// Position (0-based) of the first place at or after from where Lower_Ascii of text
+// holds needle (which is lower case); npos when none.
+size_t Find_Lower_Ascii(std::string_view text, std::string_view needle, size_t from);
+
+}  // namespace tq
