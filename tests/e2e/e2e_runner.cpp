@@ -1,2 +1,204 @@
+// Runs the built tq on every folder of tests/e2e/cases and compares standard output,
+// standard error and the exit code with the folder's expectations.
+//
+// A case folder holds:
+//   input/            the files of the run, copied to a fresh temporary folder
+//   args              the parameters, one per line (none when absent)
+//   cwd               the folder below input/ to start in (input/ itself when absent)
+//   env               NAME=VALUE lines added to the environment (LC_ALL=C and TZ=UTC by default)
+//   requires_locale   a locale name; the case is skipped when it is not installed
+//   stdout_limit      read only this many bytes of standard output, then close the pipe
+//   expected_stdout, expected_stderr, expected_exit (0 when absent)
+// In the expected texts "@SECONDS@" stands for the seconds of the closing line (digits, a
+// full stop, two digits) and "@SECONDS,@" for the same with a decimal comma.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
-TEST(E2e, Placeholder) {}
+
+#include <chrono>
+#include <clocale>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Read_File(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> Read_Lines(const fs::path& p) {
+  std::vector<std::string> lines;
+  if (!fs::exists(p)) return lines;
+  std::istringstream in(Read_File(p));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string Regex_Escape(const std::string& s) {
+  static const std::string kSpecial = R"(\^$.|?*+()[]{})";
+  std::string out;
+  for (char c : s) {
+    if (kSpecial.find(c) != std::string::npos) out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+// True when actual matches expected, the seconds tokens matching any seconds.
+bool Matches(const std::string& expected, const std::string& actual) {
+  static const std::regex kToken("@SECONDS,?@");
+  std::string pattern;
+  auto begin = std::sregex_iterator(expected.begin(), expected.end(), kToken);
+  size_t done = 0;
+  for (auto it = begin; it != std::sregex_iterator(); ++it) {
+    pattern += Regex_Escape(expected.substr(done, static_cast<size_t>(it->position()) - done));
+    pattern += it->str() == "@SECONDS@" ? "[0-9]+[.][0-9][0-9]" : "[0-9]+,[0-9][0-9]";
+    done = static_cast<size_t>(it->position() + it->length());
+  }
+  if (done == 0) return expected == actual;
+  pattern += Regex_Escape(expected.substr(done));
+  return std::regex_match(actual, std::regex(pattern));
+}
+
+struct Result {
+  std::string out, err;
+  int exit_code = -1;
+};
+
+Result Run_Tq_Binary(const std::vector<std::string>& args, const fs::path& cwd,
+           const std::vector<std::string>& env, long stdout_limit) {
+  int out_pipe[2], err_pipe[2];
+  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return {};
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out_pipe[1], 1);
+    dup2(err_pipe[1], 2);
+    close(out_pipe[0]);
+    close(err_pipe[0]);
+    int devnull = open("/dev/null", O_RDONLY);
+    if (devnull >= 0) dup2(devnull, 0);
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    setenv("LC_ALL", "C", 1);
+    setenv("TZ", "UTC", 1);
+    for (const std::string& kv : env) {
+      size_t eq = kv.find('=');
+      if (eq != std::string::npos) setenv(kv.substr(0, eq).c_str(), kv.substr(eq + 1).c_str(), 1);
+    }
+    std::vector<char*> argv;
+    std::string binary = TQ_BINARY;
+    argv.push_back(binary.data());
+    std::vector<std::string> copies = args;
+    for (std::string& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    _exit(127);
+  }
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  Result r;
+  struct pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+  bool out_open = true, err_open = true;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while ((out_open || err_open) && std::chrono::steady_clock::now() < deadline) {
+    fds[0].fd = out_open ? out_pipe[0] : -1;
+    fds[1].fd = err_open ? err_pipe[0] : -1;
+    if (poll(fds, 2, 1000) < 0) break;
+    char buffer[65536];
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
+      std::string& sink = i == 0 ? r.out : r.err;
+      size_t want = sizeof buffer;
+      if (i == 0 && stdout_limit >= 0) want = std::min<size_t>(want, stdout_limit - r.out.size());
+      ssize_t n = want > 0 ? read(fds[i].fd, buffer, want) : 0;
+      if (n > 0) sink.append(buffer, static_cast<size_t>(n));
+      if (n <= 0 || (i == 0 && stdout_limit >= 0 && static_cast<long>(r.out.size()) >= stdout_limit)) {
+        close(fds[i].fd);
+        (i == 0 ? out_open : err_open) = false;
+      }
+    }
+  }
+  if (out_open) close(out_pipe[0]);
+  if (err_open) close(err_pipe[0]);
+  int status = 0;
+  if (out_open || err_open) kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return r;
+}
+
+bool Locale_Installed(const std::string& name) {
+  std::string old = std::setlocale(LC_ALL, nullptr);
+  bool ok = std::setlocale(LC_ALL, name.c_str()) != nullptr;
+  std::setlocale(LC_ALL, old.c_str());
+  return ok;
+}
+
+std::string Visible(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (c == '\r') out += "\\r";
+    else if (c == '\t') out += "\\t";
+    else if (c == '\n') out += "\\n\n";
+    else if (c < 32 || c >= 127) { char b[8]; std::snprintf(b, sizeof b, "\\x%02X", c); out += b; }
+    else out += static_cast<char>(c);
+  }
+  return out;
+}
+
+class E2e : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(E2e, Case) {
+  const fs::path dir = fs::path(TQ_E2E_CASES_DIR) / GetParam();
+  auto required = Read_Lines(dir / "requires_locale");
+  if (!required.empty() && !Locale_Installed(required[0])) GTEST_SKIP() << required[0] << " missing";
+  char templ[] = "/tmp/tq-e2e-XXXXXX";
+  ASSERT_NE(mkdtemp(templ), nullptr);
+  const fs::path work = templ;
+  if (fs::exists(dir / "input"))
+    fs::copy(dir / "input", work, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  auto cwd_lines = Read_Lines(dir / "cwd");
+  const fs::path cwd = cwd_lines.empty() ? work : work / cwd_lines[0];
+  fs::create_directories(cwd);
+  auto limit_lines = Read_Lines(dir / "stdout_limit");
+  long limit = limit_lines.empty() ? -1 : std::stol(limit_lines[0]);
+  Result r = Run_Tq_Binary(Read_Lines(dir / "args"), cwd, Read_Lines(dir / "env"), limit);
+  fs::remove_all(work);
+
+  auto exit_lines = Read_Lines(dir / "expected_exit");
+  EXPECT_EQ(r.exit_code, exit_lines.empty() ? 0 : std::stoi(exit_lines[0]));
+  const std::string want_out = Read_File(dir / "expected_stdout");
+  const std::string want_err = Read_File(dir / "expected_stderr");
+  EXPECT_TRUE(Matches(want_out, r.out)) << "stdout:\n" << Visible(r.out) << "\nexpected:\n" << Visible(want_out);
+  EXPECT_TRUE(Matches(want_err, r.err)) << "stderr:\n" << Visible(r.err) << "\nexpected:\n" << Visible(want_err);
+}
+
+std::vector<std::string> Case_Names() {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(TQ_E2E_CASES_DIR))
+    if (entry.is_directory()) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, E2e, ::testing::ValuesIn(Case_Names()),
+                         [](const auto& test_info) {
+                           std::string n = test_info.param;
+                           for (char& c : n) if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return n;
+                         });
+
+}  // namespace
