@@ -1,6 +1,7 @@
 #include "text/Line_List.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 
 #include "Tq_Failure.h"
@@ -180,20 +181,23 @@ void Line_List::Replace_In_List(std::string_view search, std::string_view replac
     if (split_pending_) Set_From_Text(std::string(text_));
     return;
   }
+  if (replacement.size() > search.size()) {
+    // A growing page is measured before it is built.
+    size_t count = 0;
+    for (size_t q = p; q != std::string_view::npos; q = Find_Text(text_, search, q + search.size(), ignore_case))
+      ++count;
+    if (count > (kMax_Page_Bytes - std::min(kMax_Page_Bytes, text_.size())) / (replacement.size() - search.size()))
+      throw Tq_Failure("page too large", "Replace_In_List", "The page would grow past 1 GiB.");
+  }
   std::string result;
   result.reserve(text_.size());
   size_t done = 0;
   while (p != std::string_view::npos) {
-    if (result.size() + (p - done) + replacement.size() > kMax_Page_Bytes)
-      throw Tq_Failure("page too large", "Replace_In_List",
-                       "The page would grow past 1 GiB.");
     result.append(text_, done, p - done);
     result.append(replacement);
     done = p + search.size();
     p = Find_Text(text_, search, done, ignore_case);
   }
-  if (result.size() + (text_.size() - done) > kMax_Page_Bytes)
-    throw Tq_Failure("page too large", "Replace_In_List", "The page would grow past 1 GiB.");
   result.append(text_, done, std::string::npos);
   if (split_pending_ || Holds_Break(replacement))
     Set_From_Text(std::move(result));

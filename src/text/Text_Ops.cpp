@@ -8,18 +8,6 @@ namespace tq {
 
 namespace {
 
-// Both byte values whose fold equals the fold of c (they may be the same byte).
-void Fold_Class(const std::array<uint8_t, 256>& fold, uint8_t c, uint8_t& a, uint8_t& b) {
-  a = c;
-  b = c;
-  for (int x = 0; x < 256; ++x) {
-    if (fold[x] == fold[c] && x != c) {
-      b = static_cast<uint8_t>(x);
-      break;
-    }
-  }
-}
-
 // Finds the first position at or after from whose byte is a or b.
 size_t Find_Either(std::string_view text, size_t from, uint8_t a, uint8_t b) {
   if (from >= text.size()) return std::string_view::npos;
@@ -36,8 +24,8 @@ size_t Find_Either(std::string_view text, size_t from, uint8_t a, uint8_t b) {
 size_t Find_Folded(std::string_view text, std::string_view needle, size_t from,
                    const std::array<uint8_t, 256>& fold) {
   if (needle.empty() || needle.size() > text.size()) return std::string_view::npos;
-  uint8_t a, b;
-  Fold_Class(fold, static_cast<uint8_t>(needle[0]), a, b);
+  const uint8_t a = static_cast<uint8_t>(needle[0]);
+  const uint8_t b = (&fold == &kUpper_1252 ? kPartner_1252 : kPartner_Lower_Ascii)[a];
   const size_t last = text.size() - needle.size();
   while (from <= last) {
     size_t p = Find_Either(text, from, a, b);
