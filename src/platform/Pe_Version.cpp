@@ -112,7 +112,8 @@ bool Pe_Image::Read_Rva(uint64_t rva, void* buffer, size_t count) {
     const size_t from_file =
         offset < s.raw_size ? static_cast<size_t>(std::min<uint64_t>(count, s.raw_size - offset)) : 0;
     if (!Read_File(s.raw_offset + offset, buffer, from_file)) return false;
-    std::memset(static_cast<unsigned char*>(buffer) + from_file, 0, count - from_file);
+    if (count > from_file)
+      std::memset(static_cast<unsigned char*>(buffer) + from_file, 0, count - from_file);
     return true;
   }
   return false;
