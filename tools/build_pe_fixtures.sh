@@ -28,7 +28,7 @@ fixture() {
   esac
   objects="$src/entry.c"
   if [ -n "$rc" ]; then
-    "$triple-windres" -I "$src" -O coff -o "$tmp/$name.res.o" "$src/$rc"
+    "$triple-windres" -I "$src" -I "$tmp" -O coff -o "$tmp/$name.res.o" "$src/$rc"
     objects="$objects $tmp/$name.res.o"
   fi
   shared=
@@ -36,6 +36,8 @@ fixture() {
   # shellcheck disable=SC2086  # word splitting of the flag lists is wanted
   "$triple-gcc" $CFLAGS $shared "-Wl,--entry=$entry" -o "$out/$name" $objects
 }
+
+python3 "$src/crafted_block.py" "$tmp/crafted_block.bin"
 
 fixture x64 exe de_three_keys_x64.exe de_three_keys.rc
 fixture x86 exe de_three_keys_x86.exe de_three_keys.rc
@@ -46,6 +48,7 @@ fixture x64 exe no_translation_x64.exe no_translation.rc
 fixture x64 exe no_resource_x64.exe
 fixture x64 exe non_ascii_x64.exe non_ascii.rc
 fixture x64 exe quirks_x64.exe quirks.rc
+fixture x64 exe crafted_x64.exe crafted.rc
 fixture x64 dll de_three_keys_x64.dll de_three_keys.rc
 fixture x86 dll us_three_keys_x86.dll us_three_keys.rc
 

@@ -8,8 +8,8 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 data="$root/tests/data/pe"
 tools="$root/build/pe"
-wine=${WINE:-wine64}
-command -v "$wine" >/dev/null 2>&1 || wine=/usr/lib/wine/wine64
+# Debian's wine launcher runs 64-bit programs with wine64 (which is not on PATH).
+wine=${WINE:-wine}
 export WINEDEBUG=-all
 export WINEPREFIX="${WINEPREFIX:-$tools/wineprefix}"
 
@@ -26,7 +26,12 @@ set -- '#block' '\' '\VarFileInfo\Translation' '\VarFileInfo' '\StringFileInfo' 
   '\\StringFileInfo\\0C0704E4\\X_Version_Info\' '\StringFileInfo\0C0704E4\BestFit' \
   '\StringFileInfo\0C0704E4\Astral' '\StringFileInfo\0C0704E4\LoneSurrogate' \
   '\StringFileInfo\0C0704E4\NoByte' '\StringFileInfo\0C0704E4\GR%D6%DFE' \
-  '\StringFileInfo\040904B0\CompanyName'
+  '\StringFileInfo\040904B0\CompanyName' \
+  '\StringFileInfo\040904B0\ZeroLength' '\StringFileInfo\040904B0\NulInside' \
+  '\StringFileInfo\040904B0\Short' '\StringFileInfo\040904B0\LongNul' \
+  '\StringFileInfo\040904B0\LongNoNul' '\StringFileInfo\040904B0\InBytes' \
+  '\StringFileInfo\040904B0\Dup' '\StringFileInfo\T0\K' '\StringFileInfo\T1\K' \
+  '\StringFileInfo\T2\K'
 
 status=0
 for f in "$data"/*.exe "$data"/*.dll; do

@@ -45,7 +45,8 @@ class Pe_Image {
 
   // Reads the headers and section table; the RVA of the resource directory.
   std::optional<uint32_t> Load_Headers();
-  // Reads count bytes at rva through the section table. Bytes the section
+  // Reads count bytes at rva through the section table; the range must lie in
+  // one section (no linker puts resources in the headers). Bytes the section
   // covers beyond its raw data read as zero, as they would in memory.
   bool Read_Rva(uint64_t rva, void* buffer, size_t count);
 

@@ -123,6 +123,17 @@ TEST(Pe_Version_Fixtures, QueriesByPath) {
       // Keys fold by the Windows-1252 table: o-umlaut pairs with its capital, sharp s stays.
       {"non_ascii_x64.exe", "\\StringFileInfo\\0C0704E4\\GR\xD6\xDF" "E", "gro\xDF"},
       {"non_ascii_x64.exe", "\\StringFileInfo\\0C0704E4\\GROESSE", kNone},
+      // Lengths no resource compiler writes (see crafted_block.py).
+      {"crafted_x64.exe", "\\StringFileInfo\\040904B0\\ZeroLength", ""},
+      {"crafted_x64.exe", "\\StringFileInfo\\040904B0\\NulInside", "ab"},
+      {"crafted_x64.exe", "\\StringFileInfo\\040904B0\\Short", "abc"},
+      {"crafted_x64.exe", "\\StringFileInfo\\040904B0\\LongNul", "abc"},
+      {"crafted_x64.exe", "\\StringFileInfo\\040904B0\\LongNoNul", "abc"},
+      {"crafted_x64.exe", "\\StringFileInfo\\040904B0\\InBytes", "abc"},
+      {"crafted_x64.exe", "\\StringFileInfo\\040904B0\\Dup", "first"},
+      {"crafted_x64.exe", "\\StringFileInfo\\T0\\K", kNone},
+      {"crafted_x64.exe", "\\StringFileInfo\\T1\\K", kNone},
+      {"crafted_x64.exe", "\\StringFileInfo\\T2\\K", kNone},
       // Equal table names: the first table answers, even for a key only the second has.
       {"quirks_x64.exe", "\\StringFileInfo\\040704E4\\X_DateTime_Info", kNone},
   };
@@ -272,6 +283,20 @@ TEST(Pe_Version_Damage, CraftedHeadersAndDirectories) {
     c.width == 2 ? Put16(bad, c.at, c.value) : Put32(bad, c.at, c.value);
     EXPECT_EQ(Block_Of(bad), c.keeps_block ? good_block : kNone) << c.name;
   }
+}
+
+TEST(Pe_Version_Read, OversizedResourceIsCutAt64KiB) {
+  std::string f = Load_Fixture("de_three_keys_x64.exe");
+  const auto good_block = Block_Of(f);
+  ASSERT_TRUE(good_block);
+  const Layout l = Layout_Of(f);
+  Put32(f, l.rsrc_section + 8, 0x100000);  // the section's memory, zero past its raw data
+  Put32(f, l.data_entry + 4, 0x80000);
+  const auto block = Block_Of(f);
+  ASSERT_TRUE(block);
+  EXPECT_EQ(block->size(), 0x10000u);
+  EXPECT_EQ(block->substr(0, good_block->size()), *good_block);
+  EXPECT_EQ(Query_Version_Block(*block, "\\StringFileInfo\\0C0704E4\\X_Version_Info"), "1.2.3.4");
 }
 
 TEST(Pe_Version_Damage, TruncatedFilesGiveTheBlockOrNothing) {
