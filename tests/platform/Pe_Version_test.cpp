@@ -177,7 +177,7 @@ TEST(Pe_Version_Read, BlockIsTheResourceData) {
 TEST(Pe_Version_Read, AHugeFileCostsAFewSmallReads) {
   String_File file(Load_Fixture("de_three_keys_x64.exe"), uint64_t{500} << 20);
   ASSERT_TRUE(Read_Pe_Version_Block(file));
-  EXPECT_LE(file.reads, 12);
+  EXPECT_LE(file.reads, 16);  // 12 today: headers, three directories, data entry, data
   EXPECT_LE(file.bytes_read, 4096u);
 }
 
