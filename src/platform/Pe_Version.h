@@ -10,8 +10,9 @@
 
 namespace tq {
 
-// The bytes of the version resource (type 16, name 1, its first language entry);
-// nullopt for a file that is not a PE file, has no such resource, or is damaged.
+// The bytes of the version resource (type 16, name 1, its first language entry),
+// at most the first 64 KiB; nullopt for a file that is not a PE file, has no
+// such resource, or is damaged. Reads only headers, directories and the data.
 std::optional<std::string> Read_Pe_Version_Block(Read_Only_File& file);
 
 // The value at a backslash path such as "\\VarFileInfo\\Translation" or
