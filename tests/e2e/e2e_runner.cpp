@@ -8,11 +8,14 @@
 //   env               NAME=VALUE lines added to the environment (LC_ALL=C and TZ=UTC by default)
 //   requires_locale   a locale name; the case is skipped when it is not installed
 //   stdout_limit      read only this many bytes of standard output, then close the pipe
+//   mtimes            "NAME SECONDS" lines: the last-write time of input files (seconds since 1970)
+//   sparse_files      "NAME SIZE" lines: empty files of that size made before the run
 //   expected_stdout, expected_stderr, expected_exit (0 when absent)
 // In the expected texts "@SECONDS@" stands for the seconds of the closing line (digits, a
 // full stop, two digits) and "@SECONDS,@" for the same with a decimal comma.
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -170,6 +173,22 @@ TEST_P(E2e, Case) {
   const fs::path work = templ;
   if (fs::exists(dir / "input"))
     fs::copy(dir / "input", work, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  for (const std::string& line : Read_Lines(dir / "sparse_files")) {
+    std::istringstream fields(line);
+    std::string name;
+    long long size = 0;
+    fields >> name >> size;
+    std::ofstream(work / name, std::ios::binary).close();
+    ASSERT_EQ(truncate((work / name).c_str(), size), 0) << line;
+  }
+  for (const std::string& line : Read_Lines(dir / "mtimes")) {
+    std::istringstream fields(line);
+    std::string name;
+    long long seconds = 0;
+    fields >> name >> seconds;
+    struct timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (work / name).c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << line;
+  }
   auto cwd_lines = Read_Lines(dir / "cwd");
   const fs::path cwd = cwd_lines.empty() ? work : work / cwd_lines[0];
   fs::create_directories(cwd);
