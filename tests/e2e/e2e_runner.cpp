@@ -12,7 +12,9 @@
 //   sparse_files      "NAME SIZE" lines: empty files of that size made before the run
 //   expected_stdout, expected_stderr, expected_exit (0 when absent)
 // In the expected texts "@SECONDS@" stands for the seconds of the closing line (digits, a
-// full stop, two digits) and "@SECONDS,@" for the same with a decimal comma.
+// full stop, two digits) and "@SECONDS,@" for the same with a decimal comma;
+// "@HTTP_NOW@" and "@HTTP_EXP@" stand for the date "Mon, 07 Mar 2005 13:25:31 GMT" of
+// the current UTC time and of 1.666 days later, within two minutes of the test's clock.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -23,6 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <clocale>
 #include <cstring>
 #include <filesystem>
@@ -61,20 +66,57 @@ std::string Regex_Escape(const std::string& s) {
   return out;
 }
 
-// True when actual matches expected, the seconds tokens matching any seconds.
+// Seconds since 1970 of a date such as "Mon, 07 Mar 2005 13:25:31 GMT"; -1 when malformed.
+long long Parse_Http_Date(const std::string& text) {
+  static const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  struct tm t {};
+  char month[4] = {};
+  if (std::sscanf(text.c_str(), "%*3s, %2d %3s %4d %2d:%2d:%2d GMT", &t.tm_mday, month, &t.tm_year,
+                  &t.tm_hour, &t.tm_min, &t.tm_sec) != 6)
+    return -1;
+  t.tm_mon = -1;
+  for (int m = 0; m < 12; ++m)
+    if (std::strcmp(month, kMonths[m]) == 0) t.tm_mon = m;
+  t.tm_year -= 1900;
+  long long seconds = timegm(&t);
+  char check[64];
+  static const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  std::snprintf(check, sizeof check, "%s, %02d %s %d %02d:%02d:%02d GMT", kDays[t.tm_wday], t.tm_mday,
+                month, t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
+  return t.tm_mon < 0 || check != text ? -1 : seconds;
+}
+
+// True when actual matches expected, the tokens matching seconds and dates.
 bool Matches(const std::string& expected, const std::string& actual) {
-  static const std::regex kToken("@SECONDS,?@");
+  static const std::regex kToken("@SECONDS,?@|@HTTP_NOW@|@HTTP_EXP@");
   std::string pattern;
-  auto begin = std::sregex_iterator(expected.begin(), expected.end(), kToken);
+  std::vector<long long> offsets;  // seconds after now of each date token, in order
   size_t done = 0;
-  for (auto it = begin; it != std::sregex_iterator(); ++it) {
+  for (auto it = std::sregex_iterator(expected.begin(), expected.end(), kToken);
+       it != std::sregex_iterator(); ++it) {
     pattern += Regex_Escape(expected.substr(done, static_cast<size_t>(it->position()) - done));
-    pattern += it->str() == "@SECONDS@" ? "[0-9]+[.][0-9][0-9]" : "[0-9]+,[0-9][0-9]";
+    const std::string token = it->str();
+    if (token == "@SECONDS@") {
+      pattern += "[0-9]+[.][0-9][0-9]";
+    } else if (token == "@SECONDS,@") {
+      pattern += "[0-9]+,[0-9][0-9]";
+    } else {
+      pattern += "([A-Z][a-z]{2}, [0-9]{2} [A-Z][a-z]{2} [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2} GMT)";
+      offsets.push_back(token == "@HTTP_NOW@" ? 0 : 143942);  // 1.666 days
+    }
     done = static_cast<size_t>(it->position() + it->length());
   }
   if (done == 0) return expected == actual;
   pattern += Regex_Escape(expected.substr(done));
-  return std::regex_match(actual, std::regex(pattern));
+  std::smatch m;
+  if (!std::regex_match(actual, m, std::regex(pattern))) return false;
+  const long long now = static_cast<long long>(time(nullptr));
+  for (size_t i = 0; i < offsets.size(); ++i) {
+    long long stamp = Parse_Http_Date(m[i + 1].str());
+    if (stamp < 0 || std::llabs(stamp - (now + offsets[i])) > 120) return false;
+  }
+  return true;
 }
 
 struct Result {
