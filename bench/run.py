@@ -1,0 +1,141 @@
+#!/usr/bin/env python3
+"""Benchmark suite: generates the pages, runs tq, its peers and cat side by side, prints a table
+of times, ratios and peak memory, and checks the targets.
+
+    bench/run.py [--tq PATH] [--mb 50] [--small-mb 5] [--quick]
+
+Every program writes to /dev/null; times are hyperfine means (warm page cache), memory is the
+peak resident size from /usr/bin/time. The generated pages are kept in build/bench-pages/.
+"""
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+
+
+def ensure_tools():
+    missing = [p for p, exe in (("m4", "m4"), ("hyperfine", "hyperfine"), ("time", "/usr/bin/time"))
+               if shutil.which(exe) is None]
+    if missing:
+        subprocess.run(["apt-get", "install", "-y", "-qq"] + missing, check=True,
+                       env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
+
+
+def pages(mb):
+    folder = os.path.join(ROOT, "build", "bench-pages", "%gmb" % mb)
+    stamp = os.path.join(folder, ".done")
+    if not os.path.exists(stamp):
+        os.makedirs(folder, exist_ok=True)
+        subprocess.run([sys.executable, os.path.join(HERE, "gen_pages.py"), folder, str(mb)], check=True)
+        for stem in ("defs1000", "defs100"):
+            subprocess.run([sys.executable, os.path.join(HERE, "peers.py"), "inputs", folder, stem], check=True)
+        subprocess.run([sys.executable, os.path.join(HERE, "peers.py"), "insert-inputs", folder, "10000"],
+                       check=True)
+        open(stamp, "w").close()
+    return folder
+
+
+def hyperfine(folder, commands, runs):
+    """Mean seconds of each command (a list of argv lists), run in folder."""
+    out = tempfile.mktemp(suffix=".json")
+    args = ["hyperfine", "-N", "--style", "none", "--output", "null", "--runs", str(runs),
+            "--warmup", "1" if runs > 1 else "0", "--export-json", out]
+    args += [" ".join(c) for c in commands]
+    subprocess.run(args, cwd=folder, check=True, stdout=subprocess.DEVNULL)
+    with open(out) as f:
+        data = json.load(f)
+    os.unlink(out)
+    return [r["mean"] for r in data["results"]]
+
+
+def peak_kb(folder, command):
+    r = subprocess.run(["/usr/bin/time", "-f", "%M"] + command, cwd=folder,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, errors="replace")
+    return int(r.stderr.strip().splitlines()[-1])
+
+
+def written_size(folder, command):
+    r = subprocess.run(command, cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    return len(r.stdout)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--tq", default=os.path.join(ROOT, "build", "release", "tq"))
+    ap.add_argument("--mb", type=float, default=50)
+    ap.add_argument("--small-mb", type=float, default=5)
+    ap.add_argument("--quick", action="store_true", help="tq and cat only, no peers")
+    ap.add_argument("--runs", type=int, default=5)
+    a = ap.parse_args()
+    ensure_tools()
+    tq = os.path.abspath(a.tq)
+    big, small = pages(a.mb), pages(a.small_mb)
+    py, pl = [sys.executable, os.path.join(HERE, "peers.py"), "python", "."], ["perl", os.path.join(HERE, "peer_onepass.pl"), "."]
+    rows, checks = [], []
+
+    def measure(label, folder, cmds, runs=a.runs):
+        times = hyperfine(folder, [c for _, c in cmds], runs)
+        result = {}
+        for (name, cmd), t in zip(cmds, times):
+            result[name] = t
+            extra = ""
+            if name == "tq":
+                kb = peak_kb(folder, cmd)
+                src = os.path.getsize(os.path.join(folder, cmd[1] + ".tq"))
+                out = written_size(folder, cmd)
+                limit = 3 * max(src, out) / 1024 + 16 * 1024
+                extra = "peak %d MB (limit %d MB)" % (kb / 1024, limit / 1024)
+                checks.append(("%s: peak memory within 3x page + 16 MB" % label, kb <= limit))
+            rows.append((label, name, t, extra))
+        return result
+
+    r = measure("plain %g MB" % a.mb, big, [("tq", [tq, "plain"]), ("cat", ["cat", "plain.tq"])])
+    checks.append(("plain: tq within 20x cat (%.1fx)" % (r["tq"] / r["cat"]), r["tq"] <= 20 * r["cat"]))
+    for stem, factor in (("defs1000", 5), ("defs100", 3)):
+        cmds = [("tq", [tq, stem])]
+        if not a.quick:
+            cmds += [("m4", ["m4", stem + ".m4"]), ("perl", pl + [stem]), ("python", py + [stem]),
+                     ("cpp -P", ["cpp", "-P", stem + ".cpp.in"])]
+        r = measure("%s %g MB" % (stem, a.mb), big, cmds, runs=a.runs if a.quick else 3)
+        if not a.quick:
+            best = min(v for k, v in r.items() if k != "tq")
+            checks.append(("%s: tq %dx faster than the fastest peer (%.1fx)" % (stem, factor, best / r["tq"]),
+                           r["tq"] * factor <= best))
+        if stem == "defs1000":
+            t1000 = r["tq"]
+        else:
+            checks.append(("100 -> 1,000 names costs at most 2x (%.2fx)" % (t1000 / r["tq"]), t1000 <= 2 * r["tq"]))
+    cmds = [("tq", [tq, "defs1000"])]
+    if not a.quick:
+        cmds.append(("sed", ["sed", "-f", "defs1000.sed", "defs1000.body"]))
+    r = measure("defs1000 %g MB" % a.small_mb, small, cmds, runs=a.runs if a.quick else 1)
+    checks.append(("%g MB -> %g MB costs at most 11x (%.1fx)" % (a.small_mb, a.mb, t1000 / r["tq"]),
+                   t1000 <= 11 * r["tq"]))
+    cmds = [("tq", [tq, "insert10000"])]
+    if not a.quick:
+        cmds += [("cpp -P", ["cpp", "-P", "insert10000.cpp.in"]), ("m4", ["m4", "insert10000.m4"])]
+    r = measure("10,000 insertions", big, cmds)
+    if not a.quick:
+        checks.append(("insertions: tq 4x faster than cpp and m4 (%.1fx)" % (min(r["cpp -P"], r["m4"]) / r["tq"]),
+                       4 * r["tq"] <= min(r["cpp -P"], r["m4"])))
+
+    print("machine: %d cores (tq runs on one)" % os.cpu_count())
+    print("%-22s %-8s %10s  %s" % ("case", "program", "seconds", ""))
+    for label, name, t, extra in rows:
+        print("%-22s %-8s %10.3f  %s" % (label, name, t, extra))
+    print()
+    failed = 0
+    for text, ok in checks:
+        print("%s  %s" % ("ok  " if ok else "MISS", text))
+        failed += not ok
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
