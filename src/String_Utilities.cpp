@@ -21,6 +21,7 @@ std::optional<size_t> Delimiter_Pos(int n, std::string_view text, const Delimite
 }
 
 std::string Get_Token(int n, std::string_view text, const Delimiter_Set& delims) {
+  if (n <= 0) return std::string();  // also keeps n - 1 from overflowing
   auto a = Delimiter_Pos(n - 1, text, delims);
   auto b = Delimiter_Pos(n, text, delims);
   if (!a || !b || *b < *a + 2) return std::string();

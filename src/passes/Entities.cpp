@@ -27,6 +27,9 @@ void Collapse_Blank_Lines(Line_List& source) {
   // the first line; a leading run of them ends as one empty first line.
   const std::string& text = source.Get_Joined_Text();
   if (text.find("\r\n\r\n") == std::string::npos) return;
+  // The first replacement would split lines holding breaks of their own; splitting
+  // them first ends with the same lines.
+  source.Normalise_Lines();
   std::string out;
   out.reserve(text.size());
   size_t p = 0;

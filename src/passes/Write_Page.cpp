@@ -46,12 +46,45 @@ int32_t Wrapping_Add(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
+// Applies the indentation directive the line holds, if any; true when it holds one.
+bool Apply_Ident_Directive(std::string_view line, int32_t& level, int32_t& saved) {
+  if (Find_Lower_Ascii(line, "%pushident%", 0) != std::string_view::npos) {
+    saved = level;
+  } else if (Find_Lower_Ascii(line, "%popident%", 0) != std::string_view::npos) {
+    level = saved;
+  } else if (Find_Lower_Ascii(line, "%ident%", 0) != std::string_view::npos) {
+    std::string arg = Get_Directive_Arg(line);
+    if (!arg.empty()) {
+      if (arg[0] == '+')
+        level = Wrapping_Add(level, Int_Or_Default(arg, 1));
+      else if (arg[0] == '-')
+        level = Wrapping_Add(level, Int_Or_Default(arg, -1));
+      else
+        level = Int_Or_Default(arg, level);
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void Write_Page(const Line_List& source, Platform& platform) {
   const std::string& text = source.Get_Joined_Text();
   Block_Writer out(platform);
   int32_t level = 0, saved = 0;
+  if (source.Split_Pending()) {
+    // Lines may hold breaks of their own: each is taken whole from the list.
+    for (size_t i = 0; i < source.Line_Count(); ++i) {
+      const std::string line = source.Get_Line(i);
+      if (Apply_Ident_Directive(line, level, saved) || Is_Blank(line)) continue;
+      out.Tabs(level);
+      out.Append(line.data(), line.size());
+      out.Append("\r\n", 2);
+    }
+    return;
+  }
   const char* base = text.data();
   const char* end = base + text.size();
   const char* percent = static_cast<const char*>(std::memchr(base, '%', text.size()));
@@ -66,26 +99,8 @@ void Write_Page(const Line_List& source, Platform& platform) {
     std::string_view line(p, static_cast<size_t>(next - p) - 2);
     if (percent != nullptr && percent < next) {
       percent = static_cast<const char*>(std::memchr(next, '%', static_cast<size_t>(end - next)));
-      bool push = Find_Lower_Ascii(line, "%pushident%", 0) != std::string_view::npos;
-      bool pop = !push && Find_Lower_Ascii(line, "%popident%", 0) != std::string_view::npos;
-      bool ident = !push && !pop && Find_Lower_Ascii(line, "%ident%", 0) != std::string_view::npos;
-      if (push || pop || ident) {
+      if (Apply_Ident_Directive(line, level, saved)) {
         close_run(p);
-        if (push) {
-          saved = level;
-        } else if (pop) {
-          level = saved;
-        } else {
-          std::string arg = Get_Directive_Arg(line);
-          if (!arg.empty()) {
-            if (arg[0] == '+')
-              level = Wrapping_Add(level, Int_Or_Default(arg, 1));
-            else if (arg[0] == '-')
-              level = Wrapping_Add(level, Int_Or_Default(arg, -1));
-            else
-              level = Int_Or_Default(arg, level);
-          }
-        }
         p = next;
         continue;
       }

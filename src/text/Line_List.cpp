@@ -52,13 +52,15 @@ std::string Canonical_Joined_Text(std::string_view text) {
   out.reserve(text.size() + text.size() / 16 + 2);
   const char* p = text.data();
   const char* end = p + text.size();
-  while (p < end && *p != '\0') {
+  // A text that starts with NUL still has one (empty) line: the NUL test comes after a line.
+  while (p < end) {
     const char* stop = Find_Break(p, end);
     out.append(p, static_cast<size_t>(stop - p));
     out += "\r\n";
     p = stop;
     if (p < end && *p == '\r') ++p;
     if (p < end && *p == '\n') ++p;
+    if (p < end && *p == '\0') break;
   }
   return out;
 }
@@ -161,6 +163,8 @@ std::string Line_List::Release_Joined_Text() {
 
 void Line_List::Append_Lines(const Line_List& other) {
   if (other.text_.empty()) return;
+  // Lines with breaks of their own can only be found again through a valid index.
+  if (other.split_pending_) Build_Index();
   if (index_valid_) {
     other.Build_Index();
     for (size_t start : other.starts_) starts_.push_back(text_.size() + start);
@@ -199,7 +203,8 @@ void Line_List::Replace_In_List(std::string_view search, std::string_view replac
     p = Find_Text(text_, search, done, ignore_case);
   }
   result.append(text_, done, std::string::npos);
-  if (split_pending_ || Holds_Break(replacement))
+  // A search or replacement holding a break can leave lone CRs or LFs in the result.
+  if (split_pending_ || Holds_Break(search) || Holds_Break(replacement))
     Set_From_Text(std::move(result));
   else
     Take_Joined_Text(std::move(result));
@@ -214,7 +219,7 @@ std::string Line_List::Def_Name(size_t index) const {
 std::string Line_List::Value_Of_Name(std::string_view name) const {
   std::string result;
   bool found = false;
-  For_Each_Line(text_, [&](std::string_view line) {
+  auto visit = [&](std::string_view line) {
     if (found) return;
     size_t eq = line.find('=');
     if (eq == std::string_view::npos || eq != name.size()) return;
@@ -223,7 +228,16 @@ std::string Line_List::Value_Of_Name(std::string_view name) const {
         return;
     result = std::string(line.substr(eq + 1));
     found = true;
-  });
+  };
+  if (!split_pending_) {
+    For_Each_Line(text_, visit);
+    return result;
+  }
+  // A line may hold an LF of its own, so the lines are found through the index.
+  for (size_t i = 0; i < starts_.size() && !found; ++i) {
+    size_t stop = (i + 1 < starts_.size() ? starts_[i + 1] : text_.size()) - 2;
+    visit(std::string_view(text_).substr(starts_[i], stop - starts_[i]));
+  }
   return result;
 }
 
