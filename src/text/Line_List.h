@@ -34,6 +34,7 @@ class Line_List {
   void Set_From_Text(std::string_view text);
   // The same, reusing the text's storage when it is already a joined text.
   void Set_From_Text(std::string&& text);
+  void Set_From_Text(const char* text) { Set_From_Text(std::string_view(text)); }
   // Takes a joined text whose lines hold no CR, LF or NUL, without copying.
   void Take_Joined_Text(std::string&& joined);
   // Takes a joined text whose lines may hold CR or LF, with the start of every line.

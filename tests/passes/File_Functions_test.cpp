@@ -1,0 +1,107 @@
+#include "passes/File_Functions.h"
+
+#include <gtest/gtest.h>
+
+#include "Fake_Platform.h"
+
+namespace tq {
+namespace {
+
+// A fake version block per file whose first translation is 0409/04B0.
+void Add_Version(testing::Fake_Platform& fake, const std::string& file, const std::string& key,
+                 const std::string& value) {
+  fake.files[file].contents = "MZ";
+  fake.version_blocks[file] = "block of " + file;
+  fake.version_values["block of " + file + "|\\VarFileInfo\\Translation"] = std::string("\x09\x04\xB0\x04", 4);
+  fake.version_values["block of " + file + "|\\StringFileInfo\\040904B0\\" + key] = value;
+}
+
+std::string Expand(testing::Fake_Platform& fake, const std::string& page) {
+  Line_List lines;
+  lines.Set_From_Text(page);
+  Expand_File_Functions(fake, lines);
+  return lines.Get_Joined_Text();
+}
+
+TEST(Expand_File_Functions, LaterKindsSeeEarlierResults) {
+  testing::Fake_Platform fake;
+  Add_Version(fake, "v.exe", "X_Version_Info", "1.0 %make_url_canonical(a b)%");
+  Add_Version(fake, "r.exe", "X_Release_Info", "%get_file_version(v.exe)% %get_file_filesize(r.exe)%");
+  EXPECT_EQ(Expand(fake, "[%get_file_version(v.exe)%] [%get_file_release(r.exe)%]\r\n"),
+            "[1.0 a%20b] [%get_file_version(v.exe)% 2]\r\n");
+}
+
+TEST(Expand_File_Functions, VersionStringWithTheFirstTranslationOnly) {
+  testing::Fake_Platform fake;
+  Add_Version(fake, "v.exe", "X_DateTime_Info", std::string("2026-12-22\0tail", 15));
+  fake.version_values["block of v.exe|\\VarFileInfo\\Translation"] = std::string("\x09\x04\xB0\x04\x07\x0C\xE4\x04", 8);
+  fake.files["short.exe"].contents = "MZ";
+  fake.version_blocks["short.exe"] = "short";
+  fake.version_values["short|\\VarFileInfo\\Translation"] = std::string("\x09\x04\xB0", 3);
+  EXPECT_EQ(Expand(fake, "%get_file_datetime(v.exe)%|%get_file_datetime(short.exe)%|%get_file_datetime(none)%\r\n"),
+            "2026-12-22||\r\n");
+}
+
+TEST(Expand_File_Functions, ResultsHoldingTheirOwnCallAreBounded) {
+  testing::Fake_Platform fake;
+  Add_Version(fake, "loop.exe", "X_Version_Info", "x%get_file_version(loop.exe)%");
+  std::string out = Expand(fake, "%get_file_version(loop.exe)%\r\n");
+  EXPECT_EQ(out.size(), 10001 + std::string("%get_file_version(loop.exe)%\r\n").size());
+  EXPECT_EQ(out.substr(0, 10001), std::string(10001, 'x'));
+}
+
+TEST(Expand_File_Functions, LineBreaksInResultsWaitForTheNextRebuild) {
+  testing::Fake_Platform fake;
+  Add_Version(fake, "v.exe", "X_Version_Info", "a\rb");
+  Line_List lines;
+  lines.Set_From_Text("%get_file_version(v.exe)%$p$\r\nnext\r\n");
+  Expand_File_Functions(fake, lines);
+  EXPECT_EQ(lines.Line_Count(), 2u);
+  EXPECT_EQ(lines.Get_Line(0), "a\rb$p$");
+  lines.Replace_In_List("$p$", "\nc", true);
+  EXPECT_EQ(lines.Get_Joined_Text(), "a\r\nb\r\nc\r\nnext\r\n");
+}
+
+struct Line_Case {
+  const char* name;
+  const char* line;
+  const char* result;
+};
+
+TEST(Expand_In_Line, CallShapes) {
+  testing::Fake_Platform fake;
+  const Line_Case cases[] = {
+      {"two calls", "%make_url_canonical(a b)% and %MAKE_URL_CANONICAL(c/d)%", "a%20b and c/d"},
+      {"first closing ends the call", "%make_url_canonical(a)%b)%", "ab)%"},
+      {"empty argument is no call", "%make_url_canonical()% %make_url_canonical(x)%",
+       "%make_url_canonical()% %make_url_canonical(x)%"},
+      {"incomplete call leaves the rest", "%make_url_canonical(x)% %make_url_canonical(y",
+       "x %make_url_canonical(y"},
+      {"quotes removed", "%make_url_canonical(\"q r\")%|%make_url_canonical('s')%", "q%20r|s"},
+      {"mismatched quotes kept", "%make_url_canonical(\"q')%", "%22q%27"},
+      {"lone quote becomes empty", "[%make_url_canonical(')%]", "[]"},
+      {"argument not trimmed", "%make_url_canonical( x )%", "%20x%20"},
+      {"name formed with the text before", "%make_url_%make_url_canonical(x)%", "%make_url_x"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Expand_In_Line(fake, c.line, kFile_Functions[6]), c.result) << c.name;
+}
+
+TEST(Eval_File_Function, FactsOfFiles) {
+  testing::Fake_Platform fake;
+  fake.files["s.bin"].contents = std::string(1234567, 'x');
+  fake.files["s.bin"].write_time = Local_Time{2005, 3, 7, 14, 25, 30, 0};
+  fake.files["dir"].is_directory = true;
+  fake.locale.thousands_separator = '.';
+  fake.locale.time_separator = '.';
+  EXPECT_EQ(Eval_File_Function(fake, "s.bin", 4), "1.234.567");
+  EXPECT_EQ(Eval_File_Function(fake, "s.bin", 5), "3/7/05");
+  EXPECT_EQ(Eval_File_Function(fake, "s.bin", 6), "14.25");
+  EXPECT_EQ(Eval_File_Function(fake, "dir", 4), "");
+  EXPECT_EQ(Eval_File_Function(fake, "none", 6), "");
+  EXPECT_EQ(Eval_File_Function(fake, "none", 7), "none");
+  EXPECT_EQ(Eval_File_Function(fake, "s.bin", 8), "");
+}
+
+}  // namespace
+}  // namespace tq
