@@ -185,16 +185,19 @@ void Line_List::Replace_In_List(std::string_view search, std::string_view replac
     if (split_pending_) Set_From_Text(std::string(text_));
     return;
   }
+  size_t result_size = text_.size();
   if (replacement.size() > search.size()) {
-    // A growing page is measured before it is built.
+    // A growing page is measured before it is built, and gets its exact size.
     size_t count = 0;
     for (size_t q = p; q != std::string_view::npos; q = Find_Text(text_, search, q + search.size(), ignore_case))
       ++count;
-    if (count > (kMax_Page_Bytes - std::min(kMax_Page_Bytes, text_.size())) / (replacement.size() - search.size()))
+    const size_t growth = replacement.size() - search.size();
+    if (count > (kMax_Page_Bytes - std::min(kMax_Page_Bytes, text_.size())) / growth)
       throw Tq_Failure("page too large", "Replace_In_List", "The page would grow past 1 GiB.");
+    result_size += count * growth;
   }
   std::string result;
-  result.reserve(text_.size());
+  result.reserve(result_size);
   size_t done = 0;
   while (p != std::string_view::npos) {
     result.append(text_, done, p - done);

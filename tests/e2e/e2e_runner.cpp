@@ -213,6 +213,13 @@ TEST_P(E2e, Case) {
   char templ[] = "/tmp/tq-e2e-XXXXXX";
   ASSERT_NE(mkdtemp(templ), nullptr);
   const fs::path work = templ;
+  struct Cleanup {
+    fs::path dir;
+    ~Cleanup() {
+      std::error_code ignored;
+      fs::remove_all(dir, ignored);
+    }
+  } cleanup{work};
   if (fs::exists(dir / "input"))
     fs::copy(dir / "input", work, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
   for (const std::string& line : Read_Lines(dir / "sparse_files")) {
@@ -237,7 +244,6 @@ TEST_P(E2e, Case) {
   auto limit_lines = Read_Lines(dir / "stdout_limit");
   long limit = limit_lines.empty() ? -1 : std::stol(limit_lines[0]);
   Result r = Run_Tq_Binary(Read_Lines(dir / "args"), cwd, Read_Lines(dir / "env"), limit);
-  fs::remove_all(work);
 
   auto exit_lines = Read_Lines(dir / "expected_exit");
   EXPECT_EQ(r.exit_code, exit_lines.empty() ? 0 : std::stoi(exit_lines[0]));
