@@ -5,6 +5,7 @@
 #include "Misc_Utilities.h"
 #include "passes/Directive_Arg.h"
 #include "text/File_Exists.h"
+#include "text/Case_Fold.h"
 #include "text/Text_Ops.h"
 
 namespace tq {
@@ -57,20 +58,49 @@ std::string Eval_File_Function(Platform& platform, const std::string& argument, 
 
 std::string Expand_In_Line(Platform& platform, std::string line, const File_Function& function) {
   const std::string_view name = function.name;
-  size_t p = Find_Lower_Ascii(line, name, 0);
-  if (p == std::string::npos) return line;
+  const size_t n = name.size();
+  if (Find_Lower_Ascii(line, name, 0) == std::string::npos) return line;
   size_t budget = Count_Lower_Ascii(line, name) + kExtra_Replacements;
-  while (p != std::string::npos && budget-- > 0) {
-    size_t q = Find_Lower_Ascii(line, kClosing, p + 1);
-    if (q == std::string::npos || q <= p + name.size()) break;  // not a complete call
-    std::string argument(Strip_Quote_Pair(std::string_view(line).substr(p + name.size(), q - p - name.size())));
+  // The text still to be looked at is held reversed, its front at the back of the
+  // string: a result goes in front of it and a call comes off it without moving the
+  // rest of a long line, so the work stays linear in the line and its results.
+  std::string out;
+  out.reserve(line.size());
+  std::string rest(line.rbegin(), line.rend());
+  line.clear();
+  auto at = [&](size_t i) { return rest[rest.size() - 1 - i]; };
+  auto name_at = [&](size_t i) {
+    for (size_t k = 0; k < n; ++k)
+      if (kLower_Ascii[static_cast<uint8_t>(at(i + k))] != static_cast<uint8_t>(name[k])) return false;
+    return true;
+  };
+  auto front = [&](size_t from, size_t count) {
+    std::string s;
+    for (size_t i = from; i < from + count; ++i) s += at(i);
+    return s;
+  };
+  while (budget > 0) {
+    size_t p = 0;
+    while (p + n <= rest.size() && !name_at(p)) ++p;
+    if (p + n > rest.size()) break;
+    // Nothing before p - (n - 1) can start a name any more, whatever comes in at p.
+    const size_t settled = p >= n - 1 ? p - (n - 1) : 0;
+    out += front(0, settled);
+    rest.resize(rest.size() - settled);
+    p -= settled;
+    size_t q = p + n;
+    while (q + 1 < rest.size() && !(at(q) == ')' && at(q + 1) == '%')) ++q;
+    if (q + 1 >= rest.size() || q == p + n) break;  // not a complete call
+    --budget;
+    std::string argument(Strip_Quote_Pair(front(p + n, q - p - n)));
+    std::string kept = front(0, p);
+    rest.resize(rest.size() - (q + 2));
     std::string result = Eval_File_Function(platform, argument, function.kind);
-    line.replace(p, q + kClosing.size() - p, result);
-    // The text before the result is unchanged, so no name can start earlier than this.
-    size_t from = p >= name.size() - 1 ? p - (name.size() - 1) : 0;
-    p = Find_Lower_Ascii(line, name, from);
+    rest.append(result.rbegin(), result.rend());
+    rest.append(kept.rbegin(), kept.rend());
   }
-  return line;
+  out.append(rest.rbegin(), rest.rend());
+  return out;
 }
 
 void Expand_File_Function(Platform& platform, Line_List& list, const File_Function& function) {
