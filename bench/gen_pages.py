@@ -42,7 +42,7 @@ def defs_page(rng, folder, stem, size, names):
     write(os.path.join(folder, stem + ".tq"), lines)
     defs = ["; %d definitions\r\n" % names]
     for i, n in enumerate(name_list):
-        value = "value %d of %s" % (i, n.strip("$"))
+        value = "value %d of item %d" % (i, i)
         if i % 10 == 0 and i + 1 < names:
             value += " and " + name_list[i + 1]  # a value holding a later name
         defs.append("%s=%s\r\n" % (n, value))

@@ -51,6 +51,12 @@ class Fake_Platform : public Platform {
     return found;
   }
   void Read_Whole_File(const std::string& name, std::string& out_text) override;
+  bool Read_Existing_File(const std::string& name, std::string& out_text) override {
+    auto it = files.find(name);
+    if (it == files.end() || it->second.is_directory) return false;
+    Read_Whole_File(name, out_text);
+    return true;
+  }
   std::unique_ptr<Read_Only_File> Open_Read_Only(const std::string& name) override;
   std::optional<std::string> Version_Block(const std::string& name) override {
     auto it = version_blocks.find(name);

@@ -6,16 +6,13 @@
 #include "passes/Directive_Arg.h"
 #include "passes/Replace_Steps.h"
 #include "passes/Strip_Comment_Lines.h"
-#include "text/File_Exists.h"
 #include "text/Text_Ops.h"
 
 namespace tq {
 
 bool Load_Lines(Platform& platform, const std::string& name, Line_List& list) {
-  if (!File_Exists(platform, name)) return false;
-  list.Clear_Lines();
   std::string bytes;
-  platform.Read_Whole_File(name, bytes);
+  if (!platform.Read_Existing_File(name, bytes)) return false;
   list.Set_From_Text(std::move(bytes));
   list.Normalise_Lines();
   return true;

@@ -70,6 +70,10 @@ class Platform {
   virtual std::vector<Dir_Entry> Find_Entries(const std::string& name, size_t max_entries) = 0;
   // Reads the whole file into out; throws Tq_Failure when it cannot be opened or read.
   virtual void Read_Whole_File(const std::string& name, std::string& out) = 0;
+  // When the first entry matching name is a regular file, reads it into out and gives
+  // true; false when there is no such file. Throws Tq_Failure when it exists but cannot
+  // be read. The same as File_Exists followed by Read_Whole_File, in fewer steps.
+  virtual bool Read_Existing_File(const std::string& name, std::string& out) = 0;
   // Opens name for reading at offsets; null when it cannot be opened.
   virtual std::unique_ptr<Read_Only_File> Open_Read_Only(const std::string& name) = 0;
 

@@ -42,9 +42,12 @@ Local_Time Local_From_Seconds(time_t seconds, int millisecond) {
   return t;
 }
 
-bool Entry_From_Stat(const std::string& path, const std::string& entry_name, Dir_Entry& e) {
+// Facts of path, links followed; a dangling link counts as an entry of its own only when
+// it was found by a directory search (any_entry).
+bool Entry_From_Stat(const std::string& path, const std::string& entry_name, Dir_Entry& e,
+                     bool any_entry = true) {
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0 && lstat(path.c_str(), &st) != 0) return false;
+  if (stat(path.c_str(), &st) != 0 && (!any_entry || lstat(path.c_str(), &st) != 0)) return false;
   e.name = entry_name;
   e.is_directory = S_ISDIR(st.st_mode);
   e.is_regular_file = S_ISREG(st.st_mode);
@@ -92,6 +95,56 @@ void Write_All(int fd, const char* data, size_t count) {
     data += n;
     count -= static_cast<size_t>(n);
   }
+}
+
+bool Has_Wildcards(const std::string& os_name) {
+  size_t slash = os_name.find_last_of('/');
+  return os_name.find_first_of("*?", slash == std::string::npos ? 0 : slash + 1) != std::string::npos;
+}
+
+// Reads the whole of an open file into out and closes it; throws when reading fails.
+// known holds the file's facts when the caller has them already.
+void Read_Open_File(int fd, const std::string& name, std::string& out, const struct stat* known = nullptr) {
+  out.clear();
+  struct stat st {};
+  if (known != nullptr) st = *known;
+  size_t expected = 0;
+  const bool regular = (known != nullptr || fstat(fd, &st) == 0) && S_ISREG(st.st_mode);
+  if (regular) {
+    if (static_cast<uint64_t>(st.st_size) > kMax_Page_Bytes) {
+      close(fd);
+      throw Tq_Failure("page too large", "Load_From_File", "The file \"" + name + "\" is larger than 1 GiB.");
+    }
+    expected = static_cast<size_t>(st.st_size);
+  }
+  // One read more than the size sees the end at once for a file that did not grow.
+  size_t chunk = regular ? expected + 1 : (1u << 16);
+  for (;;) {
+    size_t at = out.size();
+    out.resize(at + chunk);
+    ssize_t n = read(fd, out.data() + at, chunk);
+    if (n < 0 && errno == EINTR) {
+      out.resize(at);
+      continue;
+    }
+    if (n < 0) {
+      const int error = errno;
+      close(fd);
+      out.clear();
+      throw Tq_Failure("file read error", "Load_From_File",
+                       "Cannot read file \"" + name + "\". " + Error_Text(error));
+    }
+    out.resize(at + static_cast<size_t>(n));
+    if (out.size() > kMax_Page_Bytes) {
+      close(fd);
+      out.clear();
+      throw Tq_Failure("page too large", "Load_From_File", "The file \"" + name + "\" is larger than 1 GiB.");
+    }
+    if (n == 0 || (regular && static_cast<size_t>(n) < chunk)) break;
+    chunk = 1u << 20;
+  }
+  out.shrink_to_fit();
+  close(fd);
 }
 
 class Posix_Platform : public Platform {
@@ -150,8 +203,7 @@ class Posix_Platform : public Platform {
     if (max_entries == 0 || os.empty()) return found;
     if (last.find_first_of("*?") == std::string::npos) {
       Dir_Entry e;
-      struct stat st {};
-      if (stat(os.c_str(), &st) == 0 && Entry_From_Stat(os, last, e)) found.push_back(e);
+      if (Entry_From_Stat(os, last, e, false)) found.push_back(e);
       return found;
     }
     DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
@@ -171,40 +223,38 @@ class Posix_Platform : public Platform {
   }
 
   void Read_Whole_File(const std::string& name, std::string& out) override {
-    std::string os = To_Os_Name(name);
-    int fd = open(os.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = open(To_Os_Name(name).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
       throw Tq_Failure("file open error", "Load_From_File",
                        "Cannot open file \"" + name + "\". " + Error_Text(errno));
-    out.clear();
+    Read_Open_File(fd, name, out);
+  }
+
+  bool Read_Existing_File(const std::string& name, std::string& out) override {
+    const std::string os = To_Os_Name(name);
+    if (Has_Wildcards(os)) {
+      auto entries = Find_Entries(name, 1);
+      if (entries.empty() || !entries[0].is_regular_file) return false;
+      Read_Whole_File(name, out);
+      return true;
+    }
+    // Opening first and asking the open file saves the separate existence test; a FIFO
+    // is opened without waiting for a writer and then left alone like every other kind.
+    int fd = open(os.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+      const int error = errno;
+      struct stat st {};
+      if (stat(os.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+      throw Tq_Failure("file open error", "Load_From_File",
+                       "Cannot open file \"" + name + "\". " + Error_Text(error));
+    }
     struct stat st {};
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-      if (static_cast<uint64_t>(st.st_size) > kMax_Page_Bytes) {
-        close(fd);
-        throw Tq_Failure("page too large", "Load_From_File",
-                         "The file \"" + name + "\" is larger than 1 GiB.");
-      }
-      out.reserve(static_cast<size_t>(st.st_size));
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      close(fd);
+      return false;
     }
-    char buffer[1 << 16];
-    for (;;) {
-      ssize_t n = read(fd, buffer, sizeof buffer);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        int error = errno;
-        close(fd);
-        throw Tq_Failure("file read error", "Load_From_File",
-                         "Cannot read file \"" + name + "\". " + Error_Text(error));
-      }
-      if (n == 0) break;
-      if (out.size() + static_cast<size_t>(n) > kMax_Page_Bytes) {
-        close(fd);
-        throw Tq_Failure("page too large", "Load_From_File",
-                         "The file \"" + name + "\" is larger than 1 GiB.");
-      }
-      out.append(buffer, static_cast<size_t>(n));
-    }
-    close(fd);
+    Read_Open_File(fd, name, out, &st);
+    return true;
   }
 
   std::unique_ptr<Read_Only_File> Open_Read_Only(const std::string& name) override {
