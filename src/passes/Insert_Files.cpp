@@ -1,12 +1,13 @@
 #include "passes/Insert_Files.h"
 
+#include <algorithm>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "passes/Directive_Arg.h"
 #include "passes/Strip_Comment_Lines.h"
-#include "passes/User_Defs.h"
 #include "text/Text_Ops.h"
 
 namespace tq {
@@ -28,6 +29,53 @@ struct Insertion {
   size_t start, next;
   std::string block;
   int depth;
+};
+
+// A directive line met by a walk.
+struct Directive {
+  size_t start, next;  // the line and the one after it
+  int depth;
+  bool pre;
+  std::string arg;
+};
+
+// Reads the files of a walk's directives ahead of their turn, in growing batches that
+// the platform may read at once. Only reading happens early: warnings and failures
+// still come at each directive's own turn.
+class Read_Ahead {
+ public:
+  Read_Ahead(Platform& platform, const std::vector<Directive>& directives)
+      : platform_(platform), directives_(directives) {}
+  // The read of directive d; directives are taken in order.
+  File_Read Take(size_t d) {
+    if (d >= batch_start_ + batch_.size()) Read_From(d);
+    return std::move(batch_[d - batch_start_]);
+  }
+
+ private:
+  void Read_From(size_t d) {
+    // A batch holds up to 16 MB of what the last one read, and 16 to 512 files.
+    size_t bytes = 0;
+    for (const File_Read& r : batch_) bytes += r.content.capacity();
+    batch_size_ = bytes < (16u << 20) ? std::min<size_t>(batch_size_ * 2, 512) : 16;
+    std::vector<std::string> names;
+    std::vector<size_t> slots;
+    for (size_t i = d; i < directives_.size() && names.size() < batch_size_; ++i) {
+      slots.push_back(names.size());
+      if (directives_[i].depth < kMax_Insert_Depth) names.push_back(directives_[i].arg);
+    }
+    std::vector<File_Read> reads = platform_.Read_Existing_Files(names);
+    batch_.assign(slots.size(), File_Read{});
+    for (size_t i = 0; i < slots.size(); ++i)
+      if (directives_[d + i].depth < kMax_Insert_Depth) batch_[i] = std::move(reads[slots[i]]);
+    batch_start_ = d;
+  }
+
+  Platform& platform_;
+  const std::vector<Directive>& directives_;
+  std::vector<File_Read> batch_;
+  size_t batch_start_ = 0;
+  size_t batch_size_ = 8;
 };
 
 // Appends to out the lines of text (placed at offset base) that hold "%insert_file".
@@ -73,23 +121,34 @@ void Insert_Files(Run_Context& run, Line_List& source, Line_List& include_lines,
   while (!candidates.empty() && !capped) {
     const std::string& text = source.Get_Joined_Text();
     size_t page_size = text.size();
-    std::vector<Insertion> insertions;  // bottom up
+    // The directives of this walk, from the bottom up, and the files they will read.
+    std::vector<Directive> directives;
     for (size_t c = candidates.size(); c-- > 0;) {
       const Candidate& cand = candidates[c];
       size_t next = text.find('\n', cand.start) + 1;
       std::string_view line(text.data() + cand.start, next - cand.start - 2);
       bool pre = Find_Lower_Ascii(line, kPre, 0) != std::string_view::npos;
       if (!pre && Find_Lower_Ascii(line, kPlain, 0) == std::string_view::npos) continue;
-      std::string arg = Get_Directive_Arg(line);
-      if (cand.depth >= kMax_Insert_Depth) {
+      directives.push_back(Directive{cand.start, next, cand.depth, pre, Get_Directive_Arg(line)});
+    }
+    Read_Ahead ahead(run.platform, directives);
+    std::vector<Insertion> insertions;  // bottom up
+    for (size_t d = 0; d < directives.size(); ++d) {
+      const Directive& dir = directives[d];
+      const std::string& arg = dir.arg;
+      if (dir.depth >= kMax_Insert_Depth) {
         Warn_Nested(run, arg);
         continue;
       }
-      if (!Load_Lines(run.platform, arg, include_lines)) {
+      File_Read read = ahead.Take(d);
+      if (read.failure) std::rethrow_exception(read.failure);
+      if (!read.exists) {
         run.Warn(">>> (%insert_file%) Warning: include file <" + arg + "> not found!");
         continue;
       }
-      if (pre)
+      include_lines.Set_From_Text(std::move(read.content));
+      include_lines.Normalise_Lines();
+      if (dir.pre)
         Escape_For_Pre(include_lines);
       else
         Strip_Comment_Lines(include_lines);
@@ -98,17 +157,17 @@ void Insert_Files(Run_Context& run, Line_List& source, Line_List& include_lines,
       const std::string& body = include_lines.Get_Joined_Text();
       block.reserve(body.size() + 2 * path.size() + 96);
       block += "<!-- tq: start of include file \"" + path + "\" -->";
-      block += pre ? " <pre>\r\n" : "\r\n";
+      block += dir.pre ? " <pre>\r\n" : "\r\n";
       block += body;
-      block += pre ? "</pre> <!-- tq: end of include file \"" : "<!-- tq: end of include file \"";
+      block += dir.pre ? "</pre> <!-- tq: end of include file \"" : "<!-- tq: end of include file \"";
       block += path + "\" -->\r\n";
-      if (page_size - (next - cand.start) + block.size() > size_cap) {
+      if (page_size - (dir.next - dir.start) + block.size() > size_cap) {
         Warn_Nested(run, arg);
         capped = true;
         break;
       }
-      page_size = page_size - (next - cand.start) + block.size();
-      insertions.push_back(Insertion{cand.start, next, std::move(block), cand.depth + 1});
+      page_size = page_size - (dir.next - dir.start) + block.size();
+      insertions.push_back(Insertion{dir.start, dir.next, std::move(block), dir.depth + 1});
     }
     if (insertions.empty()) break;
 

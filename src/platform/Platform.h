@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +55,13 @@ class Read_Only_File {
   virtual bool Read_At(uint64_t offset, void* buffer, size_t count) = 0;
 };
 
+// The outcome of one read of Read_Existing_Files.
+struct File_Read {
+  bool exists = false;            // the name matched a regular file
+  std::string content;            // its bytes
+  std::exception_ptr failure;     // set when it exists but could not be read
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -74,6 +82,8 @@ class Platform {
   // true; false when there is no such file. Throws Tq_Failure when it exists but cannot
   // be read. The same as File_Exists followed by Read_Whole_File, in fewer steps.
   virtual bool Read_Existing_File(const std::string& name, std::string& out) = 0;
+  // Read_Existing_File for every name, in any order or at once; failures are kept, not thrown.
+  virtual std::vector<File_Read> Read_Existing_Files(const std::vector<std::string>& names);
   // Opens name for reading at offsets; null when it cannot be opened.
   virtual std::unique_ptr<Read_Only_File> Open_Read_Only(const std::string& name) = 0;
 
