@@ -18,7 +18,6 @@ const File_Function kFile_Functions[7] = {
 
 namespace {
 
-constexpr std::string_view kClosing = ")%";
 constexpr size_t kExtra_Replacements = 10000;
 
 std::string Two_Digits(int v) {
@@ -118,8 +117,7 @@ void Expand_File_Functions(Platform& platform, Line_List& source) {
   const std::string& text = source.Get_Joined_Text();
   size_t hit = text.find('%');
   if (hit == std::string::npos) return;
-  std::string joined;
-  joined.reserve(text.size());
+  std::string joined;  // made when the first line with a function is met
   bool breaks = false;
   std::vector<std::pair<size_t, size_t>> changed;  // where rewritten lines stand in joined
   size_t done = 0;
@@ -127,8 +125,15 @@ void Expand_File_Functions(Platform& platform, Line_List& source) {
     size_t start = text.rfind('\n', hit);
     start = start == std::string::npos ? 0 : start + 1;
     size_t next = text.find('\n', hit) + 1;
-    std::string line = text.substr(start, next - start - 2);
+    const std::string_view view(text.data() + start, next - start - 2);
+    if (Find_Lower_Ascii(view, "%get_file_", 0) == std::string_view::npos &&
+        Find_Lower_Ascii(view, "%make_url_canonical(", 0) == std::string_view::npos) {
+      hit = text.find('%', next);  // no function on this line: it stays where it is
+      continue;
+    }
+    std::string line(view);
     for (const File_Function& f : kFile_Functions) line = Expand_In_Line(platform, std::move(line), f);
+    if (joined.capacity() == 0) joined.reserve(text.size() + line.size());
     joined.append(text, done, start - done);
     breaks = breaks || line.find_first_of(std::string_view("\r\n", 2)) != std::string::npos;
     changed.emplace_back(joined.size(), joined.size() + line.size() + 2);
@@ -137,6 +142,7 @@ void Expand_File_Functions(Platform& platform, Line_List& source) {
     done = next;
     hit = text.find('%', next);
   }
+  if (changed.empty()) return;
   joined.append(text, done, std::string::npos);
   if (!breaks) {
     source.Take_Joined_Text(std::move(joined));

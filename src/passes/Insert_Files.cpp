@@ -1,9 +1,11 @@
 #include "passes/Insert_Files.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "passes/Directive_Arg.h"
@@ -18,80 +20,57 @@ constexpr std::string_view kCommon = "%insert_file";
 constexpr std::string_view kPlain = "%insert_file%";
 constexpr std::string_view kPre = "%insert_file_aspre";
 
+// Offsets fit 32 bits: the page never passes 1 GiB. Compact records keep a page made of
+// millions of insertions (a file that inserts itself twice) within its memory bound.
+static_assert(kMax_Page_Bytes <= UINT32_MAX);
+
 // A line that holds "%insert_file" somewhere, and how deep in insertions it stands.
 struct Candidate {
-  size_t start;  // offset of the line in the joined text
-  int depth;
-};
-
-// An insertion decided during a walk: the line at start is replaced by block.
-struct Insertion {
-  size_t start, next;
-  std::string block;
-  int depth;
+  uint32_t start;  // offset of the line in the joined text
+  uint32_t depth;
 };
 
 // A directive line met by a walk.
 struct Directive {
-  size_t start, next;  // the line and the one after it
-  int depth;
+  uint32_t start, next;  // the line and the one after it
+  uint32_t block;        // index into the walk's blocks
+  uint16_t depth;
   bool pre;
-  std::string arg;
 };
 
-// Reads the files of a walk's directives ahead of their turn, in growing batches that
-// the platform may read at once. Only reading happens early: warnings and failures
-// still come at each directive's own turn.
-class Read_Ahead {
- public:
-  Read_Ahead(Platform& platform, const std::vector<Directive>& directives)
-      : platform_(platform), directives_(directives) {}
-  // The read of directive d; directives are taken in order.
-  File_Read Take(size_t d) {
-    if (d >= batch_start_ + batch_.size()) Read_From(d);
-    return std::move(batch_[d - batch_start_]);
-  }
-
- private:
-  void Read_From(size_t d) {
-    // A batch holds up to 16 MB of what the last one read, and 16 to 512 files.
-    size_t bytes = 0;
-    for (const File_Read& r : batch_) bytes += r.content.capacity();
-    batch_size_ = bytes < (16u << 20) ? std::min<size_t>(batch_size_ * 2, 512) : 16;
-    std::vector<std::string> names;
-    std::vector<size_t> slots;
-    for (size_t i = d; i < directives_.size() && names.size() < batch_size_; ++i) {
-      slots.push_back(names.size());
-      if (directives_[i].depth < kMax_Insert_Depth) names.push_back(directives_[i].arg);
-    }
-    std::vector<File_Read> reads = platform_.Read_Existing_Files(names);
-    batch_.assign(slots.size(), File_Read{});
-    for (size_t i = 0; i < slots.size(); ++i)
-      if (directives_[d + i].depth < kMax_Insert_Depth) batch_[i] = std::move(reads[slots[i]]);
-    batch_start_ = d;
-  }
-
-  Platform& platform_;
-  const std::vector<Directive>& directives_;
-  std::vector<File_Read> batch_;
-  size_t batch_start_ = 0;
-  size_t batch_size_ = 8;
+// What one directive text (form and argument) inserts during a walk. Within a walk
+// every directive with the same text inserts the same block, so a file is read and
+// prepared once a walk, however often it is named.
+struct Block {
+  File_Read read;
+  bool prepared = false;
+  std::string text;                 // markers and the prepared lines
+  std::vector<uint32_t> candidates;  // lines of text holding "%insert_file"
 };
 
-// Appends to out the lines of text (placed at offset base) that hold "%insert_file".
-void Collect_Candidates(std::string_view text, size_t base, int depth, std::vector<Candidate>& out) {
+// An insertion decided during a walk: the line at start is replaced by a block.
+struct Insertion {
+  uint32_t start, next, block, depth;
+};
+
+// The argument of the directive line at start.
+std::string Arg_Of(const std::string& text, uint32_t start, uint32_t next) {
+  return Get_Directive_Arg(std::string_view(text).substr(start, next - start - 2));
+}
+
+// Appends to out the starts of the lines of text that hold "%insert_file".
+void Collect_Candidates(std::string_view text, std::vector<uint32_t>& out) {
   size_t hit = Find_Lower_Ascii(text, kCommon, 0);
   while (hit != std::string_view::npos) {
     size_t start = text.rfind('\n', hit);
-    start = start == std::string_view::npos ? 0 : start + 1;
-    out.push_back(Candidate{base + start, depth});
+    out.push_back(static_cast<uint32_t>(start == std::string_view::npos ? 0 : start + 1));
     size_t next = text.find('\n', hit);
     if (next == std::string_view::npos) break;
     hit = Find_Lower_Ascii(text, kCommon, next + 1);
   }
 }
 
-// The pre form shows the file's text as it is: "&", "<" and ">" escaped.
+// The pre form shows the file's text as it is: "&", "<" and ">" escaped, in that order.
 void Escape_For_Pre(Line_List& lines) {
   const std::string& text = lines.Get_Joined_Text();
   if (text.find_first_of("&<>") == std::string::npos) return;
@@ -108,6 +87,55 @@ void Escape_For_Pre(Line_List& lines) {
   lines.Take_Joined_Text(std::move(out));
 }
 
+void Prepare(Block& block, const Directive& dir, const std::string& arg, Line_List& include_lines) {
+  include_lines.Set_From_Text(std::move(block.read.content));
+  include_lines.Normalise_Lines();
+  if (dir.pre)
+    Escape_For_Pre(include_lines);
+  else
+    Strip_Comment_Lines(include_lines);
+  const std::string path = Replace_All(arg, "\\", "/");
+  const std::string& body = include_lines.Get_Joined_Text();
+  std::string& text = block.text;
+  text.reserve(body.size() + 2 * path.size() + 96);
+  text += "<!-- tq: start of include file \"" + path + "\" -->";
+  text += dir.pre ? " <pre>\r\n" : "\r\n";
+  text += body;
+  text += dir.pre ? "</pre> <!-- tq: end of include file \"" : "<!-- tq: end of include file \"";
+  text += path + "\" -->\r\n";
+  Collect_Candidates(text, block.candidates);
+  block.prepared = true;
+}
+
+// Reads the files of a walk's blocks ahead of their turn, in growing batches that the
+// platform may read at once. Only reading happens early: warnings and failures still
+// come at each directive's own turn.
+class Read_Ahead {
+ public:
+  Read_Ahead(Platform& platform, std::vector<Block>& blocks, const std::vector<std::string>& names)
+      : platform_(platform), blocks_(blocks), names_(names) {}
+  // Makes sure block b (taken in increasing order) has been read.
+  void Need(size_t b) {
+    if (b < read_upto_) return;
+    // A batch holds 16 to 512 files, fewer again after a batch of 16 MB.
+    size_t bytes = 0;
+    for (size_t i = batch_from_; i < read_upto_; ++i) bytes += blocks_[i].read.content.size();
+    batch_size_ = bytes < (16u << 20) ? std::min<size_t>(batch_size_ * 2, 512) : 16;
+    batch_from_ = b;
+    read_upto_ = std::min(names_.size(), b + batch_size_);
+    std::vector<std::string> batch(names_.begin() + static_cast<std::ptrdiff_t>(b),
+                                   names_.begin() + static_cast<std::ptrdiff_t>(read_upto_));
+    std::vector<File_Read> reads = platform_.Read_Existing_Files(batch);
+    for (size_t i = 0; i < reads.size(); ++i) blocks_[b + i].read = std::move(reads[i]);
+  }
+
+ private:
+  Platform& platform_;
+  std::vector<Block>& blocks_;
+  const std::vector<std::string>& names_;
+  size_t batch_from_ = 0, read_upto_ = 0, batch_size_ = 8;
+};
+
 void Warn_Nested(Run_Context& run, const std::string& arg) {
   run.Warn(">>> (%insert_file%) Warning: include file <" + arg + "> nested too deeply, not inserted!");
 }
@@ -116,59 +144,65 @@ void Warn_Nested(Run_Context& run, const std::string& arg) {
 
 void Insert_Files(Run_Context& run, Line_List& source, Line_List& include_lines, size_t size_cap) {
   std::vector<Candidate> candidates;
-  Collect_Candidates(source.Get_Joined_Text(), 0, 0, candidates);
+  {
+    std::vector<uint32_t> starts;
+    Collect_Candidates(source.Get_Joined_Text(), starts);
+    for (uint32_t s : starts) candidates.push_back(Candidate{s, 0});
+  }
   bool capped = false;
   while (!candidates.empty() && !capped) {
     const std::string& text = source.Get_Joined_Text();
-    size_t page_size = text.size();
-    // The directives of this walk, from the bottom up, and the files they will read.
+
+    // The directives of this walk, from the bottom up, and the blocks they name.
     std::vector<Directive> directives;
+    std::vector<Block> blocks;
+    std::vector<std::string> names;  // the file of every block, in first-use order
+    std::unordered_map<std::string_view, uint32_t> block_of[2];  // by argument, plain and pre
     for (size_t c = candidates.size(); c-- > 0;) {
       const Candidate& cand = candidates[c];
-      size_t next = text.find('\n', cand.start) + 1;
+      const uint32_t next = static_cast<uint32_t>(text.find('\n', cand.start) + 1);
       std::string_view line(text.data() + cand.start, next - cand.start - 2);
       bool pre = Find_Lower_Ascii(line, kPre, 0) != std::string_view::npos;
       if (!pre && Find_Lower_Ascii(line, kPlain, 0) == std::string_view::npos) continue;
-      directives.push_back(Directive{cand.start, next, cand.depth, pre, Get_Directive_Arg(line)});
+      Directive dir{cand.start, next, 0, static_cast<uint16_t>(std::min<uint32_t>(cand.depth, kMax_Insert_Depth)), pre};
+      if (dir.depth < kMax_Insert_Depth) {
+        std::string_view arg = Directive_Arg_View(line);
+        auto [it, fresh] = block_of[pre].try_emplace(arg, static_cast<uint32_t>(blocks.size()));
+        if (fresh) {
+          blocks.emplace_back();
+          names.emplace_back(arg);
+        }
+        dir.block = it->second;
+      }
+      directives.push_back(dir);
     }
-    Read_Ahead ahead(run.platform, directives);
+
+    Read_Ahead ahead(run.platform, blocks, names);
     std::vector<Insertion> insertions;  // bottom up
-    for (size_t d = 0; d < directives.size(); ++d) {
-      const Directive& dir = directives[d];
-      const std::string& arg = dir.arg;
+    size_t page_size = text.size();
+    for (const Directive& dir : directives) {
       if (dir.depth >= kMax_Insert_Depth) {
-        Warn_Nested(run, arg);
+        Warn_Nested(run, Arg_Of(text, dir.start, dir.next));
         continue;
       }
-      File_Read read = ahead.Take(d);
-      if (read.failure) std::rethrow_exception(read.failure);
-      if (!read.exists) {
-        run.Warn(">>> (%insert_file%) Warning: include file <" + arg + "> not found!");
+      ahead.Need(dir.block);
+      Block& block = blocks[dir.block];
+      if (block.read.failure) std::rethrow_exception(block.read.failure);
+      if (!block.read.exists) {
+        run.Warn(">>> (%insert_file%) Warning: include file <" + names[dir.block] + "> not found!");
         continue;
       }
-      include_lines.Set_From_Text(std::move(read.content));
-      include_lines.Normalise_Lines();
-      if (dir.pre)
-        Escape_For_Pre(include_lines);
-      else
-        Strip_Comment_Lines(include_lines);
-      const std::string path = Replace_All(arg, "\\", "/");
-      std::string block;
-      const std::string& body = include_lines.Get_Joined_Text();
-      block.reserve(body.size() + 2 * path.size() + 96);
-      block += "<!-- tq: start of include file \"" + path + "\" -->";
-      block += dir.pre ? " <pre>\r\n" : "\r\n";
-      block += body;
-      block += dir.pre ? "</pre> <!-- tq: end of include file \"" : "<!-- tq: end of include file \"";
-      block += path + "\" -->\r\n";
-      if (page_size - (dir.next - dir.start) + block.size() > size_cap) {
-        Warn_Nested(run, arg);
+      if (!block.prepared) Prepare(block, dir, names[dir.block], include_lines);
+      const size_t grown = page_size - (dir.next - dir.start) + block.text.size();
+      if (grown > size_cap) {
+        Warn_Nested(run, names[dir.block]);
         capped = true;
         break;
       }
-      page_size = page_size - (dir.next - dir.start) + block.size();
-      insertions.push_back(Insertion{dir.start, dir.next, std::move(block), dir.depth + 1});
+      page_size = grown;
+      insertions.push_back(Insertion{dir.start, dir.next, dir.block, dir.depth + 1u});
     }
+    directives = std::vector<Directive>();
     if (insertions.empty()) break;
 
     // One sweep builds the new page and finds the lines the next walk looks at.
@@ -176,19 +210,26 @@ void Insert_Files(Run_Context& run, Line_List& source, Line_List& include_lines,
     out.reserve(page_size);
     std::vector<Candidate> next_candidates;
     size_t done = 0, c = 0;
+    auto keep_up_to = [&](size_t upto) {
+      for (; c < candidates.size() && candidates[c].start < upto; ++c)
+        next_candidates.push_back(
+            Candidate{static_cast<uint32_t>(candidates[c].start - done + out.size()), candidates[c].depth});
+      out.append(text, done, upto - done);
+    };
     for (size_t i = insertions.size(); i-- > 0;) {
       const Insertion& ins = insertions[i];
-      for (; c < candidates.size() && candidates[c].start < ins.start; ++c)
-        next_candidates.push_back(Candidate{candidates[c].start - done + out.size(), candidates[c].depth});
+      keep_up_to(ins.start);
       if (c < candidates.size() && candidates[c].start == ins.start) ++c;
-      out.append(text, done, ins.start - done);
-      Collect_Candidates(ins.block, out.size(), ins.depth, next_candidates);
-      out += ins.block;
+      const Block& block = blocks[ins.block];
+      for (uint32_t s : block.candidates)
+        next_candidates.push_back(Candidate{static_cast<uint32_t>(out.size() + s), ins.depth});
+      out += block.text;
       done = ins.next;
     }
-    for (; c < candidates.size(); ++c)
-      next_candidates.push_back(Candidate{candidates[c].start - done + out.size(), candidates[c].depth});
-    out.append(text, done, std::string::npos);
+    keep_up_to(text.size());
+    insertions = std::vector<Insertion>();
+    blocks.clear();
+    candidates = std::vector<Candidate>();
     source.Take_Joined_Text(std::move(out));
     candidates = std::move(next_candidates);
   }
