@@ -133,7 +133,7 @@ void Expand_File_Functions(Platform& platform, Line_List& source) {
     }
     std::string line(view);
     for (const File_Function& f : kFile_Functions) line = Expand_In_Line(platform, std::move(line), f);
-    if (joined.capacity() == 0) joined.reserve(text.size() + line.size());
+    if (changed.empty()) joined.reserve(text.size() + line.size());
     joined.append(text, done, start - done);
     breaks = breaks || line.find_first_of(std::string_view("\r\n", 2)) != std::string::npos;
     changed.emplace_back(joined.size(), joined.size() + line.size() + 2);
