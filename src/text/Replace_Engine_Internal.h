@@ -1,0 +1,25 @@
+// The one-scan replacement engine behind Apply_Replace_Steps, with its tuning open to tests.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "text/Aho_Corasick.h"
+#include "text/Replace_Engine.h"
+
+namespace tq {
+
+struct Replace_Tuning {
+  size_t block_bytes = 512;  // a long run of text is worked on in blocks of about this size
+  size_t dense_entries = Aho_Corasick::kDefault_Dense_Entries;
+};
+
+// Apply_Replace_Steps by the engine, whatever the steps.
+void Apply_Replace_Steps_Engine(std::string& text, const std::vector<Replace_Step>& steps,
+                                size_t max_bytes, const Replace_Tuning& tuning);
+
+// The failure Apply_Replace_Steps throws when the text would grow past max_bytes.
+[[noreturn]] void Throw_Page_Too_Large(size_t max_bytes);
+
+}  // namespace tq
