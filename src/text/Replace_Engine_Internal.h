@@ -13,6 +13,7 @@ namespace tq {
 struct Replace_Tuning {
   size_t block_bytes = 512;  // a long run of text is worked on in blocks of about this size
   size_t dense_entries = Aho_Corasick::kDefault_Dense_Entries;
+  int label_bits = 32;       // room between the order labels of neighbouring blocks, as a power of 2
 };
 
 // Apply_Replace_Steps by the engine, whatever the steps.

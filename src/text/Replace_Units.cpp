@@ -68,7 +68,7 @@ class Engine {
   void Unlink(uint32_t b);
   void Apply(uint32_t step, uint32_t b);
   uint32_t Split(uint32_t b);
-  void Relabel();
+  void Relabel(uint64_t min_spacing);
   void Register(uint32_t left, uint32_t first, uint32_t last, uint32_t right, bool with_left,
                 uint32_t from);
   void Push(uint32_t step, uint32_t block);
@@ -77,6 +77,7 @@ class Engine {
   const std::vector<Replace_Step>& steps_;
   const size_t max_bytes_;
   const size_t block_bytes_;
+  const int label_bits_;
   std::vector<uint32_t> step_key_;
   std::vector<uint32_t> key_first_step_, key_steps_;  // the steps of each key, ascending
   std::optional<Aho_Corasick> ac_;
@@ -101,7 +102,8 @@ class Engine {
 
 Engine::Engine(const std::vector<Replace_Step>& steps, size_t max_bytes,
                const Replace_Tuning& tuning)
-    : steps_(steps), max_bytes_(max_bytes), block_bytes_(std::max<size_t>(tuning.block_bytes, 1)) {
+    : steps_(steps), max_bytes_(max_bytes), block_bytes_(std::max<size_t>(tuning.block_bytes, 1)),
+      label_bits_(std::clamp(tuning.label_bits, 0, 32)) {
   const size_t count = steps.size();
   bool fold = false;
   for (const Replace_Step& s : steps) fold |= s.ignore_case && !s.search.empty();
@@ -229,7 +231,7 @@ bool Engine::Process_Unit(const char* unit, size_t n) {
     const size_t begin = i * block_bytes_, end = i + 1 == parts ? n : begin + block_bytes_;
     const uint32_t b = New_Block();
     blocks_[b].text.assign(unit + begin, end - begin);
-    blocks_[b].label = uint64_t{i + 1} << 32;
+    blocks_[b].label = uint64_t{i + 1} << label_bits_;
     blocks_[b].prev = prev;
     if (prev != kNone) blocks_[prev].next = b;
     prev = b;
@@ -402,15 +404,14 @@ void Engine::Apply(uint32_t k, uint32_t b) {
 uint32_t Engine::Split(uint32_t b) {
   const size_t size = blocks_[b].text.size(), parts = size / block_bytes_;
   const uint32_t next = blocks_[b].next;
-  auto gap = [&] {
+  auto room = [&]() -> uint64_t {
     const uint64_t lo = blocks_[b].label;
-    const uint64_t hi = next != kNone ? blocks_[next].label
-                        : lo > UINT64_MAX - (uint64_t{parts} << 32) ? lo
-                                                                    : lo + (uint64_t{parts} << 32);
-    return hi - lo;
+    if (next != kNone) return blocks_[next].label - lo;
+    const uint64_t want = uint64_t{parts + 1} << label_bits_;
+    return lo > UINT64_MAX - want ? 0 : want;
   };
-  if (gap() <= parts) Relabel();
-  const uint64_t step = gap() / parts;
+  if (room() <= parts) Relabel(parts + 1);
+  const uint64_t step = room() / parts;
   std::string whole;
   whole.swap(blocks_[b].text);
   blocks_[b].text.assign(whole, 0, size / parts);
@@ -429,9 +430,10 @@ uint32_t Engine::Split(uint32_t b) {
   return prev;
 }
 
-void Engine::Relabel() {
+void Engine::Relabel(uint64_t min_spacing) {
+  const uint64_t spacing = std::max(uint64_t{1} << label_bits_, min_spacing);
   uint64_t label = 0;
-  for (uint32_t b = head_; b != kNone; b = blocks_[b].next) blocks_[b].label = ++label << 32;
+  for (uint32_t b = head_; b != kNone; b = blocks_[b].next) blocks_[b].label = label += spacing;
   // Relabelling keeps the order of live blocks; events of removed blocks are dropped.
   heap_.erase(std::remove_if(heap_.begin(), heap_.end(),
                              [&](const Event& e) { return !blocks_[e.block].alive; }),

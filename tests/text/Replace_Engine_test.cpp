@@ -63,9 +63,10 @@ Outcome Run_With(const Runner& runner, std::string text, const std::vector<Repla
   return text;
 }
 
-Runner Engine_With(size_t block_bytes, size_t dense_entries) {
+Runner Engine_With(size_t block_bytes, size_t dense_entries, int label_bits = 32) {
   return [=](std::string& text, const std::vector<Replace_Step>& steps, size_t max_bytes) {
-    Apply_Replace_Steps_Engine(text, steps, max_bytes, Replace_Tuning{block_bytes, dense_entries});
+    Apply_Replace_Steps_Engine(text, steps, max_bytes,
+                               Replace_Tuning{block_bytes, dense_entries, label_bits});
   };
 }
 
@@ -85,6 +86,7 @@ std::vector<Named_Runner> All_Runners() {
       {"engine/block2/sparse", Engine_With(2, 0)},
       {"engine/block3", Engine_With(3, 8)},
       {"engine/block5/sparse", Engine_With(5, 0)},
+      {"engine/block2/relabel", Engine_With(2, 64, 0)},
   };
 }
 
