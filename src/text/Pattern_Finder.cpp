@@ -13,6 +13,26 @@ constexpr std::array<uint8_t, 256> Make_Identity() {
   return t;
 }
 constexpr std::array<uint8_t, 256> kIdentity = Make_Identity();
+
+// The bytes that fold to each byte (at most two in the Windows-1252 table).
+struct Fold_Sources {
+  uint8_t bytes[256][Byte_Set_Finder::kMax_Bytes] = {};
+  uint8_t count[256] = {};
+};
+constexpr Fold_Sources Make_Fold_Sources() {
+  Fold_Sources f{};
+  for (int b = 0; b < 256; ++b) {
+    const uint8_t u = kUpper_1252[b];
+    f.bytes[u][f.count[u]++] = static_cast<uint8_t>(b);
+  }
+  return f;
+}
+constexpr Fold_Sources kFold_Sources = Make_Fold_Sources();
+static_assert([] {
+  for (int b = 0; b < 256; ++b)
+    if (kFold_Sources.count[b] > Byte_Set_Finder::kMax_Bytes) return false;
+  return true;
+}());
 }  // namespace
 
 void Pattern_Finder::Reset(std::string_view pattern, bool ignore_case) {
@@ -27,17 +47,9 @@ void Pattern_Finder::Reset(std::string_view pattern, bool ignore_case) {
     if (pattern_[q] == pattern_[k]) ++k;
     border_[q + 1] = static_cast<uint32_t>(k);
   }
-  uint8_t firsts[Byte_Set_Finder::kMax_Bytes];
-  int count = 0;
   const uint8_t head = static_cast<uint8_t>(pattern_[0]);
-  for (int b = 0; b < 256; ++b) {
-    first_ok_[b] = map_[b] == head;
-    if (first_ok_[b] && count < Byte_Set_Finder::kMax_Bytes) firsts[count++] = static_cast<uint8_t>(b);
-  }
-  int total = 0;
-  for (bool ok : first_ok_) total += ok ? 1 : 0;
-  first_in_set_ = total == count;
-  first_.Reset(firsts, count);
+  if (ignore_case) first_.Reset(kFold_Sources.bytes[head], kFold_Sources.count[head]);
+  else first_.Reset(&head, 1);
 }
 
 size_t Pattern_Finder::Find(const char* data, size_t n, size_t from) const {
@@ -48,11 +60,7 @@ size_t Pattern_Finder::Find(const char* data, size_t n, size_t from) const {
   for (size_t i = from; i < n;) {
     if (q == 0) {
       // Nothing matched yet: jump to the next byte that can open an occurrence.
-      if (first_in_set_) {
-        i = static_cast<size_t>(first_.Find(t + i, t + n) - t);
-      } else {
-        while (i < n && !first_ok_[t[i]]) ++i;
-      }
+      i = static_cast<size_t>(first_.Find(t + i, t + n) - t);
       if (n - i < m || i >= n) return kNone;
       q = 1;
       ++i;

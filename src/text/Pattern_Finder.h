@@ -26,8 +26,6 @@ class Pattern_Finder {
   std::vector<uint32_t> border_;   // border_[q]: longest proper border of pattern_[0, q)
   const uint8_t* map_ = nullptr;   // the folding table, or the identity
   Byte_Set_Finder first_;          // raw bytes that fold to pattern_[0]
-  bool first_in_set_ = false;      // first_ holds every such byte
-  bool first_ok_[256] = {};
 };
 
 }  // namespace tq

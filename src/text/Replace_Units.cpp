@@ -24,6 +24,7 @@
 // block search. Sizes are summed per step as count * (|replacement| - |search|), so the size after
 // each step is known without building that text.
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -62,8 +63,15 @@ class Engine {
     }
   };
 
+  struct Candidate {
+    uint32_t start, key, next;  // next: the first step of key not yet taken
+  };
+
   uint32_t Next_Step(uint32_t key, uint32_t from) const;
-  bool Process_Unit(const char* unit, size_t n);
+  bool Process_Blocks(const char* unit, size_t n);
+  bool Process_Short_Unit(const char* unit, size_t n);  // candidates_ already found
+  void Find_Candidates(const char* data, size_t n, uint32_t from);
+  void Emit_Short(std::string& out) const { out += unit_buf_; }
   uint32_t New_Block();
   void Unlink(uint32_t b);
   void Apply(uint32_t step, uint32_t b);
@@ -90,6 +98,10 @@ class Engine {
   std::vector<Event> heap_;
   int64_t unit_size_ = 0;
   bool unit_changed_ = false;
+
+  bool short_unit_ = false;
+  std::vector<Candidate> candidates_;
+  std::string unit_buf_;
 
   std::string region_, scratch_, lookahead_;
   std::vector<std::pair<size_t, uint32_t>> segments_;  // region offset where a block's bytes begin
@@ -176,14 +188,32 @@ void Engine::Run(std::string& text) {
     size_t us = match_end - ac_->Key_Length(key), ue = match_end;
     while (us > pos && !ac_->Is_Barrier(static_cast<uint8_t>(t[us - 1]))) --us;
     while (ue < n && !ac_->Is_Barrier(static_cast<uint8_t>(t[ue]))) ++ue;
-    if (Process_Unit(t + us, ue - us)) {
+    bool changed;
+    short_unit_ = ue - us <= 2 * block_bytes_;
+    if (short_unit_) {
+      // The scan goes on through the unit: its occurrences are the short unit's candidates.
+      candidates_.clear();
+      auto add = [&](size_t end, uint32_t k) {
+        const uint32_t next = Next_Step(k, 0);
+        if (next != kNone)
+          candidates_.push_back({static_cast<uint32_t>(end - us - ac_->Key_Length(k)), k, next});
+        return false;
+      };
+      ac_->For_Each_Output(state, [&](uint32_t k) { add(match_end, k); });
+      ac_->Scan(t, match_end, ue, state, add);
+      changed = Process_Short_Unit(t + us, ue - us);
+    } else {
+      changed = Process_Blocks(t + us, ue - us);
+    }
+    if (changed) {
       if (!started) {
         out.reserve(n + n / 16 + 4096);
         started = true;
       }
       Reserve_For(out, (us - copied) + static_cast<size_t>(unit_size_), ue, n);
       out.append(t + copied, us - copied);
-      Emit(out);
+      if (short_unit_) Emit_Short(out);
+      else Emit(out);
       copied = ue;
       if (out.size() > max_bytes_) Throw_Page_Too_Large(max_bytes_);
     }
@@ -219,7 +249,67 @@ void Engine::Unlink(uint32_t b) {
   blk.text.clear();
 }
 
-bool Engine::Process_Unit(const char* unit, size_t n) {
+// A short unit is one block: its occurrences are kept as candidates, the unit is rescanned after
+// each step that changes it, and each step is a greedy walk over the candidates of its key.
+bool Engine::Process_Short_Unit(const char* unit, size_t n) {
+  unit_size_ = static_cast<int64_t>(n);
+  unit_changed_ = false;
+  const char* cur = unit;
+  size_t cur_n = n;
+  for (;;) {
+    uint32_t k = kNone;
+    for (const Candidate& c : candidates_) k = std::min(k, c.next);
+    if (k == kNone) break;
+    const Replace_Step& st = steps_[k];
+    const uint32_t key = step_key_[k];
+    const size_t len = st.search.size();
+    hits_.clear();
+    size_t free_from = 0;
+    for (Candidate& c : candidates_) {
+      if (c.key != key) continue;
+      if (c.start >= free_from &&
+          (st.ignore_case || std::memcmp(cur + c.start, st.search.data(), len) == 0)) {
+        hits_.push_back(c.start);
+        free_from = c.start + len;
+      }
+      c.next = Next_Step(key, k + 1);
+    }
+    if (hits_.empty()) continue;
+    step_hit_[k] = 1;
+    unit_changed_ = true;
+    const int64_t delta = static_cast<int64_t>(hits_.size()) *
+                          (static_cast<int64_t>(st.replacement.size()) - static_cast<int64_t>(len));
+    unit_size_ += delta;
+    step_delta_[k] += delta;
+    if (unit_size_ > static_cast<int64_t>(max_bytes_)) Throw_Page_Too_Large(max_bytes_);
+    scratch_.clear();
+    size_t at = 0;
+    for (size_t p : hits_) {
+      scratch_.append(cur + at, p - at);
+      scratch_ += st.replacement;
+      at = p + len;
+    }
+    scratch_.append(cur + at, cur_n - at);
+    unit_buf_.swap(scratch_);
+    cur = unit_buf_.data();
+    cur_n = unit_buf_.size();
+    Find_Candidates(cur, cur_n, k + 1);
+  }
+  return unit_changed_;
+}
+
+void Engine::Find_Candidates(const char* data, size_t n, uint32_t from) {
+  candidates_.clear();
+  uint32_t state = Aho_Corasick::kStart;
+  ac_->Scan(data, 0, n, state, [&](size_t end, uint32_t key) {
+    const uint32_t next = Next_Step(key, from);
+    if (next != kNone)
+      candidates_.push_back({static_cast<uint32_t>(end - ac_->Key_Length(key)), key, next});
+    return false;
+  });
+}
+
+bool Engine::Process_Blocks(const char* unit, size_t n) {
   if (blocks_.size() > 64) std::vector<Block>().swap(blocks_);  // after a long unit
   block_count_ = 0;
   heap_.clear();
