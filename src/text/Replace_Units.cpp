@@ -71,7 +71,6 @@ class Engine {
   bool Process_Blocks(const char* unit, size_t n);
   bool Process_Short_Unit(const char* unit, size_t n);  // candidates_ already found
   void Find_Candidates(const char* data, size_t n, uint32_t from);
-  void Emit_Short(std::string& out) const { out += unit_buf_; }
   uint32_t New_Block();
   void Unlink(uint32_t b);
   void Apply(uint32_t step, uint32_t b);
@@ -80,7 +79,6 @@ class Engine {
   void Register(uint32_t left, uint32_t first, uint32_t last, uint32_t right, bool with_left,
                 uint32_t from);
   void Push(uint32_t step, uint32_t block);
-  void Emit(std::string& out);
 
   const std::vector<Replace_Step>& steps_;
   const size_t max_bytes_;
@@ -101,7 +99,8 @@ class Engine {
 
   bool short_unit_ = false;
   std::vector<Candidate> candidates_;
-  std::string unit_buf_;
+  std::string unit_buf_;  // a changed short unit: its first unit_len_ bytes
+  size_t unit_len_ = 0;
 
   std::string region_, scratch_, lookahead_;
   std::vector<std::pair<size_t, uint32_t>> segments_;  // region offset where a block's bytes begin
@@ -161,20 +160,46 @@ uint32_t Engine::Next_Step(uint32_t key, uint32_t from) const {
   return it == hi ? kNone : *it;
 }
 
-void Reserve_For(std::string& out, size_t add, size_t done, size_t total) {
-  const size_t need = out.size() + add;
-  if (need <= out.capacity()) return;
-  // Project the final size from the growth so far, so the buffer is seldom moved.
-  const double ratio = done > 0 ? static_cast<double>(need) / static_cast<double>(done) : 1.0;
-  const double rest = static_cast<double>(total - std::min(done, total)) * std::max(ratio, 1.0);
-  out.reserve(need + static_cast<size_t>(rest * 1.0625) + 4096);
+// The new text, copied into a string kept longer than what is written; cut to size at the end.
+class Text_Writer {
+ public:
+  explicit Text_Writer(size_t total) : total_(total) {}
+  size_t Size() const { return used_; }
+  // done: how much of the old text the written part stands for, to project the final size.
+  void Append(const char* p, size_t n, size_t done) {
+    if (n > buf_.size() - used_) Grow(n, done);
+    std::memcpy(&buf_[used_], p, n);
+    used_ += n;
+  }
+  void Finish(std::string& text) {
+    buf_.resize(used_);
+    text.swap(buf_);
+  }
+
+ private:
+  void Grow(size_t n, size_t done) {
+    const size_t need = used_ + n;
+    const double ratio = done > 0 ? static_cast<double>(need) / static_cast<double>(done) : 1.0;
+    const double rest = static_cast<double>(total_ - std::min(done, total_)) * std::max(ratio, 1.0);
+    const size_t projected = need + static_cast<size_t>(rest * 1.0625) + 4096;
+    buf_.resize(std::min(projected, 2 * need + (size_t{1} << 20)));
+  }
+
+  std::string buf_;
+  size_t used_ = 0;
+  const size_t total_;
+};
+
+// Room for n bytes at the start of buf, keeping its size when it has more.
+char* Room(std::string& buf, size_t n) {
+  if (buf.size() < n) buf.resize(std::max(n, 2 * buf.size()));
+  return &buf[0];
 }
 
 void Engine::Run(std::string& text) {
   const size_t n = text.size();
   const char* t = text.data();
-  std::string out;
-  bool started = false;
+  std::optional<Text_Writer> out;  // made at the first change
   size_t copied = 0, pos = 0;
   while (pos < n) {
     uint32_t state = Aho_Corasick::kStart, key = kNone;
@@ -206,16 +231,18 @@ void Engine::Run(std::string& text) {
       changed = Process_Blocks(t + us, ue - us);
     }
     if (changed) {
-      if (!started) {
-        out.reserve(n + n / 16 + 4096);
-        started = true;
+      if (!out) out.emplace(n);
+      out->Append(t + copied, us - copied, us);
+      if (short_unit_) {
+        out->Append(unit_buf_.data(), unit_len_, ue);
+      } else {
+        for (uint32_t b = head_; b != kNone; b = blocks_[b].next) {
+          out->Append(blocks_[b].text.data(), blocks_[b].text.size(), ue);
+          std::string().swap(blocks_[b].text);  // a long unit's copy goes as it is written
+        }
       }
-      Reserve_For(out, (us - copied) + static_cast<size_t>(unit_size_), ue, n);
-      out.append(t + copied, us - copied);
-      if (short_unit_) Emit_Short(out);
-      else Emit(out);
       copied = ue;
-      if (out.size() > max_bytes_) Throw_Page_Too_Large(max_bytes_);
+      if (out->Size() > max_bytes_) Throw_Page_Too_Large(max_bytes_);
     }
     pos = ue;
   }
@@ -224,10 +251,9 @@ void Engine::Run(std::string& text) {
     size += step_delta_[k];
     if (step_hit_[k] && size > static_cast<int64_t>(max_bytes_)) Throw_Page_Too_Large(max_bytes_);
   }
-  if (!started) return;
-  Reserve_For(out, n - copied, n, n);
-  out.append(t + copied, n - copied);
-  text.swap(out);
+  if (!out) return;
+  out->Append(t + copied, n - copied, n);
+  out->Finish(text);
 }
 
 uint32_t Engine::New_Block() {
@@ -282,17 +308,20 @@ bool Engine::Process_Short_Unit(const char* unit, size_t n) {
     unit_size_ += delta;
     step_delta_[k] += delta;
     if (unit_size_ > static_cast<int64_t>(max_bytes_)) Throw_Page_Too_Large(max_bytes_);
-    scratch_.clear();
+    const size_t new_n = static_cast<size_t>(static_cast<int64_t>(cur_n) + delta);
+    char* w = Room(scratch_, new_n);
     size_t at = 0;
     for (size_t p : hits_) {
-      scratch_.append(cur + at, p - at);
-      scratch_ += st.replacement;
+      std::memcpy(w, cur + at, p - at);
+      w += p - at;
+      std::memcpy(w, st.replacement.data(), st.replacement.size());
+      w += st.replacement.size();
       at = p + len;
     }
-    scratch_.append(cur + at, cur_n - at);
+    std::memcpy(w, cur + at, cur_n - at);
     unit_buf_.swap(scratch_);
     cur = unit_buf_.data();
-    cur_n = unit_buf_.size();
+    cur_n = unit_len_ = new_n;
     Find_Candidates(cur, cur_n, k + 1);
   }
   return unit_changed_;
@@ -530,14 +559,6 @@ void Engine::Relabel(uint64_t min_spacing) {
               heap_.end());
   for (Event& e : heap_) e.label = blocks_[e.block].label;
   std::make_heap(heap_.begin(), heap_.end(), std::greater<>());
-}
-
-void Engine::Emit(std::string& out) {
-  const bool long_unit = block_count_ > 1;
-  for (uint32_t b = head_; b != kNone; b = blocks_[b].next) {
-    out += blocks_[b].text;
-    if (long_unit) std::string().swap(blocks_[b].text);
-  }
 }
 
 }  // namespace
