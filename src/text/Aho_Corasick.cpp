@@ -94,27 +94,38 @@ Aho_Corasick::Aho_Corasick(const std::vector<std::string_view>& keys, bool fold,
   }
 
   // Skipping in the start state.
-  for (int b = 0; b < 256; ++b) opens_[b] = class_[b] != 0 && Child(0, class_[b]) != kNo_Key;
+  bool opens[256];
+  for (int b = 0; b < 256; ++b) opens[b] = class_[b] != 0 && Child(0, class_[b]) != kNo_Key;
   uint8_t openers[Byte_Set_Finder::kMax_Bytes];
   int count = 0;
   for (int b = 0; b < 256; ++b)
-    if (opens_[b]) {
+    if (opens[b]) {
       if (count < Byte_Set_Finder::kMax_Bytes) openers[count] = static_cast<uint8_t>(b);
       ++count;
     }
   use_first_finder_ = count >= 1 && count <= Byte_Set_Finder::kMax_Bytes;
-  if (use_first_finder_) first_finder_.Reset(openers, count);
-  pair_bits_.assign(1024, 0);
+  if (use_first_finder_) {
+    first_finder_.Reset(openers, count);
+    return;
+  }
+  // The first three bytes of the keys, for the filter. A key ending early allows any byte after.
+  std::vector<uint64_t> pair_bits(1024, 0);
+  std::vector<Pair_Filter::Byte_Set> third(256, Pair_Filter::Byte_Set{});
+  auto add = [](uint64_t* set, int b) { set[b >> 6] |= uint64_t{1} << (b & 63); };
   for (int b0 = 0; b0 < 256; ++b0) {
-    if (!opens_[b0]) continue;
+    if (!opens[b0]) continue;
     const uint32_t n1 = Child(0, class_[b0]);
     for (int b1 = 0; b1 < 256; ++b1) {
-      if (term_[n1] != kNo_Key || (class_[b1] != 0 && Child(n1, class_[b1]) != kNo_Key)) {
-        const unsigned i = static_cast<unsigned>(b0 << 8 | b1);
-        pair_bits_[i >> 6] |= uint64_t{1} << (i & 63);
-      }
+      const uint32_t n2 = term_[n1] != kNo_Key || class_[b1] == 0 ? kNo_Key : Child(n1, class_[b1]);
+      if (term_[n1] == kNo_Key && n2 == kNo_Key) continue;
+      add(pair_bits.data(), b0 << 8 | b1);
+      for (int b2 = 0; b2 < 256; ++b2)
+        if (n2 == kNo_Key || term_[n2] != kNo_Key ||
+            (class_[b2] != 0 && Child(n2, class_[b2]) != kNo_Key))
+          add(third[b0].data(), b2);
     }
   }
+  pair_filter_.emplace(pair_bits, opens, third);
 }
 
 uint32_t Aho_Corasick::Encode(uint32_t node) const {
@@ -146,15 +157,7 @@ uint32_t Aho_Corasick::Step(uint32_t node, uint16_t cls) const {
 
 size_t Aho_Corasick::Skip(const uint8_t* t, size_t pos, size_t end) const {
   if (use_first_finder_) return static_cast<size_t>(first_finder_.Find(t + pos, t + end) - t);
-  const uint64_t* bits = pair_bits_.data();
-  while (pos + 1 < end) {
-    const unsigned i = static_cast<unsigned>(t[pos] << 8 | t[pos + 1]);
-    if ((bits[i >> 6] >> (i & 63)) & 1) return pos;
-    ++pos;
-  }
-  // The last byte: its successor is unknown here, so only the opening byte can rule it out.
-  if (pos < end && !opens_[t[pos]]) ++pos;
-  return pos;
+  return pair_filter_->Find(t, pos, end);
 }
 
 }  // namespace tq

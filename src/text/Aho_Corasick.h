@@ -4,10 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "text/Byte_Scan.h"
+#include "text/Pair_Filter.h"
 
 namespace tq {
 
@@ -70,8 +72,7 @@ class Aho_Corasick {
   // Skipping in the start state.
   Byte_Set_Finder first_finder_;       // used when at most four bytes open a key
   bool use_first_finder_ = false;
-  std::vector<uint64_t> pair_bits_;    // (byte, next byte) pairs that may open a key
-  bool opens_[256] = {};               // bytes that open a key
+  std::optional<Pair_Filter> pair_filter_;  // used when more bytes open a key
 };
 
 template <class On_Match>

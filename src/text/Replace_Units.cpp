@@ -177,12 +177,16 @@ class Text_Writer {
   }
 
  private:
+  // Reserves the projected final size, seldom moving the buffer, but lengthens the string (and
+  // so touches memory) a megabyte at a time.
   void Grow(size_t n, size_t done) {
     const size_t need = used_ + n;
-    const double ratio = done > 0 ? static_cast<double>(need) / static_cast<double>(done) : 1.0;
-    const double rest = static_cast<double>(total_ - std::min(done, total_)) * std::max(ratio, 1.0);
-    const size_t projected = need + static_cast<size_t>(rest * 1.0625) + 4096;
-    buf_.resize(std::min(projected, 2 * need + (size_t{1} << 20)));
+    if (need > buf_.capacity()) {
+      const double ratio = done > 0 ? static_cast<double>(need) / static_cast<double>(done) : 1.0;
+      const double rest = static_cast<double>(total_ - std::min(done, total_)) * std::max(ratio, 1.0);
+      buf_.reserve(need + static_cast<size_t>(rest * 1.0625) + 4096);
+    }
+    buf_.resize(std::min(buf_.capacity(), std::max(need, used_ + (size_t{1} << 20))));
   }
 
   std::string buf_;
