@@ -109,20 +109,24 @@ Aho_Corasick::Aho_Corasick(const std::vector<std::string_view>& keys, bool fold,
     return;
   }
   // The first three bytes of the keys, for the filter. A key ending early allows any byte after.
+  std::vector<std::vector<uint8_t>> bytes_of_class(classes_);
+  for (int b = 0; b < 256; ++b) bytes_of_class[class_[b]].push_back(static_cast<uint8_t>(b));
   std::vector<uint64_t> pair_bits(1024, 0);
   std::vector<Pair_Filter::Byte_Set> third(256, Pair_Filter::Byte_Set{});
   auto add = [](uint64_t* set, int b) { set[b >> 6] |= uint64_t{1} << (b & 63); };
   for (int b0 = 0; b0 < 256; ++b0) {
     if (!opens[b0]) continue;
     const uint32_t n1 = Child(0, class_[b0]);
-    for (int b1 = 0; b1 < 256; ++b1) {
-      const uint32_t n2 = term_[n1] != kNo_Key || class_[b1] == 0 ? kNo_Key : Child(n1, class_[b1]);
-      if (term_[n1] == kNo_Key && n2 == kNo_Key) continue;
-      add(pair_bits.data(), b0 << 8 | b1);
-      for (int b2 = 0; b2 < 256; ++b2)
-        if (n2 == kNo_Key || term_[n2] != kNo_Key ||
-            (class_[b2] != 0 && Child(n2, class_[b2]) != kNo_Key))
-          add(third[b0].data(), b2);
+    if (term_[n1] != kNo_Key) {
+      for (int b = 0; b < 256; ++b) add(pair_bits.data(), b0 << 8 | b);
+      third[b0].fill(~uint64_t{0});
+      continue;
+    }
+    for (uint32_t n2 = first_child_[n1]; n2 < first_child_[n1 + 1]; ++n2) {
+      for (uint8_t b1 : bytes_of_class[label_[n2]]) add(pair_bits.data(), b0 << 8 | b1);
+      if (term_[n2] != kNo_Key) third[b0].fill(~uint64_t{0});
+      for (uint32_t n3 = first_child_[n2]; n3 < first_child_[n2 + 1]; ++n3)
+        for (uint8_t b2 : bytes_of_class[label_[n3]]) add(third[b0].data(), b2);
     }
   }
   pair_filter_.emplace(pair_bits, opens, third);
