@@ -82,14 +82,17 @@ Aho_Corasick::Aho_Corasick(const std::vector<std::string_view>& keys, bool fold,
   std::vector<Range>().swap(range);
 
   // Tabled transitions for the shallow states, where a scan spends its time.
-  const size_t budget = std::min<size_t>(std::max<size_t>(dense_entries, classes_), size_t{1} << 29);
-  dense_states_ = static_cast<uint32_t>(std::min<size_t>(nodes, budget / classes_));
-  dense_.assign(size_t{dense_states_} * classes_, 0);
+  // Rows are a power of two wide, so that a row offset turns into a state by a shift.
+  while ((1u << row_shift_) < classes_) ++row_shift_;
+  const size_t row = size_t{1} << row_shift_;
+  const size_t budget = std::min<size_t>(std::max<size_t>(dense_entries, row), size_t{1} << 29);
+  dense_states_ = static_cast<uint32_t>(std::min<size_t>(nodes, budget / row));
+  dense_.assign(size_t{dense_states_} * row, 0);
   for (uint32_t s = 0; s < dense_states_; ++s) {
     for (uint16_t c = 0; c < classes_; ++c) {
       uint32_t target = Child(s, c);
-      if (target == kNo_Key) target = s == 0 ? 0 : Decode(dense_[size_t{fail_[s]} * classes_ + c]);
-      dense_[size_t{s} * classes_ + c] = Encode(target);
+      if (target == kNo_Key) target = s == 0 ? 0 : Decode(dense_[(size_t{fail_[s]} << row_shift_) + c]);
+      dense_[(size_t{s} << row_shift_) + c] = Encode(target);
     }
   }
 
@@ -134,13 +137,8 @@ Aho_Corasick::Aho_Corasick(const std::vector<std::string_view>& keys, bool fold,
 
 uint32_t Aho_Corasick::Encode(uint32_t node) const {
   if (node < dense_states_)
-    return (node * classes_) << 1 | (Has_Output(node) ? 1u : 0u);
+    return node << row_shift_ << 1 | (Has_Output(node) ? 1u : 0u);
   return kSparse | node << 1 | 1u;
-}
-
-uint32_t Aho_Corasick::Decode(uint32_t entry) const {
-  if (entry & kSparse) return (entry & ~kSparse) >> 1;
-  return (entry >> 1) / classes_;
 }
 
 uint32_t Aho_Corasick::Child(uint32_t node, uint16_t cls) const {
@@ -152,7 +150,7 @@ uint32_t Aho_Corasick::Child(uint32_t node, uint16_t cls) const {
 
 uint32_t Aho_Corasick::Step(uint32_t node, uint16_t cls) const {
   for (;;) {
-    if (node < dense_states_) return Decode(dense_[size_t{node} * classes_ + cls]);
+    if (node < dense_states_) return Decode(dense_[(size_t{node} << row_shift_) + cls]);
     const uint32_t ch = Child(node, cls);
     if (ch != kNo_Key) return ch;
     node = fail_[node];

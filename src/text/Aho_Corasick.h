@@ -49,7 +49,9 @@ class Aho_Corasick {
 
   // A state's entry: tabled states keep (row offset << 1) | has-output, others kSparse|(id<<1)|1.
   uint32_t Encode(uint32_t node) const;
-  uint32_t Decode(uint32_t entry) const;
+  uint32_t Decode(uint32_t entry) const {
+    return entry & kSparse ? (entry & ~kSparse) >> 1 : entry >> 1 >> row_shift_;
+  }
   uint32_t Child(uint32_t node, uint16_t cls) const;
   uint32_t Step(uint32_t node, uint16_t cls) const;
   bool Has_Output(uint32_t node) const { return term_[node] != kNo_Key || dict_[node] != kNo_Key; }
@@ -60,6 +62,7 @@ class Aho_Corasick {
 
   std::vector<uint16_t> class_;        // byte -> class; 0 for bytes no key holds
   uint32_t classes_ = 1;
+  uint32_t row_shift_ = 0;             // log2 of the width of a tabled row
   std::vector<uint32_t> first_child_;  // children of a node are consecutive, sorted by label
   std::vector<uint16_t> label_;
   std::vector<uint32_t> fail_;

@@ -70,7 +70,9 @@ class Engine {
   uint32_t Next_Step(uint32_t key, uint32_t from) const;
   bool Process_Blocks(const char* unit, size_t n);
   bool Process_Short_Unit(const char* unit, size_t n);  // candidates_ already found
-  void Find_Candidates(const char* data, size_t n, uint32_t from);
+  void Add_Edge_Candidates(const char* data, size_t n, size_t a, size_t r, uint32_t from);
+  const std::vector<Candidate>& Value_Candidates(uint32_t step);
+  static void Sort_Candidates(std::vector<Candidate>& list);
   uint32_t New_Block();
   void Unlink(uint32_t b);
   void Apply(uint32_t step, uint32_t b);
@@ -98,7 +100,9 @@ class Engine {
   bool unit_changed_ = false;
 
   bool short_unit_ = false;
-  std::vector<Candidate> candidates_;
+  std::vector<Candidate> candidates_, next_candidates_;
+  // Per step, once needed: the candidates inside its replacement, for the steps after it.
+  std::vector<std::pair<bool, std::vector<Candidate>>> value_candidates_;
   std::string unit_buf_;  // a changed short unit: its first unit_len_ bytes
   size_t unit_len_ = 0;
 
@@ -150,9 +154,10 @@ Engine::Engine(const std::vector<Replace_Step>& steps, size_t max_bytes,
   context_ = ac_->Max_Key_Length() - 1;
   step_delta_.assign(count, 0);
   step_hit_.assign(count, 0);
+  value_candidates_.resize(count);
 }
 
-uint32_t Engine::Next_Step(uint32_t key, uint32_t from) const {
+inline uint32_t Engine::Next_Step(uint32_t key, uint32_t from) const {
   const uint32_t* lo = key_steps_.data() + key_first_step_[key];
   const uint32_t* hi = key_steps_.data() + key_first_step_[key + 1];
   if (*lo >= from) return *lo;
@@ -284,6 +289,7 @@ void Engine::Unlink(uint32_t b) {
 bool Engine::Process_Short_Unit(const char* unit, size_t n) {
   unit_size_ = static_cast<int64_t>(n);
   unit_changed_ = false;
+  Sort_Candidates(candidates_);
   const char* cur = unit;
   size_t cur_n = n;
   for (;;) {
@@ -295,6 +301,7 @@ bool Engine::Process_Short_Unit(const char* unit, size_t n) {
     const size_t len = st.search.size();
     hits_.clear();
     size_t free_from = 0;
+    const uint32_t after = Next_Step(key, k + 1);
     for (Candidate& c : candidates_) {
       if (c.key != key) continue;
       if (c.start >= free_from &&
@@ -302,13 +309,14 @@ bool Engine::Process_Short_Unit(const char* unit, size_t n) {
         hits_.push_back(c.start);
         free_from = c.start + len;
       }
-      c.next = Next_Step(key, k + 1);
+      c.next = after;
     }
     if (hits_.empty()) continue;
     step_hit_[k] = 1;
     unit_changed_ = true;
-    const int64_t delta = static_cast<int64_t>(hits_.size()) *
-                          (static_cast<int64_t>(st.replacement.size()) - static_cast<int64_t>(len));
+    const size_t r = st.replacement.size();
+    const int64_t shift = static_cast<int64_t>(r) - static_cast<int64_t>(len);
+    const int64_t delta = static_cast<int64_t>(hits_.size()) * shift;
     unit_size_ += delta;
     step_delta_[k] += delta;
     if (unit_size_ > static_cast<int64_t>(max_bytes_)) Throw_Page_Too_Large(max_bytes_);
@@ -318,28 +326,94 @@ bool Engine::Process_Short_Unit(const char* unit, size_t n) {
     for (size_t p : hits_) {
       std::memcpy(w, cur + at, p - at);
       w += p - at;
-      std::memcpy(w, st.replacement.data(), st.replacement.size());
-      w += st.replacement.size();
+      std::memcpy(w, st.replacement.data(), r);
+      w += r;
       at = p + len;
     }
     std::memcpy(w, cur + at, cur_n - at);
     unit_buf_.swap(scratch_);
     cur = unit_buf_.data();
     cur_n = unit_len_ = new_n;
-    Find_Candidates(cur, cur_n, k + 1);
+
+    // The candidates after the step: those no replaced byte belonged to, moved; those inside each
+    // inserted value, known per step; and those across the edges of each insertion.
+    const std::vector<Candidate>& inside = Value_Candidates(k);
+    next_candidates_.clear();
+    size_t ci = 0, old_free = 0;
+    for (size_t i = 0; i <= hits_.size(); ++i) {
+      const size_t limit = i < hits_.size() ? hits_[i] : SIZE_MAX;
+      const int64_t moved = static_cast<int64_t>(i) * shift;
+      for (; ci < candidates_.size() && candidates_[ci].start < limit; ++ci) {
+        const Candidate& c = candidates_[ci];
+        if (c.start >= old_free && c.start + ac_->Key_Length(c.key) <= limit && c.next != kNone)
+          next_candidates_.push_back(
+              {static_cast<uint32_t>(static_cast<int64_t>(c.start) + moved), c.key, c.next});
+      }
+      if (i == hits_.size()) break;
+      old_free = hits_[i] + len;
+      const auto a = static_cast<uint32_t>(static_cast<int64_t>(hits_[i]) + moved);
+      for (const Candidate& c : inside) next_candidates_.push_back({a + c.start, c.key, c.next});
+      Add_Edge_Candidates(cur, cur_n, a, r, k + 1);
+    }
+    Sort_Candidates(next_candidates_);
+    candidates_.swap(next_candidates_);
   }
   return unit_changed_;
 }
 
-void Engine::Find_Candidates(const char* data, size_t n, uint32_t from) {
-  candidates_.clear();
-  uint32_t state = Aho_Corasick::kStart;
-  ac_->Scan(data, 0, n, state, [&](size_t end, uint32_t key) {
-    const uint32_t next = Next_Step(key, from);
-    if (next != kNone)
-      candidates_.push_back({static_cast<uint32_t>(end - ac_->Key_Length(key)), key, next});
-    return false;
-  });
+void Engine::Add_Edge_Candidates(const char* data, size_t n, size_t a, size_t r, uint32_t from) {
+  auto scan = [&](size_t lo, size_t hi) {
+    uint32_t state = Aho_Corasick::kStart;
+    ac_->Scan(data, lo, hi, state, [&](size_t end, uint32_t key) {
+      const size_t start = end - ac_->Key_Length(key);
+      if ((start < a && end > a) || (start < a + r && end > a + r)) {
+        const uint32_t next = Next_Step(key, from);
+        if (next != kNone) next_candidates_.push_back({static_cast<uint32_t>(start), key, next});
+      }
+      return false;
+    });
+  };
+  const size_t lo = a - std::min(a, context_), hi = std::min(n, a + r + context_);
+  if (r <= 2 * context_) {
+    scan(lo, hi);
+  } else {
+    scan(lo, a + context_);
+    scan(a + r - context_, hi);
+  }
+}
+
+const std::vector<Engine::Candidate>& Engine::Value_Candidates(uint32_t k) {
+  auto& [ready, list] = value_candidates_[k];
+  if (!ready) {
+    ready = true;
+    const std::string& v = steps_[k].replacement;
+    uint32_t state = Aho_Corasick::kStart;
+    ac_->Scan(v.data(), 0, v.size(), state, [&](size_t end, uint32_t key) {
+      const uint32_t next = Next_Step(key, k + 1);
+      if (next != kNone)
+        list.push_back({static_cast<uint32_t>(end - ac_->Key_Length(key)), key, next});
+      return false;
+    });
+  }
+  return list;
+}
+
+// Orders candidates by start (they come nearly ordered) and drops copies.
+void Engine::Sort_Candidates(std::vector<Candidate>& list) {
+  for (size_t i = 1; i < list.size(); ++i) {
+    const Candidate c = list[i];
+    size_t j = i;
+    for (; j > 0 && (list[j - 1].start > c.start ||
+                     (list[j - 1].start == c.start && list[j - 1].key > c.key));
+         --j)
+      list[j] = list[j - 1];
+    list[j] = c;
+  }
+  list.erase(std::unique(list.begin(), list.end(),
+                         [](const Candidate& x, const Candidate& y) {
+                           return x.start == y.start && x.key == y.key;
+                         }),
+             list.end());
 }
 
 bool Engine::Process_Blocks(const char* unit, size_t n) {
