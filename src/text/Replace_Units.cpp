@@ -70,7 +70,7 @@ class Engine {
   uint32_t Next_Step(uint32_t key, uint32_t from) const;
   bool Process_Blocks(const char* unit, size_t n);
   bool Process_Short_Unit(const char* unit, size_t n);  // candidates_ already found
-  void Add_Edge_Candidates(const char* data, size_t n, size_t a, size_t r, uint32_t from);
+  void Find_Edge_Candidates(const char* data, size_t n, size_t a, size_t r, uint32_t from);
   const std::vector<Candidate>& Value_Candidates(uint32_t step);
   static void Sort_Candidates(std::vector<Candidate>& list);
   uint32_t New_Block();
@@ -90,6 +90,7 @@ class Engine {
   std::vector<uint32_t> key_first_step_, key_steps_;  // the steps of each key, ascending
   std::optional<Aho_Corasick> ac_;
   size_t context_ = 0;  // longest search - 1
+  uint32_t last_step_ = 0;  // the last step with a search
   std::vector<int64_t> step_delta_;
   std::vector<uint8_t> step_hit_;
 
@@ -100,7 +101,7 @@ class Engine {
   bool unit_changed_ = false;
 
   bool short_unit_ = false;
-  std::vector<Candidate> candidates_, next_candidates_;
+  std::vector<Candidate> candidates_, next_candidates_, edge_;
   // Per step, once needed: the candidates inside its replacement, for the steps after it.
   std::vector<std::pair<bool, std::vector<Candidate>>> value_candidates_;
   std::string unit_buf_;  // a changed short unit: its first unit_len_ bytes
@@ -149,7 +150,10 @@ Engine::Engine(const std::vector<Replace_Step>& steps, size_t max_bytes,
   key_steps_.resize(order.size());
   std::vector<uint32_t> fill(key_first_step_.begin(), key_first_step_.end() - 1);
   for (size_t k = 0; k < count; ++k)
-    if (step_key_[k] != kNone) key_steps_[fill[step_key_[k]]++] = static_cast<uint32_t>(k);
+    if (step_key_[k] != kNone) {
+      key_steps_[fill[step_key_[k]]++] = static_cast<uint32_t>(k);
+      last_step_ = static_cast<uint32_t>(k);
+    }
   ac_.emplace(keys, fold, tuning.dense_entries);
   context_ = ac_->Max_Key_Length() - 1;
   step_delta_.assign(count, 0);
@@ -335,6 +339,7 @@ bool Engine::Process_Short_Unit(const char* unit, size_t n) {
     cur = unit_buf_.data();
     cur_n = unit_len_ = new_n;
 
+    if (k >= last_step_) break;  // no step is left to look for anything
     // The candidates after the step: those no replaced byte belonged to, moved; those inside each
     // inserted value, known per step; and those across the edges of each insertion.
     const std::vector<Candidate>& inside = Value_Candidates(k);
@@ -352,8 +357,13 @@ bool Engine::Process_Short_Unit(const char* unit, size_t n) {
       if (i == hits_.size()) break;
       old_free = hits_[i] + len;
       const auto a = static_cast<uint32_t>(static_cast<int64_t>(hits_[i]) + moved);
+      // In order of start, nearly: edge ones starting before the value, inside, the others.
+      Find_Edge_Candidates(cur, cur_n, a, r, k + 1);
+      size_t e = 0;
+      for (; e < edge_.size() && edge_[e].start < a; ++e) next_candidates_.push_back(edge_[e]);
       for (const Candidate& c : inside) next_candidates_.push_back({a + c.start, c.key, c.next});
-      Add_Edge_Candidates(cur, cur_n, a, r, k + 1);
+      next_candidates_.insert(next_candidates_.end(), edge_.begin() + static_cast<long>(e),
+                              edge_.end());
     }
     Sort_Candidates(next_candidates_);
     candidates_.swap(next_candidates_);
@@ -361,14 +371,16 @@ bool Engine::Process_Short_Unit(const char* unit, size_t n) {
   return unit_changed_;
 }
 
-void Engine::Add_Edge_Candidates(const char* data, size_t n, size_t a, size_t r, uint32_t from) {
+// The occurrences across an edge of the value inserted at [a, a + r), into edge_ by start.
+void Engine::Find_Edge_Candidates(const char* data, size_t n, size_t a, size_t r, uint32_t from) {
+  edge_.clear();
   auto scan = [&](size_t lo, size_t hi) {
     uint32_t state = Aho_Corasick::kStart;
     ac_->Scan(data, lo, hi, state, [&](size_t end, uint32_t key) {
       const size_t start = end - ac_->Key_Length(key);
       if ((start < a && end > a) || (start < a + r && end > a + r)) {
         const uint32_t next = Next_Step(key, from);
-        if (next != kNone) next_candidates_.push_back({static_cast<uint32_t>(start), key, next});
+        if (next != kNone) edge_.push_back({static_cast<uint32_t>(start), key, next});
       }
       return false;
     });
@@ -380,6 +392,7 @@ void Engine::Add_Edge_Candidates(const char* data, size_t n, size_t a, size_t r,
     scan(lo, a + context_);
     scan(a + r - context_, hi);
   }
+  Sort_Candidates(edge_);
 }
 
 const std::vector<Engine::Candidate>& Engine::Value_Candidates(uint32_t k) {
