@@ -1,0 +1,37 @@
+// Rewriting a short unit (see Replace_Units.cpp): its occurrences are kept as candidates, each
+// step is a greedy walk over the candidates of its key, and after a change only the inserted
+// values and their edges are looked at again.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "text/Replace_Plan.h"
+
+namespace tq {
+
+class Short_Unit_Rewriter {
+ public:
+  explicit Short_Unit_Rewriter(Replace_Plan& plan) : plan_(plan) {}
+
+  // The occurrences in the unit (starts from the unit's start), to be filled before Rewrite.
+  std::vector<Replace_Candidate>& Candidates() { return candidates_; }
+  // Applies every step to the unit; true when it changed, its new text then in Text().
+  bool Rewrite(const char* unit, size_t n);
+  const char* Text() const { return text_.data(); }
+  size_t Size() const { return size_; }
+
+ private:
+  void Update_Candidates(uint32_t k);
+  void Find_Edge_Candidates(size_t a, size_t r, uint32_t from);
+  static void Sort(std::vector<Replace_Candidate>& list);
+
+  Replace_Plan& plan_;
+  std::vector<Replace_Candidate> candidates_, next_, edge_;
+  std::vector<size_t> hits_;
+  std::string text_, scratch_;  // the unit's bytes are the first size_ of text_
+  size_t size_ = 0;
+};
+
+}  // namespace tq
