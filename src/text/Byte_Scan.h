@@ -1,4 +1,4 @@
-// Fast forward scans for the first byte out of a small set.
+// Fast forward scans for the first byte out of a small set, and short copies.
 #pragma once
 
 #include <cstddef>
@@ -52,5 +52,15 @@ class Byte_Set_Finder {
   uint8_t bytes_[kMax_Bytes] = {};
   int count_ = 1;
 };
+
+// Copies n bytes to out and returns the end; short runs, common in rebuilt units, by a loop.
+inline char* Copy_Bytes(char* out, const char* p, size_t n) {
+  if (n <= 8) {
+    for (size_t i = 0; i < n; ++i) out[i] = p[i];
+  } else {
+    std::memcpy(out, p, n);
+  }
+  return out + n;
+}
 
 }  // namespace tq

@@ -50,6 +50,47 @@ void Pattern_Finder::Reset(std::string_view pattern, bool ignore_case) {
   const uint8_t head = static_cast<uint8_t>(pattern_[0]);
   if (ignore_case) first_.Reset(kFold_Sources.bytes[head], kFold_Sources.count[head]);
   else first_.Reset(&head, 1);
+  // The probe: the last byte unlike the first, so that runs of names sharing a head stop less.
+  probe_ = 0;
+  for (size_t j = n; j-- > 1;)
+    if (pattern_[j] != pattern_[0]) {
+      probe_ = j;
+      break;
+    }
+  auto spellings = [&](uint8_t folded, uint8_t (&out)[2]) {
+    const uint8_t* src = ignore_case ? kFold_Sources.bytes[folded] : &folded;
+    const int count = ignore_case ? kFold_Sources.count[folded] : 1;
+    out[0] = src[0];
+    out[1] = src[count > 1 ? 1 : 0];
+    return count <= 2;
+  };
+  if (!spellings(head, first_bytes_) ||
+      !spellings(static_cast<uint8_t>(pattern_[probe_]), probe_bytes_))
+    probe_ = 0;
+}
+
+size_t Pattern_Finder::Skip(const uint8_t* t, size_t i, size_t n) const {
+  if (probe_ == 0) return static_cast<size_t>(first_.Find(t + i, t + n) - t);
+  const size_t j = probe_;
+#if defined(__SSE2__)
+  const __m128i f0 = _mm_set1_epi8(static_cast<char>(first_bytes_[0]));
+  const __m128i f1 = _mm_set1_epi8(static_cast<char>(first_bytes_[1]));
+  const __m128i p0 = _mm_set1_epi8(static_cast<char>(probe_bytes_[0]));
+  const __m128i p1 = _mm_set1_epi8(static_cast<char>(probe_bytes_[1]));
+  for (; i + j + 16 <= n; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + j));
+    const __m128i m = _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(a, f0), _mm_cmpeq_epi8(a, f1)),
+                                    _mm_or_si128(_mm_cmpeq_epi8(b, p0), _mm_cmpeq_epi8(b, p1)));
+    const int mask = _mm_movemask_epi8(m);
+    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#endif
+  for (; i + j < n; ++i)
+    if ((t[i] == first_bytes_[0] || t[i] == first_bytes_[1]) &&
+        (t[i + j] == probe_bytes_[0] || t[i + j] == probe_bytes_[1]))
+      return i;
+  return n;
 }
 
 size_t Pattern_Finder::Find(const char* data, size_t n, size_t from) const {
@@ -59,9 +100,11 @@ size_t Pattern_Finder::Find(const char* data, size_t n, size_t from) const {
   size_t q = 0;
   for (size_t i = from; i < n;) {
     if (q == 0) {
-      // Nothing matched yet: jump to the next byte that can open an occurrence.
-      i = static_cast<size_t>(first_.Find(t + i, t + n) - t);
-      if (n - i < m || i >= n) return kNone;
+      // Nothing matched yet: jump to the next place that can open an occurrence (often the
+      // very next byte, when occurrences are dense).
+      if (map_[t[i]] != p[0] || (probe_ != 0 && (i + probe_ >= n || map_[t[i + probe_]] != p[probe_])))
+        i = Skip(t, i, n);
+      if (i >= n || n - i < m) return kNone;
       q = 1;
       ++i;
     } else {

@@ -169,17 +169,21 @@ void Block_Rewriter::Apply(uint32_t k, uint32_t b) {
   unit_changed_ = true;
   plan_.Record(k, hits_.size(), unit_size_);
 
-  const std::string& old = blocks_[b].text;
-  scratch_.clear();
+  const char* old = blocks_[b].text.data();
+  const size_t r = st.replacement.size();
+  // The last match may run on into the following blocks: spill bytes of theirs go too.
+  const size_t last_end = hits_.back() + len;
+  size_t spill = last_end > n ? last_end - n : 0;
+  const size_t taken_here = (hits_.size() - 1) * len + (len - spill);
+  scratch_.resize(n - taken_here + hits_.size() * r);
+  char* w = &scratch_[0];
   size_t at = 0;
   for (size_t p : hits_) {
-    scratch_.append(old, at, p - at);
-    scratch_ += st.replacement;
+    w = Copy_Bytes(w, old + at, p - at);
+    w = Copy_Bytes(w, st.replacement.data(), r);
     at = p + len;
   }
-  size_t spill = 0;
-  if (at >= n) spill = at - n;
-  else scratch_.append(old, at, n - at);
+  if (at < n) Copy_Bytes(w, old + at, n - at);
   blocks_[b].text.swap(scratch_);
   for (uint32_t c = blocks_[b].next; spill > 0;) {
     const size_t take = std::min(spill, blocks_[c].text.size());

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "text/Byte_Scan.h"
+
 namespace tq {
 
 namespace {
@@ -46,13 +48,11 @@ bool Short_Unit_Rewriter::Rewrite(const char* unit, size_t n) {
     char* w = Room(scratch_, new_n);
     size_t at = 0;
     for (size_t p : hits_) {
-      std::memcpy(w, cur + at, p - at);
-      w += p - at;
-      std::memcpy(w, st.replacement.data(), r);
-      w += r;
+      w = Copy_Bytes(w, cur + at, p - at);
+      w = Copy_Bytes(w, st.replacement.data(), r);
       at = p + len;
     }
-    std::memcpy(w, cur + at, cur_n - at);
+    Copy_Bytes(w, cur + at, cur_n - at);
     text_.swap(scratch_);
     cur = text_.data();
     cur_n = size_ = new_n;
