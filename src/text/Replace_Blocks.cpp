@@ -24,7 +24,7 @@ void Block_Rewriter::Unlink(uint32_t b) {
   blk.text.clear();
 }
 
-bool Block_Rewriter::Rewrite(const char* unit, size_t n) {
+bool Block_Rewriter::Rewrite(const char* unit, size_t n, uint32_t first_step) {
   if (blocks_.size() > 64) std::vector<Block>().swap(blocks_);  // after a long unit
   block_count_ = 0;
   heap_.clear();
@@ -43,7 +43,7 @@ bool Block_Rewriter::Rewrite(const char* unit, size_t n) {
   }
   head_ = 0;
   for (uint32_t b = head_; b != kNo_Step; b = blocks_[b].next)
-    Register(blocks_[b].prev, b, b, blocks_[b].next, false, 0);
+    Register(blocks_[b].prev, b, b, blocks_[b].next, false, first_step);
   uint32_t last_step = kNo_Step, last_block = kNo_Step;
   while (!heap_.empty()) {
     std::pop_heap(heap_.begin(), heap_.end(), std::greater<>());

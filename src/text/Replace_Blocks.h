@@ -21,8 +21,9 @@ class Block_Rewriter {
       : plan_(plan), block_bytes_(std::max<size_t>(block_bytes, 1)),
         label_bits_(std::clamp(label_bits, 0, 32)) {}
 
-  // Applies every step to the unit; true when it changed, its new text then given by Emit.
-  bool Rewrite(const char* unit, size_t n);
+  // Applies the steps from first_step on to the unit; true when it changed, its new text then
+  // given by Emit.
+  bool Rewrite(const char* unit, size_t n, uint32_t first_step = 0);
   int64_t Size() const { return unit_size_; }
   // Calls write(data, size) for the new text piece by piece, releasing each piece.
   template <class Write>

@@ -18,6 +18,7 @@ char* Room(std::string& buf, size_t n) {
 bool Short_Unit_Rewriter::Rewrite(const char* unit, size_t n) {
   int64_t unit_size = static_cast<int64_t>(n);
   bool changed = false;
+  resume_from_ = kNo_Step;
   Sort(candidates_);
   const char* cur = unit;
   size_t cur_n = n;
@@ -57,6 +58,10 @@ bool Short_Unit_Rewriter::Rewrite(const char* unit, size_t n) {
     cur = text_.data();
     cur_n = size_ = new_n;
     if (k >= plan_.Last_Step()) break;  // no step is left to look for anything
+    if (size_ > max_bytes_) {
+      resume_from_ = k + 1;  // each step would rebuild it all: blocks bound that work
+      break;
+    }
     Update_Candidates(k);
   }
   return changed;

@@ -13,14 +13,17 @@ namespace tq {
 
 class Short_Unit_Rewriter {
  public:
-  explicit Short_Unit_Rewriter(Replace_Plan& plan) : plan_(plan) {}
+  // A unit that grows past max_bytes is handed over (see Resume_From).
+  Short_Unit_Rewriter(Replace_Plan& plan, size_t max_bytes) : plan_(plan), max_bytes_(max_bytes) {}
 
   // The occurrences in the unit (starts from the unit's start), to be filled before Rewrite.
   std::vector<Replace_Candidate>& Candidates() { return candidates_; }
-  // Applies every step to the unit; true when it changed, its new text then in Text().
+  // Applies the steps to the unit; true when it changed, its new text then in Text(). A unit
+  // that grew long stops early: the steps from Resume_From() on are still to be applied.
   bool Rewrite(const char* unit, size_t n);
   const char* Text() const { return text_.data(); }
   size_t Size() const { return size_; }
+  uint32_t Resume_From() const { return resume_from_; }
 
  private:
   void Update_Candidates(uint32_t k);
@@ -28,6 +31,8 @@ class Short_Unit_Rewriter {
   static void Sort(std::vector<Replace_Candidate>& list);
 
   Replace_Plan& plan_;
+  const size_t max_bytes_;
+  uint32_t resume_from_ = kNo_Step;
   std::vector<Replace_Candidate> candidates_, next_, edge_;
   std::vector<size_t> hits_;
   std::string text_, scratch_;  // the unit's bytes are the first size_ of text_

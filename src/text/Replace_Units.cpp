@@ -23,6 +23,7 @@
 // case variants may remain. An event whose occurrence was destroyed finds nothing and costs one
 // block search. Sizes are summed per step as count * (|replacement| - |search|), so the size after
 // each step is known without building that text.
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -79,7 +80,7 @@ void Apply_Replace_Steps_Engine(std::string& text, const std::vector<Replace_Ste
   if (!any) return;
   Replace_Plan plan(steps, max_bytes, tuning.dense_entries);
   const Aho_Corasick& ac = plan.Automaton();
-  Short_Unit_Rewriter short_units(plan);
+  Short_Unit_Rewriter short_units(plan, 8 * std::max<size_t>(tuning.block_bytes, 1));
   Block_Rewriter long_units(plan, tuning.block_bytes, tuning.label_bits);
   const size_t short_bytes = 2 * std::max<size_t>(tuning.block_bytes, 1);
 
@@ -99,7 +100,7 @@ void Apply_Replace_Steps_Engine(std::string& text, const std::vector<Replace_Ste
     size_t us = match_end - ac.Key_Length(key), ue = match_end;
     while (us > pos && !ac.Is_Barrier(static_cast<uint8_t>(t[us - 1]))) --us;
     while (ue < n && !ac.Is_Barrier(static_cast<uint8_t>(t[ue]))) ++ue;
-    const bool is_short = ue - us <= short_bytes;
+    bool is_short = ue - us <= short_bytes;
     bool changed;
     if (is_short) {
       // The scan goes on through the unit: its occurrences are the short unit's candidates.
@@ -114,6 +115,10 @@ void Apply_Replace_Steps_Engine(std::string& text, const std::vector<Replace_Ste
       ac.For_Each_Output(state, [&](uint32_t k) { add(match_end, k); });
       ac.Scan(t, match_end, ue, state, add);
       changed = short_units.Rewrite(t + us, ue - us);
+      if (short_units.Resume_From() != kNo_Step) {
+        long_units.Rewrite(short_units.Text(), short_units.Size(), short_units.Resume_From());
+        is_short = false;
+      }
     } else {
       changed = long_units.Rewrite(t + us, ue - us);
     }

@@ -180,6 +180,46 @@ TEST(Replace_Steps, Page_Too_Large) {
     }
 }
 
+// Long runs without a byte outside the searches: the block path, splits, and short units that
+// grow long and are handed over to it.
+TEST(Replace_Steps, Long_Units_Against_Literal) {
+  std::string names_value, many_names;
+  std::vector<Replace_Step> chain = {{"$a$", "", true}};
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = "$n" + std::to_string(i) + "$";
+    names_value += name;
+    many_names += name + (i % 7 == 0 ? "$a$" : "");
+    chain.push_back({name, i % 3 == 0 ? "" : "$N" + std::to_string(i + 1) + "$x", true});
+  }
+  chain[0].replacement = names_value;
+  std::string repeated;
+  for (int i = 0; i < 1000; ++i) repeated += "$b$";
+  const Table_Case cases[] = {
+      {"a run rewritten twice", std::string(20000, 'a'),
+       {{"a", "b", false}, {"bb", "c", false}, {"c", "", false}, {"b", "dd", false}}, ""},
+      {"a value repeating a later search", "x $a$ y $A$$a$ z",
+       {{"$a$", repeated, true}, {"$b$", "b", true}}, ""},
+      {"a unit growing past its blocks", "$a$", chain, ""},
+      {"names joined without a gap", many_names, chain, ""},
+  };
+  const std::vector<Named_Runner> runners = {
+      {"public", [](std::string& t, const std::vector<Replace_Step>& st,
+                    size_t m) { Apply_Replace_Steps(t, st, m); }},
+      {"engine", Engine_With(512, Aho_Corasick::kDefault_Dense_Entries)},
+      {"engine/block16", Engine_With(16, Aho_Corasick::kDefault_Dense_Entries)},
+  };
+  for (const Table_Case& c : cases) {
+    std::string want = c.text;
+    Apply_Replace_Steps_Literal(want, c.steps);
+    for (const Named_Runner& r : runners) {
+      const Outcome got = Run_With(r.run, c.text, c.steps, kMax_Page_Bytes);
+      ASSERT_TRUE(got.has_value()) << c.name << " by " << r.name;
+      EXPECT_TRUE(*got == want) << c.name << " by " << r.name << ": " << got->size() << " bytes, want "
+                                << want.size();
+    }
+  }
+}
+
 // Random cases over small alphabets where searches overlap, nest, repeat and chain.
 class Random_Cases {
  public:
