@@ -6,9 +6,10 @@
 // nothing. A later step sees what earlier steps inserted, the inserted value of a step is never
 // searched again by that same step.
 //
-// Apply_Replace_Steps gets that result from one scan of the text; see Replace_Units.cpp for how
-// and why it is exact. It is exact for any steps; its speed relies on the searches holding no CR
-// or LF (what callers pass), which keeps each piece of work within a line.
+// Apply_Replace_Steps gets that result from one scan of the text; Replace_Units.cpp tells how and
+// why it is exact. Callers pass searches and replacements without CR, LF or NUL. The result does
+// not rely on that (any bytes are handled exactly); the speed does: with no CR or LF in a search,
+// no piece of work spans a line of the page.
 #pragma once
 
 #include <cstddef>

@@ -4,25 +4,34 @@
 // match: it is never replaced and no match spans it. So the text between two such bytes, a unit,
 // evolves on its own, and each step's Replace_All over the text equals Replace_All over each unit
 // in turn. One scan with an Aho-Corasick automaton of all searches finds the units that hold an
-// occurrence; every other byte is copied once. (Searches hold no CR or LF, so a unit lies within a
-// line; mostly it is a word or a bit of markup.)
+// occurrence; every other byte is copied once, and not at all when nothing changes. (Searches
+// hold no CR or LF, so a unit lies within a line; mostly it is a word or a bit of markup.)
 //
-// Blocks and events. A unit is worked on as a list of blocks (one for a short unit) and a queue of
-// events (step, block), taken in step order and, within a step, in text order. Taking one runs the
-// step's literal Replace_All on the block: leftmost first, no overlaps; a match starting in the
-// block may run on into the next blocks and then takes their leading bytes. Blocks before it are
-// done for the step and blocks after it are as the step found them - what the one-pass scan sees.
+// Short units (Replace_Short_Unit.cpp) keep every occurrence of every key (distinct folded
+// search) as a candidate, with the next step of its key. The least such step is taken next; its
+// Replace_All is the greedy walk over the candidates of its key in order of start (exact steps
+// compare the bytes), which is leftmost-first without overlaps because the list holds every
+// occurrence in the unit as it stands. Afterwards a candidate stays if no replaced byte was in it;
+// new occurrences hold an inserted byte or a join a deletion made, so they lie inside an inserted
+// value (found once per step by scanning its replacement) or within (longest search - 1) bytes
+// across an edge of one (found by scanning that window). Together that is again every occurrence.
 //
-// Why nothing is missed. For every key (distinct folded search) occurring from a block, the queue
-// holds an event under the next step of that key. At the start every block is scanned. After a
-// block changes, the changed bytes are rescanned with the (longest search - 1) bytes around them,
-// and each match that overlaps them, or spans the join a deletion made, is queued under the first
-// later step of its key: a new occurrence holds a new byte or a new adjacency, so it lies in that
-// window. An occurrence nothing touched keeps its event. A step that ignores case consumes every
-// occurrence of its key that it meets; an exact step that replaces nothing re-queues its key, as
-// case variants may remain. An event whose occurrence was destroyed finds nothing and costs one
-// block search. Sizes are summed per step as count * (|replacement| - |search|), so the size after
-// each step is known without building that text.
+// Long units, and short ones that grew long, are worked on as blocks (Replace_Blocks.cpp) with a
+// queue of events (step, block) in step order and, within a step, in text order; an event means
+// an occurrence of the step's key may start in the block. Taking one runs the step's literal
+// Replace_All on the block; a match starting in it may run on into the next blocks and takes
+// their leading bytes. Blocks before it are done for the step, blocks after it are as the step
+// found them - what the one-pass scan sees. Every block is scanned at the start; after a change,
+// the changed bytes and (longest search - 1) bytes around them are rescanned and each occurrence
+// overlapping them or spanning the join is queued under the next later step of its key. An
+// occurrence nothing touched keeps its event. A step that ignores case consumes every occurrence
+// of its key that it meets; an exact step that replaces nothing in a block re-queues its key, as
+// case variants may remain. A block search costs O(block), so no step costs more than its
+// blocks with occurrences; blocks split when they grow past twice their size.
+//
+// Sizes. Every step's count * (|replacement| - |search|) is summed per step, so the size after
+// each step is known without building that text; a growing step only grows the unit it works on,
+// so a unit already too large fails at once.
 #include <algorithm>
 #include <cstring>
 #include <optional>
