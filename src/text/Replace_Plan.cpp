@@ -68,16 +68,6 @@ const std::vector<Replace_Candidate>& Replace_Plan::Value_Candidates(uint32_t k)
   return value_lists_[value_list_[k]];
 }
 
-void Replace_Plan::Record(uint32_t k, size_t count, int64_t& unit_size) {
-  const int64_t delta =
-      static_cast<int64_t>(count) * (static_cast<int64_t>(steps_[k].replacement.size()) -
-                                     static_cast<int64_t>(steps_[k].search.size()));
-  step_hit_[k] = 1;
-  step_delta_[k] += delta;
-  unit_size += delta;
-  if (delta > 0 && unit_size > static_cast<int64_t>(max_bytes_)) Throw_Page_Too_Large(max_bytes_);
-}
-
 void Replace_Plan::Check_Sizes(size_t n) const {
   int64_t size = static_cast<int64_t>(n);
   for (size_t k = 0; k < steps_.size(); ++k) {

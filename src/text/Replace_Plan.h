@@ -14,6 +14,8 @@
 
 namespace tq {
 
+[[noreturn]] void Throw_Page_Too_Large(size_t max_bytes);
+
 constexpr uint32_t kNo_Step = UINT32_MAX;
 
 // An occurrence of a key in a unit, and the first step of the key not yet taken there.
@@ -46,7 +48,15 @@ class Replace_Plan {
 
   // Books count replacements by step k in a unit, whose size it updates. A growing step only
   // grows the unit while it works through it, so a unit already too large is the page's failure.
-  void Record(uint32_t k, size_t count, int64_t& unit_size);
+  void Record(uint32_t k, size_t count, int64_t& unit_size) {
+    const int64_t delta =
+        static_cast<int64_t>(count) * (static_cast<int64_t>(steps_[k].replacement.size()) -
+                                       static_cast<int64_t>(steps_[k].search.size()));
+    step_hit_[k] = 1;
+    step_delta_[k] += delta;
+    unit_size += delta;
+    if (delta > 0 && unit_size > static_cast<int64_t>(max_bytes_)) Throw_Page_Too_Large(max_bytes_);
+  }
   // Throws unless the text, n bytes before the first step, stayed within bounds after each step.
   void Check_Sizes(size_t n) const;
 

@@ -62,9 +62,24 @@ bool Short_Unit_Rewriter::Rewrite(const char* unit, size_t n) {
       resume_from_ = k + 1;  // each step would rebuild it all: blocks bound that work
       break;
     }
-    Update_Candidates(k);
+    // A small unit is scanned again whole: cheaper than piecing the candidates together.
+    if (size_ <= 4 * (plan_.Context() + 1)) Rescan(k + 1);
+    else Update_Candidates(k);
   }
   return changed;
+}
+
+void Short_Unit_Rewriter::Rescan(uint32_t from) {
+  candidates_.clear();
+  const Aho_Corasick& ac = plan_.Automaton();
+  uint32_t state = Aho_Corasick::kStart;
+  ac.Scan(text_.data(), 0, size_, state, [&](size_t end, uint32_t key) {
+    const uint32_t next = plan_.Next_Step(key, from);
+    if (next != kNo_Step)
+      candidates_.push_back({static_cast<uint32_t>(end - ac.Key_Length(key)), key, next});
+    return false;
+  });
+  Sort(candidates_);
 }
 
 // The candidates after step k replaced at hits_: those no replaced byte belonged to, moved;

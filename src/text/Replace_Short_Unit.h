@@ -26,6 +26,7 @@ class Short_Unit_Rewriter {
   uint32_t Resume_From() const { return resume_from_; }
 
  private:
+  void Rescan(uint32_t from);
   void Update_Candidates(uint32_t k);
   void Find_Edge_Candidates(size_t a, size_t r, uint32_t from);
   static void Sort(std::vector<Replace_Candidate>& list);
