@@ -11,7 +11,9 @@
 namespace tq {
 
 struct Replace_Tuning {
-  size_t block_bytes = 512;  // a long run of text is worked on in blocks of about this size
+  // A unit up to twice this long is short; a longer one, or a short one grown past eight times
+  // this, is worked on in blocks of about this size.
+  size_t block_bytes = 512;
   size_t dense_entries = Aho_Corasick::kDefault_Dense_Entries;
   int label_bits = 32;       // room between the order labels of neighbouring blocks, as a power of 2
 };

@@ -11,10 +11,9 @@
 
 #include "text/Aho_Corasick.h"
 #include "text/Replace_Engine.h"
+#include "text/Replace_Engine_Internal.h"
 
 namespace tq {
-
-[[noreturn]] void Throw_Page_Too_Large(size_t max_bytes);
 
 constexpr uint32_t kNo_Step = UINT32_MAX;
 
