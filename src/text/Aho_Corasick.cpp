@@ -1,0 +1,165 @@
+#include "text/Aho_Corasick.h"
+
+#include <algorithm>
+#include <numeric>
+#include <string>
+
+#include "text/Case_Fold.h"
+
+namespace tq {
+
+Aho_Corasick::Aho_Corasick(const std::vector<std::string_view>& keys, bool fold,
+                           size_t dense_entries)
+    : class_(256, 0) {
+  // Keys in folded form, one buffer.
+  std::string bytes;
+  std::vector<size_t> start(keys.size() + 1, 0);
+  for (size_t k = 0; k < keys.size(); ++k) {
+    for (char c : keys[k]) bytes += fold ? Upper_1252(c) : c;
+    start[k + 1] = bytes.size();
+    key_length_.push_back(static_cast<uint32_t>(keys[k].size()));
+    max_length_ = std::max(max_length_, keys[k].size());
+  }
+  // Byte classes: each byte a key holds gets its own class, in byte order, so that sorted keys
+  // give children sorted by label.
+  uint16_t byte_class[256] = {};
+  for (unsigned char c : bytes) byte_class[c] = 1;
+  for (int b = 0; b < 256; ++b)
+    if (byte_class[b]) byte_class[b] = static_cast<uint16_t>(classes_++);
+  for (int b = 0; b < 256; ++b) class_[b] = byte_class[fold ? kUpper_1252[b] : b];
+
+  auto key_byte = [&](uint32_t k, size_t d) { return static_cast<uint8_t>(bytes[start[k] + d]); };
+  std::vector<uint32_t> order(keys.size());
+  std::iota(order.begin(), order.end(), 0u);
+  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+    return std::string_view(bytes).substr(start[a], start[a + 1] - start[a]) <
+           std::string_view(bytes).substr(start[b], start[b + 1] - start[b]);
+  });
+
+  // The trie in breadth-first order: a node is the range of sorted keys sharing its path.
+  struct Range {
+    uint32_t lo, hi, depth;
+  };
+  std::vector<Range> range{{0, static_cast<uint32_t>(order.size()), 0}};
+  label_.push_back(0);
+  fail_.push_back(0);
+  term_.push_back(kNo_Key);
+  dict_.push_back(kNo_Key);
+  for (uint32_t u = 0; u < range.size(); ++u) {
+    first_child_.push_back(static_cast<uint32_t>(range.size()));
+    uint32_t lo = range[u].lo;
+    const uint32_t hi = range[u].hi, d = range[u].depth;
+    while (lo < hi) {
+      const uint8_t c = key_byte(order[lo], d);
+      uint32_t j = lo + 1;
+      while (j < hi && key_byte(order[j], d) == c) ++j;
+      const uint16_t cls = byte_class[c];
+      uint32_t term = kNo_Key, child_lo = lo;
+      if (key_length_[order[lo]] == d + 1) term = order[child_lo++];
+      range.push_back({child_lo, j, d + 1});
+      label_.push_back(cls);
+      // The failure link: the longest proper suffix that is a path; its node is shallower,
+      // so it already has its children.
+      uint32_t f = 0;
+      if (u != 0) {
+        for (uint32_t g = fail_[u];; g = fail_[g]) {
+          const uint32_t ch = Child(g, cls);
+          if (ch != kNo_Key) {
+            f = ch;
+            break;
+          }
+          if (g == 0) break;
+        }
+      }
+      fail_.push_back(f);
+      term_.push_back(term);
+      dict_.push_back(term_[f] != kNo_Key ? f : dict_[f]);
+      lo = j;
+    }
+  }
+  first_child_.push_back(static_cast<uint32_t>(range.size()));
+  const auto nodes = static_cast<uint32_t>(range.size());
+  std::vector<Range>().swap(range);
+
+  // Tabled transitions for the shallow states, where a scan spends its time.
+  // Rows are a power of two wide, so that a row offset turns into a state by a shift.
+  while ((1u << row_shift_) < classes_) ++row_shift_;
+  const size_t row = size_t{1} << row_shift_;
+  const size_t budget = std::min<size_t>(std::max<size_t>(dense_entries, row), size_t{1} << 29);
+  dense_states_ = static_cast<uint32_t>(std::min<size_t>(nodes, budget / row));
+  dense_.assign(size_t{dense_states_} * row, 0);
+  for (uint32_t s = 0; s < dense_states_; ++s) {
+    for (uint16_t c = 0; c < classes_; ++c) {
+      uint32_t target = Child(s, c);
+      if (target == kNo_Key) target = s == 0 ? 0 : Decode(dense_[(size_t{fail_[s]} << row_shift_) + c]);
+      dense_[(size_t{s} << row_shift_) + c] = Encode(target);
+    }
+  }
+
+  // Skipping in the start state.
+  bool opens[256];
+  for (int b = 0; b < 256; ++b) opens[b] = class_[b] != 0 && Child(0, class_[b]) != kNo_Key;
+  uint8_t openers[Byte_Set_Finder::kMax_Bytes];
+  int count = 0;
+  for (int b = 0; b < 256; ++b)
+    if (opens[b]) {
+      if (count < Byte_Set_Finder::kMax_Bytes) openers[count] = static_cast<uint8_t>(b);
+      ++count;
+    }
+  use_first_finder_ = count >= 1 && count <= Byte_Set_Finder::kMax_Bytes;
+  if (use_first_finder_) {
+    first_finder_.Reset(openers, count);
+    return;
+  }
+  // The first three bytes of the keys, for the filter. A key ending early allows any byte after.
+  std::vector<std::vector<uint8_t>> bytes_of_class(classes_);
+  for (int b = 0; b < 256; ++b) bytes_of_class[class_[b]].push_back(static_cast<uint8_t>(b));
+  std::vector<uint64_t> pair_bits(1024, 0);
+  std::vector<Pair_Filter::Byte_Set> third(256, Pair_Filter::Byte_Set{});
+  auto add = [](uint64_t* set, int b) { set[b >> 6] |= uint64_t{1} << (b & 63); };
+  for (int b0 = 0; b0 < 256; ++b0) {
+    if (!opens[b0]) continue;
+    const uint32_t n1 = Child(0, class_[b0]);
+    if (term_[n1] != kNo_Key) {
+      for (int b = 0; b < 256; ++b) add(pair_bits.data(), b0 << 8 | b);
+      third[b0].fill(~uint64_t{0});
+      continue;
+    }
+    for (uint32_t n2 = first_child_[n1]; n2 < first_child_[n1 + 1]; ++n2) {
+      for (uint8_t b1 : bytes_of_class[label_[n2]]) add(pair_bits.data(), b0 << 8 | b1);
+      if (term_[n2] != kNo_Key) third[b0].fill(~uint64_t{0});
+      for (uint32_t n3 = first_child_[n2]; n3 < first_child_[n2 + 1]; ++n3)
+        for (uint8_t b2 : bytes_of_class[label_[n3]]) add(third[b0].data(), b2);
+    }
+  }
+  pair_filter_.emplace(pair_bits, opens, third);
+}
+
+uint32_t Aho_Corasick::Encode(uint32_t node) const {
+  if (node < dense_states_)
+    return node << row_shift_ << 1 | (Has_Output(node) ? 1u : 0u);
+  return kSparse | node << 1 | 1u;
+}
+
+uint32_t Aho_Corasick::Child(uint32_t node, uint16_t cls) const {
+  const uint16_t* lo = label_.data() + first_child_[node];
+  const uint16_t* hi = label_.data() + first_child_[node + 1];
+  const uint16_t* it = std::lower_bound(lo, hi, cls);
+  return it != hi && *it == cls ? static_cast<uint32_t>(it - label_.data()) : kNo_Key;
+}
+
+uint32_t Aho_Corasick::Step(uint32_t node, uint16_t cls) const {
+  for (;;) {
+    if (node < dense_states_) return Decode(dense_[(size_t{node} << row_shift_) + cls]);
+    const uint32_t ch = Child(node, cls);
+    if (ch != kNo_Key) return ch;
+    node = fail_[node];
+  }
+}
+
+size_t Aho_Corasick::Skip(const uint8_t* t, size_t pos, size_t end) const {
+  if (use_first_finder_) return static_cast<size_t>(first_finder_.Find(t + pos, t + end) - t);
+  return pair_filter_->Find(t, pos, end);
+}
+
+}  // namespace tq

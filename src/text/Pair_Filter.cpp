@@ -1,0 +1,86 @@
+#include "text/Pair_Filter.h"
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define TQ_PAIR_FILTER_SSSE3 1
+#endif
+
+namespace tq {
+
+Pair_Filter::Pair_Filter(const std::vector<uint64_t>& pair_bits, const bool (&opens)[256],
+                         const std::vector<Byte_Set>& third)
+    : bits_(pair_bits) {
+  int bucket = 0;
+  for (int b0 = 0; b0 < 256; ++b0) {
+    opens_[b0] = opens[b0];
+    if (!opens[b0]) continue;
+    bool any = true;
+    for (int b1 = 0; any && b1 < 256; ++b1)
+      any = Pair(static_cast<uint8_t>(b0), static_cast<uint8_t>(b1));
+    // Bytes that open a match whatever follows share bucket 0; each other opening byte gets one
+    // of the other seven, round-robin. A shared bucket only lets more positions through to the
+    // exact test.
+    const auto bit = static_cast<uint8_t>(any ? 1u : 2u << (bucket++ % 7));
+    lo_[0][b0 & 15] |= bit;
+    hi_[0][b0 >> 4] |= bit;
+    for (int b = 0; b < 256; ++b) {
+      if (Pair(static_cast<uint8_t>(b0), static_cast<uint8_t>(b))) {
+        lo_[1][b & 15] |= bit;
+        hi_[1][b >> 4] |= bit;
+      }
+      if ((third[b0][b >> 6] >> (b & 63)) & 1) {
+        lo_[2][b & 15] |= bit;
+        hi_[2][b >> 4] |= bit;
+      }
+    }
+  }
+#ifdef TQ_PAIR_FILTER_SSSE3
+  vector_ = __builtin_cpu_supports("ssse3");
+#endif
+}
+
+size_t Pair_Filter::Find(const uint8_t* t, size_t pos, size_t end) const {
+  if (vector_) pos = Find_Vector(t, pos, end);
+  return Find_Scalar(t, pos, end);
+}
+
+size_t Pair_Filter::Find_Scalar(const uint8_t* t, size_t pos, size_t end) const {
+  for (; pos + 1 < end; ++pos)
+    if (Pair(t[pos], t[pos + 1])) return pos;
+  // The last byte: its successor is unknown here, so only the opening byte can rule it out.
+  if (pos < end && !opens_[t[pos]]) ++pos;
+  return pos;
+}
+
+#ifdef TQ_PAIR_FILTER_SSSE3
+// Returns the first position passing the exact test, or one from which fewer than 18 bytes remain.
+__attribute__((target("ssse3"))) size_t Pair_Filter::Find_Vector(const uint8_t* t, size_t pos,
+                                                                  size_t end) const {
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  __m128i lo[3], hi[3];
+  for (int i = 0; i < 3; ++i) {
+    lo[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(lo_[i]));
+    hi[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(hi_[i]));
+  }
+  for (; pos + 18 <= end; pos += 16) {
+    __m128i m = _mm_set1_epi8(-1);
+    for (int i = 0; i < 3; ++i) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + pos + i));
+      m = _mm_and_si128(m, _mm_shuffle_epi8(lo[i], _mm_and_si128(v, nibble)));
+      m = _mm_and_si128(m, _mm_shuffle_epi8(hi[i], _mm_and_si128(_mm_srli_epi16(v, 4), nibble)));
+    }
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(m, _mm_setzero_si128())));
+    mask ^= 0xFFFFu;
+    while (mask != 0) {
+      const size_t q = pos + static_cast<size_t>(__builtin_ctz(mask));
+      if (Pair(t[q], t[q + 1])) return q;
+      mask &= mask - 1;
+    }
+  }
+  return pos;
+}
+#else
+size_t Pair_Filter::Find_Vector(const uint8_t*, size_t pos, size_t) const { return pos; }
+#endif
+
+}  // namespace tq

@@ -1,0 +1,121 @@
+#include "text/Pattern_Finder.h"
+
+#include <array>
+
+#include "text/Case_Fold.h"
+
+namespace tq {
+
+namespace {
+constexpr std::array<uint8_t, 256> Make_Identity() {
+  std::array<uint8_t, 256> t{};
+  for (int b = 0; b < 256; ++b) t[b] = static_cast<uint8_t>(b);
+  return t;
+}
+constexpr std::array<uint8_t, 256> kIdentity = Make_Identity();
+
+// The bytes that fold to each byte (at most two in the Windows-1252 table).
+struct Fold_Sources {
+  uint8_t bytes[256][Byte_Set_Finder::kMax_Bytes] = {};
+  uint8_t count[256] = {};
+};
+constexpr Fold_Sources Make_Fold_Sources() {
+  Fold_Sources f{};
+  for (int b = 0; b < 256; ++b) {
+    const uint8_t u = kUpper_1252[b];
+    f.bytes[u][f.count[u]++] = static_cast<uint8_t>(b);
+  }
+  return f;
+}
+constexpr Fold_Sources kFold_Sources = Make_Fold_Sources();
+static_assert([] {
+  for (int b = 0; b < 256; ++b)
+    if (kFold_Sources.count[b] > Byte_Set_Finder::kMax_Bytes) return false;
+  return true;
+}());
+}  // namespace
+
+void Pattern_Finder::Reset(std::string_view pattern, bool ignore_case) {
+  map_ = ignore_case ? kUpper_1252.data() : kIdentity.data();
+  pattern_.resize(pattern.size());
+  for (size_t i = 0; i < pattern.size(); ++i)
+    pattern_[i] = static_cast<char>(map_[static_cast<uint8_t>(pattern[i])]);
+  const size_t n = pattern_.size();
+  border_.assign(n + 1, 0);
+  for (size_t q = 1, k = 0; q < n; ++q) {
+    while (k > 0 && pattern_[q] != pattern_[k]) k = border_[k];
+    if (pattern_[q] == pattern_[k]) ++k;
+    border_[q + 1] = static_cast<uint32_t>(k);
+  }
+  const uint8_t head = static_cast<uint8_t>(pattern_[0]);
+  if (ignore_case) first_.Reset(kFold_Sources.bytes[head], kFold_Sources.count[head]);
+  else first_.Reset(&head, 1);
+  // The probe: the last byte unlike the first, so that runs of names sharing a head stop less.
+  probe_ = 0;
+  for (size_t j = n; j-- > 1;)
+    if (pattern_[j] != pattern_[0]) {
+      probe_ = j;
+      break;
+    }
+  auto spellings = [&](uint8_t folded, uint8_t (&out)[2]) {
+    const uint8_t* src = ignore_case ? kFold_Sources.bytes[folded] : &folded;
+    const int count = ignore_case ? kFold_Sources.count[folded] : 1;
+    out[0] = src[0];
+    out[1] = src[count > 1 ? 1 : 0];
+    return count <= 2;
+  };
+  if (!spellings(head, first_bytes_) ||
+      !spellings(static_cast<uint8_t>(pattern_[probe_]), probe_bytes_))
+    probe_ = 0;
+}
+
+size_t Pattern_Finder::Skip(const uint8_t* t, size_t i, size_t n) const {
+  if (probe_ == 0) return static_cast<size_t>(first_.Find(t + i, t + n) - t);
+  const size_t j = probe_;
+#if defined(__SSE2__)
+  const __m128i f0 = _mm_set1_epi8(static_cast<char>(first_bytes_[0]));
+  const __m128i f1 = _mm_set1_epi8(static_cast<char>(first_bytes_[1]));
+  const __m128i p0 = _mm_set1_epi8(static_cast<char>(probe_bytes_[0]));
+  const __m128i p1 = _mm_set1_epi8(static_cast<char>(probe_bytes_[1]));
+  for (; i + j + 16 <= n; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + j));
+    const __m128i m = _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(a, f0), _mm_cmpeq_epi8(a, f1)),
+                                    _mm_or_si128(_mm_cmpeq_epi8(b, p0), _mm_cmpeq_epi8(b, p1)));
+    const int mask = _mm_movemask_epi8(m);
+    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#endif
+  for (; i + j < n; ++i)
+    if ((t[i] == first_bytes_[0] || t[i] == first_bytes_[1]) &&
+        (t[i + j] == probe_bytes_[0] || t[i + j] == probe_bytes_[1]))
+      return i;
+  return n;
+}
+
+size_t Pattern_Finder::Find(const char* data, size_t n, size_t from) const {
+  const auto* t = reinterpret_cast<const uint8_t*>(data);
+  const auto* p = reinterpret_cast<const uint8_t*>(pattern_.data());
+  const size_t m = pattern_.size();
+  size_t q = 0;
+  for (size_t i = from; i < n;) {
+    if (q == 0) {
+      // Nothing matched yet: jump to the next place that can open an occurrence (often the
+      // very next byte, when occurrences are dense).
+      if (map_[t[i]] != p[0] || (probe_ != 0 && (i + probe_ >= n || map_[t[i + probe_]] != p[probe_])))
+        i = Skip(t, i, n);
+      if (i >= n || n - i < m) return kNone;
+      q = 1;
+      ++i;
+    } else {
+      const uint8_t c = map_[t[i]];
+      while (q > 0 && p[q] != c) q = border_[q];
+      if (p[q] == c) ++q;
+      ++i;
+    }
+    if (q == m) return i - m;
+  }
+  return kNone;
+}
+
+}  // namespace tq

@@ -1,0 +1,248 @@
+#include "text/Replace_Blocks.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace tq {
+
+uint32_t Block_Rewriter::New_Block() {
+  if (block_count_ == blocks_.size()) blocks_.emplace_back();
+  Block& b = blocks_[block_count_];
+  b.text.clear();
+  b.label = 0;
+  b.prev = b.next = kNo_Step;
+  b.alive = true;
+  return block_count_++;
+}
+
+void Block_Rewriter::Unlink(uint32_t b) {
+  Block& blk = blocks_[b];
+  if (blk.prev != kNo_Step) blocks_[blk.prev].next = blk.next;
+  else head_ = blk.next;
+  if (blk.next != kNo_Step) blocks_[blk.next].prev = blk.prev;
+  blk.alive = false;
+  blk.text.clear();
+}
+
+bool Block_Rewriter::Rewrite(const char* unit, size_t n, uint32_t first_step) {
+  if (blocks_.size() > 64) std::vector<Block>().swap(blocks_);  // after a long unit
+  block_count_ = 0;
+  heap_.clear();
+  unit_size_ = static_cast<int64_t>(n);
+  unit_changed_ = false;
+  const size_t parts = n <= 2 * block_bytes_ ? 1 : n / block_bytes_;
+  uint32_t prev = kNo_Step;
+  for (size_t i = 0; i < parts; ++i) {
+    const size_t begin = i * block_bytes_, end = i + 1 == parts ? n : begin + block_bytes_;
+    const uint32_t b = New_Block();
+    blocks_[b].text.assign(unit + begin, end - begin);
+    blocks_[b].label = uint64_t{i + 1} << label_bits_;
+    blocks_[b].prev = prev;
+    if (prev != kNo_Step) blocks_[prev].next = b;
+    prev = b;
+  }
+  head_ = 0;
+  for (uint32_t b = head_; b != kNo_Step; b = blocks_[b].next)
+    Register(blocks_[b].prev, b, b, blocks_[b].next, false, first_step);
+  uint32_t last_step = kNo_Step, last_block = kNo_Step;
+  while (!heap_.empty()) {
+    std::pop_heap(heap_.begin(), heap_.end(), std::greater<>());
+    const Event ev = heap_.back();
+    heap_.pop_back();
+    if (ev.step == last_step && ev.block == last_block) continue;
+    last_step = ev.step;
+    last_block = ev.block;
+    if (blocks_[ev.block].alive) Apply(ev.step, ev.block);
+  }
+  return unit_changed_;
+}
+
+void Block_Rewriter::Push(uint32_t step, uint32_t block) {
+  if (step == kNo_Step) return;
+  heap_.push_back({step, block, blocks_[block].label});
+  std::push_heap(heap_.begin(), heap_.end(), std::greater<>());
+}
+
+void Block_Rewriter::Register(uint32_t left, uint32_t first, uint32_t last, uint32_t right,
+                      bool with_left, uint32_t from) {
+  // The region: plan_.Context() bytes before the span, the span (blocks first..last, or nothing when
+  // first is kNo_Step), plan_.Context() bytes after it.
+  const char* data;
+  size_t size, span_start, span_end;
+  segments_.clear();
+  if (first != kNo_Step && first == last && (!with_left || left == kNo_Step || plan_.Context() == 0) &&
+      (right == kNo_Step || plan_.Context() == 0)) {
+    segments_.push_back({0, first});
+    data = blocks_[first].text.data();
+    size = span_end = blocks_[first].text.size();
+    span_start = 0;
+  } else {
+    region_.clear();
+    if (with_left) {
+      back_.clear();
+      size_t need = plan_.Context();
+      for (uint32_t b = left; b != kNo_Step && need > 0; b = blocks_[b].prev) {
+        const size_t take = std::min(need, blocks_[b].text.size());
+        back_.push_back({b, take});
+        need -= take;
+      }
+      for (auto it = back_.rbegin(); it != back_.rend(); ++it) {
+        const std::string& s = blocks_[it->first].text;
+        segments_.push_back({region_.size(), it->first});
+        region_.append(s, s.size() - it->second, it->second);
+      }
+    }
+    span_start = region_.size();
+    for (uint32_t b = first; b != kNo_Step; b = blocks_[b].next) {
+      segments_.push_back({region_.size(), b});
+      region_ += blocks_[b].text;
+      if (b == last) break;
+    }
+    span_end = region_.size();
+    size_t need = plan_.Context();
+    for (uint32_t b = right; b != kNo_Step && need > 0; b = blocks_[b].next) {
+      const size_t take = std::min(need, blocks_[b].text.size());
+      region_.append(blocks_[b].text, 0, take);
+      need -= take;
+    }
+    data = region_.data();
+    size = region_.size();
+  }
+  found_.clear();
+  uint32_t state = Aho_Corasick::kStart, last_key = kNo_Step, last_owner = kNo_Step;
+  plan_.Automaton().Scan(data, 0, size, state, [&](size_t end, uint32_t key) {
+    const size_t start = end - plan_.Automaton().Key_Length(key);
+    if (start >= span_end || end <= span_start) return false;
+    uint32_t owner = segments_[0].second;
+    if (segments_.size() > 1) {
+      auto seg = std::upper_bound(segments_.begin(), segments_.end(),
+                                  std::pair<size_t, uint32_t>{start, kNo_Step});
+      owner = std::prev(seg)->second;
+    }
+    if (key == last_key && owner == last_owner) return false;
+    last_key = key;
+    last_owner = owner;
+    const uint32_t step = plan_.Next_Step(key, from);
+    if (step != kNo_Step) found_.push_back({step, owner});
+    return false;
+  });
+  if (found_.size() > 1) {
+    std::sort(found_.begin(), found_.end());
+    found_.erase(std::unique(found_.begin(), found_.end()), found_.end());
+  }
+  for (const auto& [step, owner] : found_) Push(step, owner);
+}
+
+void Block_Rewriter::Apply(uint32_t k, uint32_t b) {
+  const Replace_Step& st = plan_.Step(k);
+  const size_t len = st.search.size();
+  if (finder_step_ != k) {
+    finder_.Reset(st.search, st.ignore_case);
+    finder_step_ = k;
+  }
+  const size_t n = blocks_[b].text.size();
+  const char* data = blocks_[b].text.data();
+  size_t total = n;
+  if (len > 1 && blocks_[b].next != kNo_Step) {
+    // A match may start here and run on into the following blocks.
+    lookahead_.assign(blocks_[b].text);
+    size_t need = len - 1;
+    for (uint32_t c = blocks_[b].next; c != kNo_Step && need > 0; c = blocks_[c].next) {
+      const size_t take = std::min(need, blocks_[c].text.size());
+      lookahead_.append(blocks_[c].text, 0, take);
+      need -= take;
+    }
+    data = lookahead_.data();
+    total = lookahead_.size();
+  }
+  hits_.clear();
+  for (size_t from = 0; from < n;) {
+    const size_t p = finder_.Find(data, total, from);
+    if (p == Pattern_Finder::kNone || p >= n) break;
+    hits_.push_back(p);
+    from = p + len;
+  }
+  if (hits_.empty()) {
+    if (!st.ignore_case) Push(plan_.Next_Step(plan_.Key_Of(k), k + 1), b);
+    return;
+  }
+  unit_changed_ = true;
+  plan_.Record(k, hits_.size(), unit_size_);
+
+  const char* old = blocks_[b].text.data();
+  const size_t r = st.replacement.size();
+  // The last match may run on into the following blocks: spill bytes of theirs go too.
+  const size_t last_end = hits_.back() + len;
+  size_t spill = last_end > n ? last_end - n : 0;
+  const size_t taken_here = (hits_.size() - 1) * len + (len - spill);
+  scratch_.resize(n - taken_here + hits_.size() * r);
+  char* w = &scratch_[0];
+  size_t at = 0;
+  for (size_t p : hits_) {
+    w = Copy_Bytes(w, old + at, p - at);
+    w = Copy_Bytes(w, st.replacement.data(), r);
+    at = p + len;
+  }
+  if (at < n) Copy_Bytes(w, old + at, n - at);
+  blocks_[b].text.swap(scratch_);
+  for (uint32_t c = blocks_[b].next; spill > 0;) {
+    const size_t take = std::min(spill, blocks_[c].text.size());
+    blocks_[c].text.erase(0, take);
+    spill -= take;
+    const uint32_t next = blocks_[c].next;
+    if (blocks_[c].text.empty()) Unlink(c);
+    c = next;
+  }
+  uint32_t last = b;
+  if (blocks_[b].text.size() > 2 * block_bytes_) last = Split(b);
+  if (blocks_[b].text.empty()) {
+    const uint32_t left = blocks_[b].prev, right = blocks_[b].next;
+    Unlink(b);
+    Register(left, kNo_Step, kNo_Step, right, true, k + 1);
+  } else {
+    Register(blocks_[b].prev, b, last, blocks_[last].next, true, k + 1);
+  }
+}
+
+uint32_t Block_Rewriter::Split(uint32_t b) {
+  const size_t size = blocks_[b].text.size(), parts = size / block_bytes_;
+  const uint32_t next = blocks_[b].next;
+  auto room = [&]() -> uint64_t {
+    const uint64_t lo = blocks_[b].label;
+    if (next != kNo_Step) return blocks_[next].label - lo;
+    const uint64_t want = uint64_t{parts + 1} << label_bits_;
+    return lo > UINT64_MAX - want ? 0 : want;
+  };
+  if (room() <= parts) Relabel(parts + 1);
+  const uint64_t step = room() / parts;
+  std::string whole;
+  whole.swap(blocks_[b].text);
+  blocks_[b].text.assign(whole, 0, size / parts);
+  uint32_t prev = b;
+  for (size_t i = 1; i < parts; ++i) {
+    const size_t begin = i * (size / parts), end = i + 1 == parts ? size : begin + size / parts;
+    const uint32_t c = New_Block();
+    blocks_[c].text.assign(whole, begin, end - begin);
+    blocks_[c].label = blocks_[b].label + step * i;
+    blocks_[c].prev = prev;
+    blocks_[c].next = next;
+    blocks_[prev].next = c;
+    if (next != kNo_Step) blocks_[next].prev = c;
+    prev = c;
+  }
+  return prev;
+}
+
+void Block_Rewriter::Relabel(uint64_t min_spacing) {
+  const uint64_t spacing = std::max(uint64_t{1} << label_bits_, min_spacing);
+  uint64_t label = 0;
+  for (uint32_t b = head_; b != kNo_Step; b = blocks_[b].next) blocks_[b].label = label += spacing;
+  // Relabelling keeps the order of live blocks; events of removed blocks are dropped.
+  heap_.erase(std::remove_if(heap_.begin(), heap_.end(),
+                             [&](const Event& e) { return !blocks_[e.block].alive; }),
+              heap_.end());
+  for (Event& e : heap_) e.label = blocks_[e.block].label;
+  std::make_heap(heap_.begin(), heap_.end(), std::greater<>());
+}
+
+}  // namespace tq

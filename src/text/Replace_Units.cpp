@@ -1,0 +1,150 @@
+// How Apply_Replace_Steps gets the literal result from one scan of the text.
+//
+// Units. A byte that no search holds (after folding, when a step ignores case) is never part of a
+// match: it is never replaced and no match spans it. So the text between two such bytes, a unit,
+// evolves on its own, and each step's Replace_All over the text equals Replace_All over each unit
+// in turn. One scan with an Aho-Corasick automaton of all searches finds the units that hold an
+// occurrence; every other byte is copied once, and not at all when nothing changes. (Searches
+// hold no CR or LF, so a unit lies within a line; mostly it is a word or a bit of markup.)
+//
+// Short units (Replace_Short_Unit.cpp) keep every occurrence of every key (distinct folded
+// search) as a candidate, with the next step of its key. The least such step is taken next; its
+// Replace_All is the greedy walk over the candidates of its key in order of start (exact steps
+// compare the bytes), which is leftmost-first without overlaps because the list holds every
+// occurrence in the unit as it stands. Afterwards a candidate stays if no replaced byte was in it;
+// new occurrences hold an inserted byte or a join a deletion made, so they lie inside an inserted
+// value (found once per step by scanning its replacement) or within (longest search - 1) bytes
+// across an edge of one (found by scanning that window). Together that is again every occurrence.
+//
+// Long units, and short ones that grew long, are worked on as blocks (Replace_Blocks.cpp) with a
+// queue of events (step, block) in step order and, within a step, in text order; an event means
+// an occurrence of the step's key may start in the block. Taking one runs the step's literal
+// Replace_All on the block; a match starting in it may run on into the next blocks and takes
+// their leading bytes. Blocks before it are done for the step, blocks after it are as the step
+// found them - what the one-pass scan sees. Every block is scanned at the start; after a change,
+// the changed bytes and (longest search - 1) bytes around them are rescanned and each occurrence
+// overlapping them or spanning the join is queued under the next later step of its key. An
+// occurrence nothing touched keeps its event. A step that ignores case consumes every occurrence
+// of its key that it meets; an exact step that replaces nothing in a block re-queues its key, as
+// case variants may remain. A block search costs O(block), so no step costs more than its
+// blocks with occurrences; blocks split when they grow past twice their size.
+//
+// Sizes. Every step's count * (|replacement| - |search|) is summed per step, so the size after
+// each step is known without building that text; a growing step only grows the unit it works on,
+// so a unit already too large fails at once.
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include "text/Aho_Corasick.h"
+#include "text/Replace_Blocks.h"
+#include "text/Replace_Engine_Internal.h"
+#include "text/Replace_Plan.h"
+#include "text/Replace_Short_Unit.h"
+
+namespace tq {
+
+namespace {
+
+// The new text, copied into a string kept longer than what is written; cut to size at the end.
+class Text_Writer {
+ public:
+  explicit Text_Writer(size_t total) : total_(total) {}
+  size_t Size() const { return used_; }
+  // done: how much of the old text the written part stands for, to project the final size.
+  void Append(const char* p, size_t n, size_t done) {
+    if (n > buf_.size() - used_) Grow(n, done);
+    std::memcpy(&buf_[used_], p, n);
+    used_ += n;
+  }
+  void Finish(std::string& text) {
+    buf_.resize(used_);
+    text.swap(buf_);
+  }
+
+ private:
+  // Reserves the projected final size, seldom moving the buffer, but lengthens the string (and
+  // so touches memory) a megabyte at a time.
+  void Grow(size_t n, size_t done) {
+    const size_t need = used_ + n;
+    if (need > buf_.capacity()) {
+      const double ratio = done > 0 ? static_cast<double>(need) / static_cast<double>(done) : 1.0;
+      const double rest = static_cast<double>(total_ - std::min(done, total_)) * std::max(ratio, 1.0);
+      buf_.reserve(need + static_cast<size_t>(rest * 1.0625) + 4096);
+    }
+    buf_.resize(std::min(buf_.capacity(), std::max(need, used_ + (size_t{1} << 20))));
+  }
+
+  std::string buf_;
+  size_t used_ = 0;
+  const size_t total_;
+};
+
+}  // namespace
+
+void Apply_Replace_Steps_Engine(std::string& text, const std::vector<Replace_Step>& steps,
+                                size_t max_bytes, const Replace_Tuning& tuning) {
+  bool any = false;
+  for (const Replace_Step& s : steps) any |= !s.search.empty();
+  if (!any) return;
+  Replace_Plan plan(steps, max_bytes, tuning.dense_entries);
+  const Aho_Corasick& ac = plan.Automaton();
+  Short_Unit_Rewriter short_units(plan, 8 * std::max<size_t>(tuning.block_bytes, 1));
+  Block_Rewriter long_units(plan, tuning.block_bytes, tuning.label_bits);
+  const size_t short_bytes = 2 * std::max<size_t>(tuning.block_bytes, 1);
+
+  const size_t n = text.size();
+  const char* t = text.data();
+  std::optional<Text_Writer> out;  // made at the first change
+  size_t copied = 0, pos = 0;
+  while (pos < n) {
+    uint32_t state = Aho_Corasick::kStart, key = kNo_Step;
+    size_t match_end = 0;
+    ac.Scan(t, pos, n, state, [&](size_t end, uint32_t k) {
+      match_end = end;
+      key = k;
+      return true;
+    });
+    if (key == kNo_Step) break;
+    size_t us = match_end - ac.Key_Length(key), ue = match_end;
+    while (us > pos && !ac.Is_Barrier(static_cast<uint8_t>(t[us - 1]))) --us;
+    while (ue < n && !ac.Is_Barrier(static_cast<uint8_t>(t[ue]))) ++ue;
+    bool is_short = ue - us <= short_bytes;
+    bool changed;
+    if (is_short) {
+      // The scan goes on through the unit: its occurrences are the short unit's candidates.
+      std::vector<Replace_Candidate>& found = short_units.Candidates();
+      found.clear();
+      auto add = [&](size_t end, uint32_t k) {
+        const uint32_t next = plan.Next_Step(k, 0);
+        if (next != kNo_Step)
+          found.push_back({static_cast<uint32_t>(end - us - ac.Key_Length(k)), k, next});
+        return false;
+      };
+      ac.For_Each_Output(state, [&](uint32_t k) { add(match_end, k); });
+      ac.Scan(t, match_end, ue, state, add);
+      changed = short_units.Rewrite(t + us, ue - us);
+      if (short_units.Resume_From() != kNo_Step) {
+        long_units.Rewrite(short_units.Text(), short_units.Size(), short_units.Resume_From());
+        is_short = false;
+      }
+    } else {
+      changed = long_units.Rewrite(t + us, ue - us);
+    }
+    if (changed) {
+      if (!out) out.emplace(n);
+      out->Append(t + copied, us - copied, us);
+      if (is_short) out->Append(short_units.Text(), short_units.Size(), ue);
+      else long_units.Emit([&](const char* p, size_t size) { out->Append(p, size, ue); });
+      copied = ue;
+      if (out->Size() > max_bytes) Throw_Page_Too_Large(max_bytes);
+    }
+    pos = ue;
+  }
+  plan.Check_Sizes(n);
+  if (!out) return;
+  out->Append(t + copied, n - copied, n);
+  out->Finish(text);
+}
+
+}  // namespace tq

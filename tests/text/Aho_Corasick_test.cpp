@@ -1,0 +1,110 @@
+#include "text/Aho_Corasick.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "text/Case_Fold.h"
+
+namespace tq {
+namespace {
+
+using Match = std::pair<size_t, uint32_t>;  // (end, key)
+
+std::vector<Match> Brute_Force(const std::string& text, const std::vector<std::string>& keys,
+                               bool fold) {
+  std::vector<Match> out;
+  for (size_t end = 1; end <= text.size(); ++end)
+    for (uint32_t k = 0; k < keys.size(); ++k) {
+      const std::string& key = keys[k];
+      if (key.size() > end) continue;
+      bool ok = true;
+      for (size_t j = 0; ok && j < key.size(); ++j) {
+        const char a = text[end - key.size() + j], b = key[j];
+        ok = fold ? Upper_1252(a) == Upper_1252(b) : a == b;
+      }
+      if (ok) out.push_back({end, k});
+    }
+  return out;
+}
+
+// Scans in pieces of `piece` bytes, carrying the state, as the engine scans regions of blocks.
+std::vector<Match> Scan_All(const Aho_Corasick& ac, const std::string& text, size_t piece) {
+  std::vector<Match> out;
+  uint32_t state = Aho_Corasick::kStart;
+  for (size_t pos = 0; pos < text.size(); pos += piece)
+    ac.Scan(text.data(), pos, std::min(text.size(), pos + piece), state,
+            [&](size_t end, uint32_t k) {
+              out.push_back({end, k});
+              return false;
+            });
+  return out;
+}
+
+TEST(Aho_Corasick, Random_Against_Brute_Force) {
+  std::mt19937 rng(7);
+  auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+  const std::string alphabets[] = {"ab", "aAb$", "a\xE4\xC4\xFF\x9F", "abcdefgh"};
+  for (int round = 0; round < 400; ++round) {
+    const std::string& alpha = alphabets[pick(std::size(alphabets))];
+    const bool fold = pick(2) == 0;
+    std::vector<std::string> keys;
+    for (size_t i = 0, n = 1 + pick(12); i < n; ++i) {
+      std::string key;
+      for (size_t j = 0, len = 1 + pick(5); j < len; ++j) key += alpha[pick(alpha.size())];
+      bool duplicate = false;
+      for (const std::string& other : keys) {
+        bool same = other.size() == key.size();
+        for (size_t j = 0; same && j < key.size(); ++j)
+          same = fold ? Upper_1252(other[j]) == Upper_1252(key[j]) : other[j] == key[j];
+        duplicate |= same;
+      }
+      if (!duplicate) keys.push_back(key);
+    }
+    std::string text;
+    for (size_t i = 0, n = pick(200); i < n; ++i)
+      text += pick(6) == 0 ? 'z' : alpha[pick(alpha.size())];
+    const std::vector<std::string_view> views(keys.begin(), keys.end());
+    std::vector<Match> want = Brute_Force(text, keys, fold);
+    std::sort(want.begin(), want.end());
+    for (size_t dense : {size_t{0}, size_t{40}, Aho_Corasick::kDefault_Dense_Entries}) {
+      const Aho_Corasick ac(views, fold, dense);
+      for (size_t piece : {size_t{1}, size_t{3}, size_t{1000}}) {
+        std::vector<Match> got = Scan_All(ac, text, piece);
+        EXPECT_TRUE(std::is_sorted(got.begin(), got.end(),
+                                   [](const Match& a, const Match& b) { return a.first < b.first; }));
+        std::sort(got.begin(), got.end());
+        ASSERT_EQ(got, want) << "round " << round << " dense " << dense << " piece " << piece;
+      }
+    }
+    const Aho_Corasick ac(views, fold);
+    for (int b = 0; b < 256; ++b) {
+      bool held = false;
+      for (const std::string& k : keys)
+        for (char c : k)
+          held |= fold ? Upper_1252(c) == Upper_1252(static_cast<char>(b)) : c == static_cast<char>(b);
+      EXPECT_EQ(ac.Is_Barrier(static_cast<uint8_t>(b)), !held) << "byte " << b;
+    }
+  }
+}
+
+TEST(Aho_Corasick, Stop_At_First_Match) {
+  const std::vector<std::string_view> keys = {"bc", "abcd"};
+  const Aho_Corasick ac(keys, false);
+  uint32_t state = Aho_Corasick::kStart;
+  std::vector<Match> seen;
+  const std::string text = "xxabcdbc";
+  const size_t stop = ac.Scan(text.data(), 0, text.size(), state, [&](size_t end, uint32_t k) {
+    seen.push_back({end, k});
+    return true;
+  });
+  EXPECT_EQ(stop, 5u);
+  EXPECT_EQ(seen, (std::vector<Match>{{5, 0}}));
+}
+
+}  // namespace
+}  // namespace tq

@@ -1,0 +1,325 @@
+#include "text/Replace_Engine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "text/Case_Fold.h"
+#include "text/Replace_Engine_Internal.h"
+
+namespace tq {
+namespace {
+
+// Replace_All exactly as defined, position by position: the oracle for both implementations.
+// count gets the number of occurrences replaced.
+std::string Naive_Replace_All(const std::string& text, const Replace_Step& step, size_t& count) {
+  const std::string& s = step.search;
+  count = 0;
+  if (s.empty()) return text;
+  std::string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    bool match = i + s.size() <= text.size();
+    for (size_t j = 0; match && j < s.size(); ++j)
+      match = step.ignore_case ? Upper_1252(text[i + j]) == Upper_1252(s[j]) : text[i + j] == s[j];
+    if (match) {
+      out += step.replacement;
+      i += s.size();
+      ++count;
+    } else {
+      out += text[i++];
+    }
+  }
+  return out;
+}
+
+// The result, or nullopt when the page grows past max_bytes after some step that replaced.
+using Outcome = std::optional<std::string>;
+
+Outcome Naive(std::string text, const std::vector<Replace_Step>& steps, size_t max_bytes) {
+  for (const Replace_Step& step : steps) {
+    size_t count = 0;
+    std::string next = Naive_Replace_All(text, step, count);
+    if (count > 0 && next.size() > max_bytes) return std::nullopt;
+    text = std::move(next);
+  }
+  return text;
+}
+
+using Runner = std::function<void(std::string&, const std::vector<Replace_Step>&, size_t)>;
+
+Outcome Run_With(const Runner& runner, std::string text, const std::vector<Replace_Step>& steps,
+            size_t max_bytes) {
+  try {
+    runner(text, steps, max_bytes);
+  } catch (const Tq_Failure& f) {
+    EXPECT_EQ(f.Kind(), "page too large");
+    return std::nullopt;
+  }
+  return text;
+}
+
+Runner Engine_With(size_t block_bytes, size_t dense_entries, int label_bits = 32) {
+  return [=](std::string& text, const std::vector<Replace_Step>& steps, size_t max_bytes) {
+    Apply_Replace_Steps_Engine(text, steps, max_bytes,
+                               Replace_Tuning{block_bytes, dense_entries, label_bits});
+  };
+}
+
+struct Named_Runner {
+  const char* name;
+  Runner run;
+};
+
+std::vector<Named_Runner> All_Runners() {
+  return {
+      {"literal", [](std::string& t, const std::vector<Replace_Step>& s,
+                     size_t m) { Apply_Replace_Steps_Literal(t, s, m); }},
+      {"public", [](std::string& t, const std::vector<Replace_Step>& s,
+                    size_t m) { Apply_Replace_Steps(t, s, m); }},
+      {"engine", Engine_With(512, Aho_Corasick::kDefault_Dense_Entries)},
+      {"engine/block1", Engine_With(1, Aho_Corasick::kDefault_Dense_Entries)},
+      {"engine/block2/sparse", Engine_With(2, 0)},
+      {"engine/block3", Engine_With(3, 8)},
+      {"engine/block5/sparse", Engine_With(5, 0)},
+      {"engine/block2/relabel", Engine_With(2, 64, 0)},
+  };
+}
+
+std::string Escape(const std::string& s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      out += buf;
+    }
+  }
+  return out + "\"";
+}
+
+std::string Describe(const std::string& text, const std::vector<Replace_Step>& steps,
+                     size_t max_bytes) {
+  std::string out = "text=" + Escape(text) + " max=" + std::to_string(max_bytes) + " steps:";
+  for (const Replace_Step& s : steps)
+    out += " " + Escape(s.search) + (s.ignore_case ? "~>" : "->") + Escape(s.replacement);
+  return out;
+}
+
+std::string Describe(const Outcome& o) { return o ? Escape(*o) : "page too large"; }
+
+struct Table_Case {
+  const char* name;
+  std::string text;
+  std::vector<Replace_Step> steps;
+  std::string expected;
+};
+
+TEST(Replace_Steps, Table) {
+  const std::string ae = "\xE4", AE = "\xC4";
+  const Table_Case cases[] = {
+      {"value seen by a later step", "$a$", {{"$a$", "x$b$y", true}, {"$b$", "1", true}}, "x1y"},
+      {"value not seen by an earlier step", "$a$", {{"$b$", "1", true}, {"$a$", "x$b$y", true}},
+       "x$b$y"},
+      {"leftmost, no overlap", "aaa", {{"aa", "b", false}}, "ba"},
+      {"value holding its own search", "x", {{"x", "xx", false}}, "xx"},
+      {"value holding its search, twice", "x x", {{"x", "xx", false}, {"x", "y", false}},
+       "yy yy"},
+      {"both spellings, values passed", "$a$ $A$", {{"$a$", "1", true}, {"$A$", "1", true}},
+       "1 1"},
+      {"case kept outside matches", "aAbB", {{"ab", "x", true}}, "axB"},
+      {"exact leaves case variants", "ab AB", {{"ab", "x", false}, {"AB", "y", true}}, "x y"},
+      {"1252 folding", "M" + ae + "rz M" + AE + "RZ", {{"m" + AE + "rz", "march", true}},
+       "march march"},
+      {"join made by a deletion", "$ab$", {{"b", "", false}, {"$a$", "X", false}}, "X"},
+      {"name across a value edge", "$a$", {{"a", "b$", false}, {"$b$", "1", false}}, "1$"},
+      {"empty search matches nothing", "abc", {{"", "x", false}, {"b", "", false}}, "ac"},
+      {"chain through many steps", "a", {{"a", "b", false}, {"b", "c", false}, {"c", "d", false}},
+       "d"},
+      {"entity row after umlaut row", "a < " + ae,
+       {{ae, "&auml;", false}, {" < ", " &lt; ", false}, {"&", "&amp;", false}},
+       "a &amp;lt; &amp;auml;"},
+      {"overlapping candidates of one step", "$a$a$", {{"$a$", "[$a$]", true}}, "[$a$]a$"},
+      {"long run", std::string(20, 'a'), {{"aaa", "a", false}, {"aa", "b", false}},
+       "bbbb"},
+  };
+  for (const Table_Case& c : cases)
+    for (const Named_Runner& r : All_Runners()) {
+      const Outcome got = Run_With(r.run, c.text, c.steps, kMax_Page_Bytes);
+      EXPECT_EQ(Describe(got), Describe(Outcome(c.expected))) << c.name << " by " << r.name;
+    }
+}
+
+TEST(Replace_Steps, Page_Too_Large) {
+  struct Limit_Case {
+    const char* name;
+    std::string text;
+    std::vector<Replace_Step> steps;
+    size_t max_bytes;
+    bool throws;
+  };
+  const Limit_Case cases[] = {
+      {"growth past the limit", "aaaa", {{"a", "aa", false}, {"q", "", false}}, 7, true},
+      {"growth up to the limit", "aaaa", {{"a", "aa", false}, {"q", "", false}}, 8, false},
+      {"only an intermediate text is too large", "aa b",
+       {{"a", "aaa", false}, {"aaa", "", false}}, 5, true},
+      {"shrinking stays allowed", "aaaa b", {{"a", "", false}, {"b", "c", false}}, 2, false},
+      {"a step that replaces nothing is not checked", "abcdef",
+       {{"q", "qqqq", false}, {"z", "", false}}, 3, false},
+  };
+  for (const Limit_Case& c : cases)
+    for (const Named_Runner& r : All_Runners()) {
+      const Outcome got = Run_With(r.run, c.text, c.steps, c.max_bytes);
+      EXPECT_EQ(!got.has_value(), c.throws) << c.name << " by " << r.name;
+    }
+}
+
+// Long runs without a byte outside the searches: the block path, splits, and short units that
+// grow long and are handed over to it.
+TEST(Replace_Steps, Long_Units_Against_Literal) {
+  std::string names_value, many_names;
+  std::vector<Replace_Step> chain = {{"$a$", "", true}};
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = "$n" + std::to_string(i) + "$";
+    names_value += name;
+    many_names += name + (i % 7 == 0 ? "$a$" : "");
+    chain.push_back({name, i % 3 == 0 ? "" : "$N" + std::to_string(i + 1) + "$x", true});
+  }
+  chain[0].replacement = names_value;
+  std::string repeated;
+  for (int i = 0; i < 1000; ++i) repeated += "$b$";
+  const Table_Case cases[] = {
+      {"a run rewritten twice", std::string(20000, 'a'),
+       {{"a", "b", false}, {"bb", "c", false}, {"c", "", false}, {"b", "dd", false}}, ""},
+      {"a value repeating a later search", "x $a$ y $A$$a$ z",
+       {{"$a$", repeated, true}, {"$b$", "b", true}}, ""},
+      {"a unit growing past its blocks", "$a$", chain, ""},
+      {"names joined without a gap", many_names, chain, ""},
+  };
+  const std::vector<Named_Runner> runners = {
+      {"public", [](std::string& t, const std::vector<Replace_Step>& st,
+                    size_t m) { Apply_Replace_Steps(t, st, m); }},
+      {"engine", Engine_With(512, Aho_Corasick::kDefault_Dense_Entries)},
+      {"engine/block16", Engine_With(16, Aho_Corasick::kDefault_Dense_Entries)},
+  };
+  for (const Table_Case& c : cases) {
+    std::string want = c.text;
+    Apply_Replace_Steps_Literal(want, c.steps);
+    for (const Named_Runner& r : runners) {
+      const Outcome got = Run_With(r.run, c.text, c.steps, kMax_Page_Bytes);
+      ASSERT_TRUE(got.has_value()) << c.name << " by " << r.name;
+      EXPECT_TRUE(*got == want) << c.name << " by " << r.name << ": " << got->size() << " bytes, want "
+                                << want.size();
+    }
+  }
+}
+
+// Random cases over small alphabets where searches overlap, nest, repeat and chain.
+class Random_Cases {
+ public:
+  explicit Random_Cases(uint32_t seed) : rng_(seed) {}
+
+  void Make(std::string& text, std::vector<Replace_Step>& steps, size_t& max_bytes) {
+    static const std::string kAlphabets[] = {"ab$", "aA$b", "a\xE4\xC4$", "ab", "a", "ab$ x"};
+    const std::string& alpha = kAlphabets[Pick(std::size(kAlphabets))];
+    const int mode = static_cast<int>(Pick(3));  // all exact, all ignoring case, mixed
+    steps.clear();
+    const size_t count = 1 + Pick(Pick(6) == 0 ? 24 : 8);
+    for (size_t i = 0; i < count; ++i) {
+      Replace_Step s;
+      if (!steps.empty() && Pick(4) == 0) {
+        s.search = steps[Pick(steps.size())].search;  // repeated search
+      } else {
+        s.search = Word(alpha, 1 + Pick(Pick(3) == 0 ? 6 : 3));
+      }
+      if (Pick(3) == 0 && !steps.empty()) {  // a value holding other searches
+        for (size_t j = 0, n = 1 + Pick(3); j < n; ++j)
+          s.replacement += Pick(2) ? steps[Pick(steps.size())].search : Word(alpha, Pick(3));
+      } else if (Pick(5) == 0) {
+        s.replacement = s.search + Word(alpha, Pick(2));  // holding its own search
+      } else {
+        s.replacement = Word(alpha, Pick(5));
+      }
+      s.ignore_case = mode == 0 ? false : mode == 1 ? true : Pick(2) == 0;
+      steps.push_back(s);
+    }
+    const size_t len = Pick(6) == 0 ? Pick(160) : Pick(40);
+    text = Pick(8) == 0 ? std::string(len, alpha[0]) : Word(alpha, len);
+    max_bytes = Pick(5) == 0 ? text.size() + Pick(20) : 1000;  // values may nest exponentially
+  }
+
+ private:
+  size_t Pick(size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng_); }
+  std::string Word(const std::string& alpha, size_t n) {
+    std::string w;
+    for (size_t i = 0; i < n; ++i) w += alpha[Pick(alpha.size())];
+    return w;
+  }
+  std::mt19937 rng_;
+};
+
+// The first runner that disagrees with the oracle, or nullptr.
+const Named_Runner* Disagreeing(const std::vector<Named_Runner>& runners, const std::string& text,
+                                const std::vector<Replace_Step>& steps, size_t max_bytes) {
+  const Outcome want = Naive(text, steps, max_bytes);
+  for (const Named_Runner& r : runners)
+    if (Run_With(r.run, text, steps, max_bytes) != want) return &r;
+  return nullptr;
+}
+
+// Drops steps and bytes while the case still fails, so the report is small.
+void Shrink(const std::vector<Named_Runner>& runners, std::string& text,
+            std::vector<Replace_Step>& steps, size_t max_bytes) {
+  for (bool progress = true; progress;) {
+    progress = false;
+    auto keep_if_failing = [&](std::string t, std::vector<Replace_Step> s) {
+      if (!Disagreeing(runners, t, s, max_bytes)) return false;
+      text = std::move(t);
+      steps = std::move(s);
+      return progress = true;
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+      auto s = steps;
+      s.erase(s.begin() + static_cast<long>(i));
+      if (keep_if_failing(text, s)) --i;
+    }
+    for (size_t i = 0; i < text.size(); ++i)
+      if (keep_if_failing(text.substr(0, i) + text.substr(i + 1), steps)) --i;
+    for (size_t k = 0; k < steps.size(); ++k)
+      for (size_t i = 0; i < steps[k].replacement.size(); ++i) {
+        auto s = steps;
+        s[k].replacement.erase(i, 1);
+        if (keep_if_failing(text, s)) --i;
+      }
+  }
+}
+
+TEST(Replace_Steps, Random_Against_Definition) {
+  const std::vector<Named_Runner> runners = All_Runners();
+  Random_Cases gen(20240601);
+  std::string text;
+  std::vector<Replace_Step> steps;
+  size_t max_bytes = 0;
+  for (int i = 0; i < 4000; ++i) {
+    gen.Make(text, steps, max_bytes);
+    const Named_Runner* bad = Disagreeing(runners, text, steps, max_bytes);
+    if (!bad) continue;
+    Shrink(runners, text, steps, max_bytes);
+    bad = Disagreeing(runners, text, steps, max_bytes);
+    const char* name = bad ? bad->name : "?";
+    const Outcome got = bad ? Run_With(bad->run, text, steps, max_bytes) : Outcome{};
+    FAIL() << "case " << i << " by " << name << ": " << Describe(text, steps, max_bytes)
+           << "\n  want " << Describe(Naive(text, steps, max_bytes)) << "\n  got  "
+           << Describe(got);
+  }
+}
+
+}  // namespace
+}  // namespace tq
