@@ -61,8 +61,7 @@ void Run_Passes(Run_Context& run, const std::string& source_name, const std::vec
   Insert_Reference_Tags(source_lines);
   Fill_Builtin_Variables(platform, source_name, source_lines);
   Expand_File_Functions(platform, source_lines);
-  Apply_Steps(source_lines, Parameter_Steps(params));
-  Apply_User_Defs(user_defs, source_lines);
+  Apply_User_Defs(user_defs, Parameter_Steps(params), source_lines);
   Apply_Entity_Table(source_lines);
   Collapse_Blank_Lines(source_lines);
   Write_Page(source_lines, platform);

@@ -56,12 +56,14 @@ void Insert_Reference_Tags(Line_List& source) {
 
 void Fill_Builtin_Variables(Platform& platform, const std::string& source_name, Line_List& source) {
   // Each value is made at its own step, so the two stamps are two readings of the clock.
-  source.Replace_In_List("$this_generator$", Generator_Name(), true);
-  source.Replace_In_List("$this_generator_copyright$", Generator_Copyright(), true);
-  source.Replace_In_List("$this_generator_flags$", Generator_Flags(), true);
-  source.Replace_In_List("$this_datetime$", Http_Date(platform, 0.0), true);
-  source.Replace_In_List("$this_exp_datetime$", Http_Date(platform, 1.666), true);
-  source.Replace_In_List("$this_filename$", Canonical_File_Name(source_name), true);
+  std::vector<Replace_Step> steps;
+  steps.push_back(Replace_Step{"$this_generator$", Generator_Name(), true});
+  steps.push_back(Replace_Step{"$this_generator_copyright$", Generator_Copyright(), true});
+  steps.push_back(Replace_Step{"$this_generator_flags$", Generator_Flags(), true});
+  steps.push_back(Replace_Step{"$this_datetime$", Http_Date(platform, 0.0), true});
+  steps.push_back(Replace_Step{"$this_exp_datetime$", Http_Date(platform, 1.666), true});
+  steps.push_back(Replace_Step{"$this_filename$", Canonical_File_Name(source_name), true});
+  Apply_Steps(source, steps);
 }
 
 std::vector<Replace_Step> Parameter_Steps(const std::vector<std::string>& params) {

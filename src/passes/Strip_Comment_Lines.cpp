@@ -44,26 +44,35 @@ void Strip_Comment_Lines(Line_List& list) {
     Strip_Line_By_Line(list);
     return;
   }
-  // One sweep that moves the kept lines forward in place.
+  // One sweep that moves the runs of kept lines forward in place. The script tags are
+  // looked for across the whole text, so a line costs its end and its first byte.
   std::string text = list.Release_Joined_Text();
+  const std::string_view all(text);
   char* base = text.data();
-  const char* end = base + text.size();
-  char* write = base;
+  const size_t size = text.size();
+  size_t open_tag = Find_Lower_Ascii(all, "<script", 0);
+  size_t close_tag = Find_Lower_Ascii(all, "</script", 0);
+  size_t write = 0, run = 0;  // the kept lines from run on wait to be moved to write
   int script_depth = 0;
-  for (char* p = base; p < end;) {
-    char* lf = static_cast<char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-    char* next = lf ? lf + 1 : const_cast<char*>(end);
-    std::string_view line(p, static_cast<size_t>(next - p) - 2);
-    if (script_depth == 0 && Is_Comment_Line(line)) {
-      p = next;
-      continue;
+  for (size_t p = 0; p < size;) {
+    const char* lf = static_cast<const char*>(std::memchr(base + p, '\n', size - p));
+    const size_t next = lf ? static_cast<size_t>(lf - base) + 1 : size;
+    if (script_depth == 0 && Is_Comment_Line(std::string_view(base + p, next - p - 2))) {
+      if (write != run) std::memmove(base + write, base + run, p - run);
+      write += p - run;
+      run = next;
+    } else if (open_tag < next) {
+      ++script_depth;
+    } else if (close_tag < next) {
+      --script_depth;
     }
-    Count_Script_Tags(line, script_depth);
-    if (write != p) std::memmove(write, p, static_cast<size_t>(next - p));
-    write += next - p;
+    if (open_tag < next) open_tag = Find_Lower_Ascii(all, "<script", next);
+    if (close_tag < next) close_tag = Find_Lower_Ascii(all, "</script", next);
     p = next;
   }
-  text.resize(static_cast<size_t>(write - base));
+  if (write != run) std::memmove(base + write, base + run, size - run);
+  write += size - run;
+  text.resize(write);
   list.Take_Joined_Text(std::move(text));
 }
 

@@ -48,10 +48,9 @@ void Include_User_Defs(Run_Context& run, Line_List& source, Line_List& include_l
   source.Take_Joined_Text(std::move(kept));
 }
 
-void Apply_User_Defs(const Line_List& user_defs, Line_List& source) {
+void Apply_User_Defs(const Line_List& user_defs, std::vector<Replace_Step> steps, Line_List& source) {
   // The first definition of a name, ignoring case, gives the value of every entry of that name.
   std::unordered_map<std::string, std::string_view> first_value;
-  std::vector<Replace_Step> steps;
   For_Each_Line(user_defs.Get_Joined_Text(), [&](std::string_view line) {
     size_t eq = line.find('=');
     if (eq == std::string_view::npos || eq == 0) return;

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
+
 #include <string>
 
 #include "text/Line_Model.h"
+#include "text/Text_Ops.h"
 
 namespace tq {
 namespace {
@@ -76,6 +80,34 @@ TEST(Strip_Comment_Lines, Stored_Breaks_Keep_Lines_Whole) {
     Line_List list = testing::List_Of(c.in);
     Strip_Comment_Lines(list);
     EXPECT_EQ(Show(Lines_Of(list)), Show(c.kept)) << c.name;
+  }
+}
+
+// The one sweep over the joined text gives what the walk line by line gives.
+TEST(Strip_Comment_Lines, Sweep_Matches_The_Walk_On_Random_Lists) {
+  const char* pieces[] = {";", "//", "/", "rem", "Rem", " ", "\t", "x", "<script", "</SCRIPT",
+                          "<ScRiPt>", "</script>", "<", "%"};
+  std::mt19937 rng(1991);
+  for (int round = 0; round < 3000; ++round) {
+    Lines in;
+    const int lines = static_cast<int>(rng() % 12);
+    for (int l = 0; l < lines; ++l) {
+      std::string line;
+      for (int k = static_cast<int>(rng() % 4); k > 0; --k) line += pieces[rng() % std::size(pieces)];
+      in.push_back(line);
+    }
+    Lines expected;
+    int depth = 0;
+    for (const std::string& line : in) {
+      if (depth == 0 && Is_Comment_Line(line)) continue;
+      expected.push_back(line);
+      const std::string lower = Lower_Ascii(line);
+      if (lower.find("<script") != std::string::npos) ++depth;
+      else if (lower.find("</script") != std::string::npos) --depth;
+    }
+    Line_List list = testing::List_Of(in);
+    Strip_Comment_Lines(list);
+    ASSERT_EQ(Show(Lines_Of(list)), Show(expected)) << "round " << round << ": " << Show(in);
   }
 }
 
