@@ -53,9 +53,13 @@ class Text_Writer {
   size_t Size() const { return used_; }
   // done: how much of the old text the written part stands for, to project the final size.
   void Append(const char* p, size_t n, size_t done) {
-    if (n > buf_.size() - used_) Grow(n, done);
+    if (n > buf_.size() - used_) Grow(n, done, n);
     std::memcpy(&buf_[used_], p, n);
     used_ += n;
+  }
+  // Makes room for n more bytes, written before done bytes of the old text are.
+  void Expect(size_t n, size_t done) {
+    if (used_ + n > buf_.capacity()) Grow(n, done, 0);
   }
   void Finish(std::string& text) {
     buf_.resize(used_);
@@ -64,15 +68,15 @@ class Text_Writer {
 
  private:
   // Reserves the projected final size, seldom moving the buffer, but lengthens the string (and
-  // so touches memory) a megabyte at a time.
-  void Grow(size_t n, size_t done) {
+  // so touches memory) by touch bytes, at least a megabyte.
+  void Grow(size_t n, size_t done, size_t touch) {
     const size_t need = used_ + n;
     if (need > buf_.capacity()) {
       const double ratio = done > 0 ? static_cast<double>(need) / static_cast<double>(done) : 1.0;
       const double rest = static_cast<double>(total_ - std::min(done, total_)) * std::max(ratio, 1.0);
       buf_.reserve(need + static_cast<size_t>(rest * 1.0625) + 4096);
     }
-    buf_.resize(std::min(buf_.capacity(), std::max(need, used_ + (size_t{1} << 20))));
+    buf_.resize(std::min(buf_.capacity(), used_ + std::max(touch, size_t{1} << 20)));
   }
 
   std::string buf_;
@@ -133,6 +137,9 @@ void Apply_Replace_Steps_Engine(std::string& text, const std::vector<Replace_Ste
     }
     if (changed) {
       if (!out) out.emplace(n);
+      const size_t unit_bytes =
+          is_short ? short_units.Size() : static_cast<size_t>(long_units.Size());
+      out->Expect(us - copied + unit_bytes, ue);
       out->Append(t + copied, us - copied, us);
       if (is_short) out->Append(short_units.Text(), short_units.Size(), ue);
       else long_units.Emit([&](const char* p, size_t size) { out->Append(p, size, ue); });
