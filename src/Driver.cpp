@@ -59,9 +59,20 @@ void Run_Passes(Run_Context& run, const std::string& source_name, const std::vec
   Include_User_Defs(run, source_lines, include_lines, user_defs);
   Insert_Files(run, source_lines, include_lines);
   Insert_Reference_Tags(source_lines);
-  Fill_Builtin_Variables(platform, source_name, source_lines);
-  Expand_File_Functions(platform, source_lines);
-  Apply_User_Defs(user_defs, Parameter_Steps(params), source_lines);
+  // The built-ins, the parameters and the definitions are one ordered list of
+  // replacements, run over the page in one go; the inline functions come between the
+  // built-ins and the parameters unless no "%" is in the page or a built-in value.
+  std::vector<Replace_Step> steps = Builtin_Steps(platform, source_name);
+  bool functions = source_lines.Get_Joined_Text().find('%') != std::string::npos;
+  for (const Replace_Step& step : steps) functions = functions || step.replacement.find('%') != std::string::npos;
+  if (functions) {
+    Apply_Steps(source_lines, steps);
+    steps.clear();
+    Expand_File_Functions(platform, source_lines);
+  }
+  for (auto&& more : {Parameter_Steps(params), User_Def_Steps(user_defs)})
+    steps.insert(steps.end(), more.begin(), more.end());
+  Apply_Steps(source_lines, steps);
   Apply_Entity_Table(source_lines);
   Collapse_Blank_Lines(source_lines);
   Write_Page(source_lines, platform);

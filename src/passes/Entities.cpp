@@ -13,11 +13,15 @@ const TReplaceRec Entity_Table[19] = {
     {">]", "&gt;]"},      {"<<", "&lt;&lt;"},   {">>", "&gt;&gt;"},
 };
 
-void Apply_Entity_Table(Line_List& source) {
+std::vector<Replace_Step> Entity_Steps() {
   std::vector<Replace_Step> steps;
   for (const TReplaceRec& row : Entity_Table)
     steps.push_back(Replace_Step{std::string(row.search), std::string(row.replacement), false});
-  Apply_Steps(source, steps);
+  return steps;
+}
+
+void Apply_Entity_Table(Line_List& source) {
+  Apply_Steps(source, Entity_Steps());
   // Every row rebuilds the list, whether it finds anything or not.
   source.Normalise_Lines();
 }

@@ -18,6 +18,8 @@ struct TReplaceRec {
 // The 19 rows, applied in this order.
 extern const TReplaceRec Entity_Table[19];
 
+// The 19 rows as replacement steps, exact bytes.
+std::vector<Replace_Step> Entity_Steps();
 // Applies the 19 rows in order over the whole page, exact bytes.
 void Apply_Entity_Table(Line_List& source);
 // Drops every empty line except an empty first line.

@@ -54,7 +54,7 @@ void Insert_Reference_Tags(Line_List& source) {
   source.Take_Joined_Text(std::move(out));
 }
 
-void Fill_Builtin_Variables(Platform& platform, const std::string& source_name, Line_List& source) {
+std::vector<Replace_Step> Builtin_Steps(Platform& platform, const std::string& source_name) {
   // Each value is made at its own step, so the two stamps are two readings of the clock.
   std::vector<Replace_Step> steps;
   steps.push_back(Replace_Step{"$this_generator$", Generator_Name(), true});
@@ -63,7 +63,11 @@ void Fill_Builtin_Variables(Platform& platform, const std::string& source_name, 
   steps.push_back(Replace_Step{"$this_datetime$", Http_Date(platform, 0.0), true});
   steps.push_back(Replace_Step{"$this_exp_datetime$", Http_Date(platform, 1.666), true});
   steps.push_back(Replace_Step{"$this_filename$", Canonical_File_Name(source_name), true});
-  Apply_Steps(source, steps);
+  return steps;
+}
+
+void Fill_Builtin_Variables(Platform& platform, const std::string& source_name, Line_List& source) {
+  Apply_Steps(source, Builtin_Steps(platform, source_name));
 }
 
 std::vector<Replace_Step> Parameter_Steps(const std::vector<std::string>& params) {

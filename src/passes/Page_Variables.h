@@ -22,7 +22,10 @@ std::string Canonical_File_Name(const std::string& name);
 // Every "%insert_script_ref%" line becomes a script tag, then every "%insert_style_ref%"
 // line a style-sheet link.
 void Insert_Reference_Tags(Line_List& source);
-// The six built-in variables, in their fixed order; the clock is read for each time stamp.
+// The steps of the six built-in variables, in their fixed order; the clock is read for
+// each time stamp.
+std::vector<Replace_Step> Builtin_Steps(Platform& platform, const std::string& source_name);
+// Applies them.
 void Fill_Builtin_Variables(Platform& platform, const std::string& source_name, Line_List& source);
 // The steps that fill "$this_param_N$" with params[N] (params[0] is the source name).
 std::vector<Replace_Step> Parameter_Steps(const std::vector<std::string>& params);

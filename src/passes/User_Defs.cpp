@@ -48,8 +48,9 @@ void Include_User_Defs(Run_Context& run, Line_List& source, Line_List& include_l
   source.Take_Joined_Text(std::move(kept));
 }
 
-void Apply_User_Defs(const Line_List& user_defs, std::vector<Replace_Step> steps, Line_List& source) {
+std::vector<Replace_Step> User_Def_Steps(const Line_List& user_defs) {
   // The first definition of a name, ignoring case, gives the value of every entry of that name.
+  std::vector<Replace_Step> steps;
   std::unordered_map<std::string, std::string_view> first_value;
   For_Each_Line(user_defs.Get_Joined_Text(), [&](std::string_view line) {
     size_t eq = line.find('=');
@@ -58,7 +59,9 @@ void Apply_User_Defs(const Line_List& user_defs, std::vector<Replace_Step> steps
     auto it = first_value.try_emplace(Upper_Locale(name), line.substr(eq + 1)).first;
     steps.push_back(Replace_Step{std::string(name), std::string(it->second), true});
   });
-  Apply_Steps(source, steps);
+  return steps;
 }
+
+void Apply_User_Defs(const Line_List& user_defs, Line_List& source) { Apply_Steps(source, User_Def_Steps(user_defs)); }
 
 }  // namespace tq
