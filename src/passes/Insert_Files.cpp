@@ -117,10 +117,10 @@ class Read_Ahead {
   // Makes sure block b (taken in increasing order) has been read.
   void Need(size_t b) {
     if (b < read_upto_) return;
-    // A batch holds 16 to 512 files, fewer again after a batch of 16 MB.
+    // A batch holds 16 to 4,096 files, fewer again after a batch of 16 MB.
     size_t bytes = 0;
     for (size_t i = batch_from_; i < read_upto_; ++i) bytes += blocks_[i].read.content.size();
-    batch_size_ = bytes < (16u << 20) ? std::min<size_t>(batch_size_ * 2, 512) : 16;
+    batch_size_ = bytes < (16u << 20) ? std::min<size_t>(batch_size_ * 4, 4096) : 16;
     batch_from_ = b;
     read_upto_ = std::min(names_.size(), b + batch_size_);
     std::vector<std::string> batch(names_.begin() + static_cast<std::ptrdiff_t>(b),
