@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "text/Pattern_Finder.h"
 #include "text/Text_Ops.h"
 
 namespace tq {
@@ -50,8 +51,20 @@ void Strip_Comment_Lines(Line_List& list) {
   const std::string_view all(text);
   char* base = text.data();
   const size_t size = text.size();
-  size_t open_tag = Find_Lower_Ascii(all, "<script", 0);
-  size_t close_tag = Find_Lower_Ascii(all, "</script", 0);
+  // The tags hold ASCII bytes only, so folding by the Windows-1252 table finds what
+  // lower-casing A-Z finds; on a long text the prepared finder skips the many other "<".
+  const bool long_text = size >= 4096;
+  Pattern_Finder open_finder, close_finder;
+  if (long_text) {
+    open_finder.Reset("<script", true);
+    close_finder.Reset("</script", true);
+  }
+  auto find = [&](const Pattern_Finder& f, std::string_view tag, size_t from) {
+    size_t hit = long_text ? f.Find(all.data(), all.size(), from) : Find_Lower_Ascii(all, tag, from);
+    return hit == Pattern_Finder::kNone || hit == std::string_view::npos ? all.size() : hit;
+  };
+  size_t open_tag = find(open_finder, "<script", 0);
+  size_t close_tag = find(close_finder, "</script", 0);
   size_t write = 0, run = 0;  // the kept lines from run on wait to be moved to write
   int script_depth = 0;
   for (size_t p = 0; p < size;) {
@@ -66,8 +79,8 @@ void Strip_Comment_Lines(Line_List& list) {
     } else if (close_tag < next) {
       --script_depth;
     }
-    if (open_tag < next) open_tag = Find_Lower_Ascii(all, "<script", next);
-    if (close_tag < next) close_tag = Find_Lower_Ascii(all, "</script", next);
+    if (open_tag < next) open_tag = find(open_finder, "<script", next);
+    if (close_tag < next) close_tag = find(close_finder, "</script", next);
     p = next;
   }
   if (write != run) std::memmove(base + write, base + run, size - run);
