@@ -90,7 +90,8 @@ TEST(Strip_Comment_Lines, Sweep_Matches_The_Walk_On_Random_Lists) {
   std::mt19937 rng(1991);
   for (int round = 0; round < 3000; ++round) {
     Lines in;
-    const int lines = static_cast<int>(rng() % 12);
+    // Every tenth list is long enough for the sweep's path for long texts.
+    const int lines = round % 10 == 0 ? 900 : static_cast<int>(rng() % 12);
     for (int l = 0; l < lines; ++l) {
       std::string line;
       for (int k = static_cast<int>(rng() % 4); k > 0; --k) line += pieces[rng() % std::size(pieces)];
