@@ -94,7 +94,8 @@ void Prepare(Block& block, const Directive& dir, const std::string& arg, Line_Li
     Escape_For_Pre(include_lines);
   else
     Strip_Comment_Lines(include_lines);
-  const std::string path = Replace_All(arg, "\\", "/");
+  std::string path = arg;  // the marker path uses forward slashes
+  std::replace(path.begin(), path.end(), '\\', '/');
   const std::string& body = include_lines.Get_Joined_Text();
   std::string& text = block.text;
   text.reserve(body.size() + 2 * path.size() + 96);
