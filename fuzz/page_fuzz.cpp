@@ -2,6 +2,7 @@
 // 0xFF 0x00 pairs into the page, a definition file and a part the page may insert;
 // the first byte of the input picks the number of extra parameters.
 #include <cstddef>
+#include <cctype>
 #include <cstdint>
 #include <string>
 
@@ -18,6 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (cut == std::string::npos) break;
     at = cut + 2;
   }
+  // A part that inserts itself more than once doubles the page up to its 1 GiB cap: a
+  // case of its own, tested with a small cap, and too slow for fuzzing.
+  std::string lower = parts[2];
+  for (char& c : lower) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  size_t first = lower.find("insert_file");
+  if (first != std::string::npos && lower.find("insert_file", first + 1) != std::string::npos) return 0;
   tq::testing::Fake_Platform fake;
   fake.files["page.tq"].contents = parts[0];
   fake.files["defs.txt"].contents = parts[1];
