@@ -54,7 +54,7 @@ TEST_F(Posix_Platform_Test, WhatExists) {
   for (const auto& c : cases) {
     EXPECT_EQ(File_Exists(*platform_, Path(c.name)), c.exists) << c.name;
     std::string bytes;
-    if (std::string(c.name).find('*') != std::string::npos)
+    if (c.exists && std::string(c.name).find('*') != std::string::npos)
       // It exists, but the name with its wildcard cannot be opened.
       EXPECT_THROW(platform_->Read_Existing_File(Path(c.name), bytes), Tq_Failure) << c.name;
     else
