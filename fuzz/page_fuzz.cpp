@@ -26,11 +26,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t first = lower.find("insert_file");
   if (first != std::string::npos && lower.find("insert_file", first + 1) != std::string::npos) return 0;
   tq::testing::Fake_Platform fake;
-  fake.files["page.tq"].contents = parts[0];
+  // The page is named with a ";", which no directive argument can hold, so that it
+  // cannot insert itself.
+  fake.files["a;b.tq"].contents = parts[0];
   fake.files["defs.txt"].contents = parts[1];
   fake.files["part.txt"].contents = parts[2];
   fake.files["dir"].is_directory = true;
-  std::vector<std::string> params = {"page"};
+  std::vector<std::string> params = {"a;b"};
   const int extra = size > 0 ? data[0] % 4 : 0;
   for (int i = 0; i < extra; ++i) params.push_back(parts[(i + 1) % 3].substr(0, 16));
   tq::Run_Tq(fake, params);
