@@ -99,11 +99,13 @@ void Prepare(Block& block, const Directive& dir, const std::string& arg, Line_Li
   const std::string& body = include_lines.Get_Joined_Text();
   std::string& text = block.text;
   text.reserve(body.size() + 2 * path.size() + 96);
-  text += "<!-- tq: start of include file \"" + path + "\" -->";
-  text += dir.pre ? " <pre>\r\n" : "\r\n";
+  text += "<!-- tq: start of include file \"";
+  text += path;
+  text += dir.pre ? "\" --> <pre>\r\n" : "\" -->\r\n";
   text += body;
   text += dir.pre ? "</pre> <!-- tq: end of include file \"" : "<!-- tq: end of include file \"";
-  text += path + "\" -->\r\n";
+  text += path;
+  text += "\" -->\r\n";
   Collect_Candidates(text, block.candidates);
   block.prepared = true;
 }
