@@ -33,17 +33,7 @@ std::string Usage_Text(Platform& platform) {
          " <filename>{.tq} (<-- need's to follow the tq 'language' :-)\r\n";
 }
 
-// Seconds as "%0.2f" with the locale's decimal separator, halves rounded up.
-std::string Seconds_Text(uint32_t elapsed_ms, char decimal_separator) {
-  uint64_t hundredths = (static_cast<uint64_t>(elapsed_ms) + 5) / 10;
-  std::string s = std::to_string(hundredths / 100);
-  s += decimal_separator;
-  s += static_cast<char>('0' + hundredths % 100 / 10);
-  s += static_cast<char>('0' + hundredths % 10);
-  return s;
-}
-
-// Steps 4 to 10 of a run: everything between loading the source and writing the page.
+// Loads the source and runs every pass, in their fixed order, up to the written page.
 void Run_Passes(Run_Context& run, const std::string& source_name, const std::vector<std::string>& params) {
   Platform& platform = run.platform;
   Line_List include_lines;
@@ -86,6 +76,15 @@ void Write_Failure(Platform& platform, const std::string& kind, const std::strin
 }
 
 }  // namespace
+
+std::string Seconds_Text(uint32_t elapsed_ms, char decimal_separator) {
+  uint64_t hundredths = (static_cast<uint64_t>(elapsed_ms) + 5) / 10;
+  std::string s = std::to_string(hundredths / 100);
+  s += decimal_separator;
+  s += static_cast<char>('0' + hundredths % 100 / 10);
+  s += static_cast<char>('0' + hundredths % 10);
+  return s;
+}
 
 int Run_Tq(Platform& platform, const std::vector<std::string>& params) {
   Run_Context run(platform);
