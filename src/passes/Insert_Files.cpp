@@ -42,8 +42,8 @@ struct Directive {
 // every directive with the same text inserts the same block, so a file is read and
 // prepared once a walk, however often it is named.
 struct Block {
-  File_Read read;
-  bool prepared = false;
+  bool pre = false;
+  File_Read read;                   // its content goes into text
   std::string text;                 // markers and the prepared lines
   std::vector<uint32_t> candidates;  // lines of text holding "%insert_file"
 };
@@ -87,10 +87,13 @@ void Escape_For_Pre(Line_List& lines) {
   lines.Take_Joined_Text(std::move(out));
 }
 
-void Prepare(Block& block, const Directive& dir, const std::string& arg, Line_List& include_lines) {
+// Makes the block's text from the file's lines: comment lines stripped, or escaped for
+// the pre form, framed by the markers.
+void Prepare(Block& block, const std::string& arg) {
+  Line_List include_lines;
   include_lines.Set_From_Text(std::move(block.read.content));
   include_lines.Normalise_Lines();
-  if (dir.pre)
+  if (block.pre)
     Escape_For_Pre(include_lines);
   else
     Strip_Comment_Lines(include_lines);
@@ -101,42 +104,46 @@ void Prepare(Block& block, const Directive& dir, const std::string& arg, Line_Li
   text.reserve(body.size() + 2 * path.size() + 96);
   text += "<!-- tq: start of include file \"";
   text += path;
-  text += dir.pre ? "\" --> <pre>\r\n" : "\" -->\r\n";
+  text += block.pre ? "\" --> <pre>\r\n" : "\" -->\r\n";
   text += body;
-  text += dir.pre ? "</pre> <!-- tq: end of include file \"" : "<!-- tq: end of include file \"";
+  text += block.pre ? "</pre> <!-- tq: end of include file \"" : "<!-- tq: end of include file \"";
   text += path;
   text += "\" -->\r\n";
   Collect_Candidates(text, block.candidates);
-  block.prepared = true;
 }
 
-// Reads the files of a walk's blocks ahead of their turn, in growing batches that the
-// platform may read at once. Only reading happens early: warnings and failures still
+// Reads and prepares the blocks of a walk ahead of their turn, in growing batches that
+// the platform may work on at once. Only this happens early: warnings and failures still
 // come at each directive's own turn.
 class Read_Ahead {
  public:
   Read_Ahead(Platform& platform, std::vector<Block>& blocks, const std::vector<std::string>& names)
       : platform_(platform), blocks_(blocks), names_(names) {}
-  // Makes sure block b (taken in increasing order) has been read.
+  // Makes sure block b (taken in increasing order) has been read and prepared.
   void Need(size_t b) {
-    if (b < read_upto_) return;
+    if (b < ready_upto_) return;
     // A batch holds 16 to 4,096 files, fewer again after a batch of 16 MB.
     size_t bytes = 0;
-    for (size_t i = batch_from_; i < read_upto_; ++i) bytes += blocks_[i].read.content.size();
+    for (size_t i = batch_from_; i < ready_upto_; ++i) bytes += blocks_[i].text.size();
     batch_size_ = bytes < (16u << 20) ? std::min<size_t>(batch_size_ * 4, 4096) : 16;
     batch_from_ = b;
-    read_upto_ = std::min(names_.size(), b + batch_size_);
-    std::vector<std::string> batch(names_.begin() + static_cast<std::ptrdiff_t>(b),
-                                   names_.begin() + static_cast<std::ptrdiff_t>(read_upto_));
-    std::vector<File_Read> reads = platform_.Read_Existing_Files(batch);
-    for (size_t i = 0; i < reads.size(); ++i) blocks_[b + i].read = std::move(reads[i]);
+    ready_upto_ = std::min(names_.size(), b + batch_size_);
+    platform_.Run_Parallel(ready_upto_ - b, [this, b](size_t k) {
+      Block& block = blocks_[b + k];
+      try {
+        block.read.exists = platform_.Read_Existing_File(names_[b + k], block.read.content);
+        if (block.read.exists) Prepare(block, names_[b + k]);
+      } catch (...) {
+        block.read.failure = std::current_exception();
+      }
+    });
   }
 
  private:
   Platform& platform_;
   std::vector<Block>& blocks_;
   const std::vector<std::string>& names_;
-  size_t batch_from_ = 0, read_upto_ = 0, batch_size_ = 8;
+  size_t batch_from_ = 0, ready_upto_ = 0, batch_size_ = 8;
 };
 
 void Warn_Nested(Run_Context& run, const std::string& arg) {
@@ -145,7 +152,7 @@ void Warn_Nested(Run_Context& run, const std::string& arg) {
 
 }  // namespace
 
-void Insert_Files(Run_Context& run, Line_List& source, Line_List& include_lines, size_t size_cap) {
+void Insert_Files(Run_Context& run, Line_List& source, Line_List& /*include_lines*/, size_t size_cap) {
   std::vector<Candidate> candidates;
   {
     std::vector<uint32_t> starts;
@@ -173,6 +180,7 @@ void Insert_Files(Run_Context& run, Line_List& source, Line_List& include_lines,
         auto [it, fresh] = block_of[pre].try_emplace(arg, static_cast<uint32_t>(blocks.size()));
         if (fresh) {
           blocks.emplace_back();
+          blocks.back().pre = pre;
           names.emplace_back(arg);
         }
         dir.block = it->second;
@@ -195,7 +203,6 @@ void Insert_Files(Run_Context& run, Line_List& source, Line_List& include_lines,
         run.Warn(">>> (%insert_file%) Warning: include file <" + names[dir.block] + "> not found!");
         continue;
       }
-      if (!block.prepared) Prepare(block, dir, names[dir.block], include_lines);
       const size_t grown = page_size - (dir.next - dir.start) + block.text.size();
       if (grown > size_cap) {
         Warn_Nested(run, names[dir.block]);

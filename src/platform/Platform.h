@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -83,7 +84,10 @@ class Platform {
   // be read. The same as File_Exists followed by Read_Whole_File, in fewer steps.
   virtual bool Read_Existing_File(const std::string& name, std::string& out) = 0;
   // Read_Existing_File for every name, in any order or at once; failures are kept, not thrown.
-  virtual std::vector<File_Read> Read_Existing_Files(const std::vector<std::string>& names);
+  std::vector<File_Read> Read_Existing_Files(const std::vector<std::string>& names);
+  // Calls work(i) for every i below count, in any order, possibly on several threads at
+  // once; work must not throw and must touch nothing that another call touches.
+  virtual void Run_Parallel(size_t count, const std::function<void(size_t)>& work);
   // Opens name for reading at offsets; null when it cannot be opened.
   virtual std::unique_ptr<Read_Only_File> Open_Read_Only(const std::string& name) = 0;
 

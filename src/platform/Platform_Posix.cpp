@@ -259,26 +259,21 @@ class Posix_Platform : public Platform {
     return true;
   }
 
-  std::vector<File_Read> Read_Existing_Files(const std::vector<std::string>& names) override {
-    // Small files cost a few system calls each; several threads issue them at once.
-    const size_t threads = std::min<size_t>({names.size() / 4, std::thread::hardware_concurrency(), 8});
-    if (threads < 2) return Platform::Read_Existing_Files(names);
-    std::vector<File_Read> reads(names.size());
+  void Run_Parallel(size_t count, const std::function<void(size_t)>& work) override {
+    // Reading many small files is mostly system calls; several threads issue them at once.
+    const size_t threads = std::min<size_t>({count / 4, std::thread::hardware_concurrency(), 8});
+    if (threads < 2) {
+      Platform::Run_Parallel(count, work);
+      return;
+    }
     std::atomic<size_t> next{0};
-    auto work = [&] {
-      for (size_t i; (i = next.fetch_add(1)) < names.size();) {
-        try {
-          reads[i].exists = Read_Existing_File(names[i], reads[i].content);
-        } catch (...) {
-          reads[i].failure = std::current_exception();
-        }
-      }
+    auto loop = [&] {
+      for (size_t i; (i = next.fetch_add(1)) < count;) work(i);
     };
     std::vector<std::thread> pool;
-    for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
-    work();
+    for (size_t t = 1; t < threads; ++t) pool.emplace_back(loop);
+    loop();
     for (std::thread& t : pool) t.join();
-    return reads;
   }
 
   std::unique_ptr<Read_Only_File> Open_Read_Only(const std::string& name) override {
