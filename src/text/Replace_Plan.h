@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "text/Aho_Corasick.h"
@@ -51,11 +52,14 @@ class Replace_Plan {
     const int64_t delta =
         static_cast<int64_t>(count) * (static_cast<int64_t>(steps_[k].replacement.size()) -
                                        static_cast<int64_t>(steps_[k].search.size()));
+    if (log_) log_->push_back({k, count});
     step_hit_[k] = 1;
     step_delta_[k] += delta;
     unit_size += delta;
     if (delta > 0 && unit_size > static_cast<int64_t>(max_bytes_)) Throw_Page_Too_Large(max_bytes_);
   }
+  // While log is set, Record also appends each (step, count) to it.
+  void Set_Record_Log(std::vector<std::pair<uint32_t, size_t>>* log) { log_ = log; }
   // Throws unless the text, n bytes before the first step, stayed within bounds after each step.
   void Check_Sizes(size_t n) const;
 
@@ -71,6 +75,7 @@ class Replace_Plan {
   std::vector<uint8_t> step_hit_;
   std::vector<uint32_t> value_list_;  // per step: index into value_lists_, or kNo_Step
   std::vector<std::vector<Replace_Candidate>> value_lists_;
+  std::vector<std::pair<uint32_t, size_t>>* log_ = nullptr;
 };
 
 }  // namespace tq

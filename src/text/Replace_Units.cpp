@@ -16,6 +16,12 @@
 // value (found once per step by scanning its replacement) or within (longest search - 1) bytes
 // across an edge of one (found by scanning that window). Together that is again every occurrence.
 //
+// Lone units (Replace_Lone_Unit.cpp). A unit that is exactly one occurrence of a key and holds
+// no other occurrence has one candidate; the first step of the key that takes it (any step that
+// ignores case, an exact one whose search is spelled as the unit) replaces it whole, and from
+// then on the unit is that step's value whatever it was. So the result and the replacements
+// booked on the way depend on that step alone: they are worked out once and replayed.
+//
 // Long units, and short ones that grew long, are worked on as blocks (Replace_Blocks.cpp) with a
 // queue of events (step, block) in step order and, within a step, in text order; an event means
 // an occurrence of the step's key may start in the block. Taking one runs the step's literal
@@ -39,6 +45,7 @@
 #include "text/Aho_Corasick.h"
 #include "text/Replace_Blocks.h"
 #include "text/Replace_Engine_Internal.h"
+#include "text/Replace_Lone_Unit.h"
 #include "text/Replace_Plan.h"
 #include "text/Replace_Short_Unit.h"
 
@@ -95,6 +102,7 @@ void Apply_Replace_Steps_Engine(std::string& text, const std::vector<Replace_Ste
   const Aho_Corasick& ac = plan.Automaton();
   Short_Unit_Rewriter short_units(plan, 8 * std::max<size_t>(tuning.block_bytes, 1));
   Block_Rewriter long_units(plan, tuning.block_bytes, tuning.label_bits);
+  Lone_Unit_Cache lone_units(plan);
   const size_t short_bytes = 2 * std::max<size_t>(tuning.block_bytes, 1);
 
   const size_t n = text.size();
@@ -113,9 +121,14 @@ void Apply_Replace_Steps_Engine(std::string& text, const std::vector<Replace_Ste
     size_t us = match_end - ac.Key_Length(key), ue = match_end;
     while (us > pos && !ac.Is_Barrier(static_cast<uint8_t>(t[us - 1]))) --us;
     while (ue < n && !ac.Is_Barrier(static_cast<uint8_t>(t[ue]))) ++ue;
-    bool is_short = ue - us <= short_bytes;
+    const bool is_short = ue - us <= short_bytes;
     bool changed;
-    if (is_short) {
+    const char* unit_text = nullptr;  // a short unit's new text
+    size_t unit_bytes = 0;
+    const bool one_key = ue - us == ac.Key_Length(key);
+    if (one_key && lone_units.Lookup(t + us, ue - us, key, changed, unit_text, unit_bytes)) {
+      // Known: the result of the step that takes it.
+    } else if (is_short) {
       // The scan goes on through the unit: its occurrences are the short unit's candidates.
       std::vector<Replace_Candidate>& found = short_units.Candidates();
       found.clear();
@@ -127,21 +140,26 @@ void Apply_Replace_Steps_Engine(std::string& text, const std::vector<Replace_Ste
       };
       ac.For_Each_Output(state, [&](uint32_t k) { add(match_end, k); });
       ac.Scan(t, match_end, ue, state, add);
+      const bool lone = one_key && found.size() == 1;
+      if (lone) lone_units.Begin();
       changed = short_units.Rewrite(t + us, ue - us);
-      if (short_units.Resume_From() != kNo_Step) {
+      const bool resumed = short_units.Resume_From() != kNo_Step;
+      if (lone) lone_units.End(key, lone, changed, short_units.Text(), short_units.Size(), resumed);
+      if (resumed) {
         long_units.Rewrite(short_units.Text(), short_units.Size(), short_units.Resume_From());
-        is_short = false;
+      } else {
+        unit_text = short_units.Text();
+        unit_bytes = short_units.Size();
       }
     } else {
       changed = long_units.Rewrite(t + us, ue - us);
     }
     if (changed) {
       if (!out) out.emplace(n);
-      const size_t unit_bytes =
-          is_short ? short_units.Size() : static_cast<size_t>(long_units.Size());
+      if (unit_text == nullptr) unit_bytes = static_cast<size_t>(long_units.Size());
       out->Expect(us - copied + unit_bytes, ue);
       out->Append(t + copied, us - copied, us);
-      if (is_short) out->Append(short_units.Text(), short_units.Size(), ue);
+      if (unit_text != nullptr) out->Append(unit_text, unit_bytes, ue);
       else long_units.Emit([&](const char* p, size_t size) { out->Append(p, size, ue); });
       copied = ue;
       if (out->Size() > max_bytes) Throw_Page_Too_Large(max_bytes);

@@ -149,6 +149,10 @@ TEST(Replace_Steps, Table) {
       {"overlapping candidates of one step", "$a$a$", {{"$a$", "[$a$]", true}}, "[$a$]a$"},
       {"long run", std::string(20, 'a'), {{"aaa", "a", false}, {"aa", "b", false}},
        "bbbb"},
+      {"repeated lone units, spelling picks the step", "$a$ $A$ $a$ $A$ $b$",
+       {{"$A$", "X", false}, {"$a$", "y$b$", true}, {"$b$", "z", true}}, "yz X yz X z"},
+      {"repeated lone units that change nothing", "$A$ x $A$ x $a$",
+       {{"$a$", "1", false}, {"x", "", false}}, "$A$  $A$  1"},
   };
   for (const Table_Case& c : cases)
     for (const Named_Runner& r : All_Runners()) {
@@ -171,6 +175,10 @@ TEST(Replace_Steps, Page_Too_Large) {
       {"only an intermediate text is too large", "aa b",
        {{"a", "aaa", false}, {"aaa", "", false}}, 5, true},
       {"shrinking stays allowed", "aaaa b", {{"a", "", false}, {"b", "c", false}}, 2, false},
+      {"growth by repeated lone units", "$a$ $a$ $a$", {{"$a$", "12345", true}, {"q", "", false}},
+       16, true},
+      {"growth by repeated lone units, up to the limit", "$a$ $a$ $a$",
+       {{"$a$", "12345", true}, {"q", "", false}}, 17, false},
       {"a step that replaces nothing is not checked", "abcdef",
        {{"q", "qqqq", false}, {"z", "", false}}, 3, false},
   };
