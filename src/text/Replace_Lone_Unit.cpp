@@ -4,8 +4,15 @@
 
 namespace tq {
 
-bool Lone_Unit_Cache::Lookup(const char* unit, size_t n, uint32_t key, bool& changed,
-                             const char*& text, size_t& size) {
+Lone_Unit_Cache::Lone_Unit_Cache(Replace_Plan& plan)
+    : plan_(plan), lone_(plan.Automaton().Key_Count(), 0), any_case_(lone_.size(), 0),
+      key_entry_(lone_.size(), kNo_Step), entry_(plan.Last_Step() + 1, kNo_Step) {
+  for (uint32_t key = 0; key < lone_.size(); ++key)
+    any_case_[key] = plan.Step(plan.Next_Step(key, 0)).ignore_case ? 1 : 0;
+}
+
+bool Lone_Unit_Cache::Lookup_Slow(const char* unit, size_t n, uint32_t key, bool& changed,
+                                  const char*& text, size_t& size) {
   if (!lone_[key]) return false;
   // The step that takes the unit: as the short unit's walk over its one candidate finds it.
   uint32_t s = plan_.Next_Step(key, 0);
@@ -19,10 +26,8 @@ bool Lone_Unit_Cache::Lookup(const char* unit, size_t n, uint32_t key, bool& cha
     return true;
   }
   if (entry_[s] == kNo_Step) return false;
-  const Entry& e = entries_[entry_[s]];
-  int64_t unit_size = static_cast<int64_t>(n);
-  for (size_t i = e.log_at; i < e.log_at + e.log_size; ++i)
-    plan_.Record(logs_[i].first, logs_[i].second, unit_size);
+  Entry& e = entries_[entry_[s]];
+  ++e.uses;
   changed = true;
   text = pool_.data() + e.text_at;
   size = e.size;
@@ -40,9 +45,20 @@ void Lone_Unit_Cache::End(uint32_t key, bool lone, bool changed, const char* tex
   const uint32_t s = log_[0].first;
   if (entry_[s] != kNo_Step) return;
   entry_[s] = static_cast<uint32_t>(entries_.size());
-  entries_.push_back({pool_.size(), size, logs_.size(), log_.size()});
+  if (any_case_[key]) key_entry_[key] = entry_[s];
+  entries_.push_back({pool_.size(), size, logs_.size(), log_.size(), 0});
   pool_.append(text, size);
   logs_.insert(logs_.end(), log_.begin(), log_.end());
+}
+
+// The unit that made an entry stayed within bounds through every step, and so does each replay:
+// only the totals per step remain to be booked.
+void Lone_Unit_Cache::Book_Replays() {
+  for (const Entry& e : entries_) {
+    if (e.uses == 0) continue;
+    for (size_t i = e.log_at; i < e.log_at + e.log_size; ++i)
+      plan_.Book(logs_[i].first, logs_[i].second * e.uses);
+  }
 }
 
 }  // namespace tq

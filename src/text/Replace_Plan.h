@@ -58,6 +58,13 @@ class Replace_Plan {
     unit_size += delta;
     if (delta > 0 && unit_size > static_cast<int64_t>(max_bytes_)) Throw_Page_Too_Large(max_bytes_);
   }
+  // Books count more replacements by step k whose units are known to stay within bounds.
+  void Book(uint32_t k, size_t count) {
+    step_hit_[k] = 1;
+    step_delta_[k] += static_cast<int64_t>(count) *
+                      (static_cast<int64_t>(steps_[k].replacement.size()) -
+                       static_cast<int64_t>(steps_[k].search.size()));
+  }
   // While log is set, Record also appends each (step, count) to it.
   void Set_Record_Log(std::vector<std::pair<uint32_t, size_t>>* log) { log_ = log; }
   // Throws unless the text, n bytes before the first step, stayed within bounds after each step.

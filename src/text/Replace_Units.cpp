@@ -166,6 +166,7 @@ void Apply_Replace_Steps_Engine(std::string& text, const std::vector<Replace_Ste
     }
     pos = ue;
   }
+  lone_units.Book_Replays();
   plan.Check_Sizes(n);
   if (!out) return;
   out->Append(t + copied, n - copied, n);
