@@ -34,6 +34,8 @@ class Replace_Plan {
   size_t Context() const { return context_; }  // longest search - 1
   uint32_t Last_Step() const { return last_step_; }
   size_t Max_Bytes() const { return max_bytes_; }
+  // True when the keys are folded: an occurrence may then be spelled unlike a step's search.
+  bool Folds() const { return fold_; }
 
   // The first step at or after from that searches for key, or kNo_Step.
   uint32_t Next_Step(uint32_t key, uint32_t from) const {
@@ -73,6 +75,7 @@ class Replace_Plan {
  private:
   const std::vector<Replace_Step>& steps_;
   const size_t max_bytes_;
+  bool fold_ = false;
   std::vector<uint32_t> step_key_;
   std::vector<uint32_t> key_first_step_, key_steps_;  // the steps of each key, ascending
   std::optional<Aho_Corasick> ac_;

@@ -16,11 +16,12 @@
 // value (found once per step by scanning its replacement) or within (longest search - 1) bytes
 // across an edge of one (found by scanning that window). Together that is again every occurrence.
 //
-// Lone units (Replace_Lone_Unit.cpp). A unit that is exactly one occurrence of a key and holds
-// no other occurrence has one candidate; the first step of the key that takes it (any step that
-// ignores case, an exact one whose search is spelled as the unit) replaces it whole, and from
-// then on the unit is that step's value whatever it was. So the result and the replacements
-// booked on the way depend on that step alone: they are worked out once and replayed.
+// Known units (Replace_Unit_Cache.cpp). A unit's result, and the replacements booked on the
+// way, depend only on its bytes, so a short unit met again is replayed, and what it books is
+// booked once per kind of unit at the end (it stayed within bounds the first time). A unit that
+// is exactly one occurrence of a key and holds no other has one candidate; the first step of the
+// key that takes it (one that ignores case, or an exact one spelled as the unit) replaces it
+// whole, and from then on it is that step's value: such units are known by that step alone.
 //
 // Long units, and short ones that grew long, are worked on as blocks (Replace_Blocks.cpp) with a
 // queue of events (step, block) in step order and, within a step, in text order; an event means
@@ -45,9 +46,9 @@
 #include "text/Aho_Corasick.h"
 #include "text/Replace_Blocks.h"
 #include "text/Replace_Engine_Internal.h"
-#include "text/Replace_Lone_Unit.h"
 #include "text/Replace_Plan.h"
 #include "text/Replace_Short_Unit.h"
+#include "text/Replace_Unit_Cache.h"
 
 namespace tq {
 
@@ -102,7 +103,7 @@ void Apply_Replace_Steps_Engine(std::string& text, const std::vector<Replace_Ste
   const Aho_Corasick& ac = plan.Automaton();
   Short_Unit_Rewriter short_units(plan, 8 * std::max<size_t>(tuning.block_bytes, 1));
   Block_Rewriter long_units(plan, tuning.block_bytes, tuning.label_bits);
-  Lone_Unit_Cache lone_units(plan);
+  Unit_Cache cache(plan);
   const size_t short_bytes = 2 * std::max<size_t>(tuning.block_bytes, 1);
 
   const size_t n = text.size();
@@ -126,8 +127,11 @@ void Apply_Replace_Steps_Engine(std::string& text, const std::vector<Replace_Ste
     const char* unit_text = nullptr;  // a short unit's new text
     size_t unit_bytes = 0;
     const bool one_key = ue - us == ac.Key_Length(key);
-    if (one_key && lone_units.Lookup(t + us, ue - us, key, changed, unit_text, unit_bytes)) {
+    if (one_key && cache.Lookup_Lone(t + us, ue - us, key, changed, unit_text, unit_bytes)) {
       // Known: the result of the step that takes it.
+    } else if (is_short && ue - us <= Unit_Cache::kMax_Keyed_Bytes &&
+               cache.Lookup_Bytes(t + us, ue - us, changed, unit_text, unit_bytes)) {
+      // Known: a unit of the same bytes came before.
     } else if (is_short) {
       // The scan goes on through the unit: its occurrences are the short unit's candidates.
       std::vector<Replace_Candidate>& found = short_units.Candidates();
@@ -140,11 +144,12 @@ void Apply_Replace_Steps_Engine(std::string& text, const std::vector<Replace_Ste
       };
       ac.For_Each_Output(state, [&](uint32_t k) { add(match_end, k); });
       ac.Scan(t, match_end, ue, state, add);
-      const bool lone = one_key && found.size() == 1;
-      if (lone) lone_units.Begin();
+      const uint32_t lone_key = one_key && found.size() == 1 ? key : kNo_Step;
+      cache.Begin();
       changed = short_units.Rewrite(t + us, ue - us);
       const bool resumed = short_units.Resume_From() != kNo_Step;
-      if (lone) lone_units.End(key, lone, changed, short_units.Text(), short_units.Size(), resumed);
+      cache.End(t + us, ue - us, lone_key, changed, short_units.Text(), short_units.Size(),
+                resumed);
       if (resumed) {
         long_units.Rewrite(short_units.Text(), short_units.Size(), short_units.Resume_From());
       } else {
@@ -166,7 +171,7 @@ void Apply_Replace_Steps_Engine(std::string& text, const std::vector<Replace_Ste
     }
     pos = ue;
   }
-  lone_units.Book_Replays();
+  cache.Book_Replays();
   plan.Check_Sizes(n);
   if (!out) return;
   out->Append(t + copied, n - copied, n);

@@ -234,7 +234,10 @@ class Random_Cases {
  public:
   explicit Random_Cases(uint32_t seed) : rng_(seed) {}
 
-  void Make(std::string& text, std::vector<Replace_Step>& steps, size_t& max_bytes) {
+  // repeated_units: the text is a few words met again and again between bytes no search holds,
+  // so units recur.
+  void Make(std::string& text, std::vector<Replace_Step>& steps, size_t& max_bytes,
+            bool repeated_units = false) {
     static const std::string kAlphabets[] = {"ab$", "aA$b", "a\xE4\xC4$", "ab", "a", "ab$ x"};
     const std::string& alpha = kAlphabets[Pick(std::size(kAlphabets))];
     const int mode = static_cast<int>(Pick(3));  // all exact, all ignoring case, mixed
@@ -260,6 +263,14 @@ class Random_Cases {
     }
     const size_t len = Pick(6) == 0 ? Pick(160) : Pick(40);
     text = Pick(8) == 0 ? std::string(len, alpha[0]) : Word(alpha, len);
+    if (repeated_units) {
+      std::vector<std::string> words;
+      for (size_t i = 0, n = 1 + Pick(4); i < n; ++i) words.push_back(Word(alpha, 1 + Pick(8)));
+      for (const Replace_Step& s : steps)
+        if (Pick(2) == 0) words.push_back(s.search);  // a unit that is one occurrence
+      text.clear();
+      for (size_t i = 0, n = 2 + Pick(40); i < n; ++i) text += words[Pick(words.size())] + "|";
+    }
     max_bytes = Pick(5) == 0 ? text.size() + Pick(20) : 1000;  // values may nest exponentially
   }
 
@@ -309,14 +320,14 @@ void Shrink(const std::vector<Named_Runner>& runners, std::string& text,
   }
 }
 
-TEST(Replace_Steps, Random_Against_Definition) {
+void Check_Random_Cases(uint32_t seed, int count, bool repeated_units) {
   const std::vector<Named_Runner> runners = All_Runners();
-  Random_Cases gen(20240601);
+  Random_Cases gen(seed);
   std::string text;
   std::vector<Replace_Step> steps;
   size_t max_bytes = 0;
-  for (int i = 0; i < 4000; ++i) {
-    gen.Make(text, steps, max_bytes);
+  for (int i = 0; i < count; ++i) {
+    gen.Make(text, steps, max_bytes, repeated_units);
     const Named_Runner* bad = Disagreeing(runners, text, steps, max_bytes);
     if (!bad) continue;
     Shrink(runners, text, steps, max_bytes);
@@ -327,6 +338,13 @@ TEST(Replace_Steps, Random_Against_Definition) {
            << "\n  want " << Describe(Naive(text, steps, max_bytes)) << "\n  got  "
            << Describe(got);
   }
+}
+
+TEST(Replace_Steps, Random_Against_Definition) { Check_Random_Cases(20240601, 4000, false); }
+
+// Units met again are replayed from the first one's result.
+TEST(Replace_Steps, Random_Repeated_Units_Against_Definition) {
+  Check_Random_Cases(20261222, 2000, true);
 }
 
 }  // namespace
