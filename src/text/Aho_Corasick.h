@@ -31,6 +31,11 @@ class Aho_Corasick {
   // True when no key holds the byte, so no match ever spans it.
   bool Is_Barrier(uint8_t byte) const { return class_[byte] == 0; }
 
+  // The first position in [pos, end) where a key may start, or end: a scan from the start state
+  // may begin there.
+  size_t First_Start(const char* data, size_t pos, size_t end) const {
+    return Skip(reinterpret_cast<const uint8_t*>(data), pos, end);
+  }
   // Feeds data[pos, end) to the automaton in state; calls on_match(match_end, key) for every key
   // ending there, in order of end (match_end is an offset in data one past the last byte).
   // A true return of on_match stops the scan. Returns where the scan stopped; state is updated.

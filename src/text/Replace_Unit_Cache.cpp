@@ -1,5 +1,6 @@
 #include "text/Replace_Unit_Cache.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tq {
@@ -27,28 +28,54 @@ bool Unit_Cache::Lookup_Lone_Slow(const char* unit, size_t n, uint32_t key, bool
     return true;
   }
   if (step_entry_[s] == kNo_Step) return false;
+  Keep_Bytes(unit, n, step_entry_[s]);  // first: it may move the pool
   Use(entries_[step_entry_[s]], changed, text, size);
   return true;
 }
 
+namespace {
+uint64_t Word(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
+// Equal bytes, for the short units kept by bytes: by words, the last one overlapping.
+bool Same(const char* a, const char* b, size_t n) {
+  if (n < 8) {
+    for (size_t i = 0; i < n; ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
+  for (size_t i = 0; i + 8 < n; i += 8)
+    if (Word(a + i) != Word(b + i)) return false;
+  return Word(a + n - 8) == Word(b + n - 8);
+}
+}  // namespace
+
+// From the first and last eight bytes: units kept by bytes are short.
 size_t Unit_Cache::Hash(const char* p, size_t n) {
   uint64_t h = 0x9E3779B97F4A7C15u * (n + 1);
-  for (size_t i = 0; i < n; i += 8) {
+  if (n >= 8) {
+    h ^= Word(p) * 0xFF51AFD7ED558CCDu;
+    h ^= Word(p + n - 8) * 0xC4CEB9FE1A85EC53u;
+  } else {
     uint64_t w = 0;
-    std::memcpy(&w, p + i, n - i < 8 ? n - i : 8);
-    h = (h ^ w) * 0xFF51AFD7ED558CCDu;
-    h ^= h >> 29;
+    for (size_t i = 0; i < n; ++i) w = w << 8 | static_cast<uint8_t>(p[i]);
+    h ^= w * 0xFF51AFD7ED558CCDu;
   }
-  return static_cast<size_t>(h ^ (h >> 32));
+  return static_cast<size_t>(h ^ (h >> 29) ^ (h >> 47));
 }
 
 bool Unit_Cache::Lookup_Bytes(const char* unit, size_t n, bool& changed, const char*& text,
                               size_t& size) {
-  for (size_t i = Hash(unit, n) & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
-    if (slots_.empty() || slots_[i] == kNo_Step) return false;
-    Entry& e = entries_[slots_[i]];
-    if (e.bytes_size == n && std::memcmp(pool_.data() + e.bytes_at, unit, n) == 0) {
-      Use(e, changed, text, size);
+  if (slots_.empty()) return false;
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = Hash(unit, n) & mask;; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (slot.entry == kNo_Step) return false;
+    if (slot.size == n && Same(pool_.data() + slot.bytes_at, unit, n)) {
+      Use(entries_[slot.entry], changed, text, size);
       return true;
     }
   }
@@ -56,10 +83,37 @@ bool Unit_Cache::Lookup_Bytes(const char* unit, size_t n, bool& changed, const c
 
 uint32_t Unit_Cache::Add(const char* text, size_t size, bool changed) {
   const auto index = static_cast<uint32_t>(entries_.size());
-  entries_.push_back({pool_.size(), size, logs_.size(), log_.size(), 0, 0, 0, changed});
+  entries_.push_back({pool_.size(), size, logs_.size(), log_.size(), 0, changed});
   pool_.append(text, size);
   logs_.insert(logs_.end(), log_.begin(), log_.end());
   return index;
+}
+
+void Unit_Cache::Keep_Bytes(const char* unit, size_t n, uint32_t e) {
+  if (n > kMax_Keyed_Bytes || keyed_ >= kMax_Slots / 2 || pool_.size() + n > kMax_Pool_Bytes)
+    return;
+  if (2 * (keyed_ + 1) > slots_.size()) Grow_Slots();
+  const size_t mask = slots_.size() - 1;
+  size_t i = Hash(unit, n) & mask;
+  for (; slots_[i].entry != kNo_Step; i = (i + 1) & mask)
+    if (slots_[i].size == n && Same(pool_.data() + slots_[i].bytes_at, unit, n))
+      return;
+  slots_[i] = {e, static_cast<uint32_t>(pool_.size()), static_cast<uint32_t>(n)};
+  pool_.append(unit, n);
+  ++keyed_;
+}
+
+// Small tables while few units are kept, so that look-ups stay in the cache.
+void Unit_Cache::Grow_Slots() {
+  std::vector<Slot> old(std::max<size_t>(256, 2 * slots_.size()));
+  old.swap(slots_);
+  const size_t mask = slots_.size() - 1;
+  for (const Slot& slot : old) {
+    if (slot.entry == kNo_Step) continue;
+    size_t i = Hash(pool_.data() + slot.bytes_at, slot.size) & mask;
+    while (slots_[i].entry != kNo_Step) i = (i + 1) & mask;
+    slots_[i] = slot;
+  }
 }
 
 void Unit_Cache::End(const char* unit, size_t n, uint32_t lone_key, bool changed,
@@ -68,25 +122,18 @@ void Unit_Cache::End(const char* unit, size_t n, uint32_t lone_key, bool changed
   if (lone_key != kNo_Step) lone_[lone_key] = 1;
   if (resumed || size > kMax_Unit_Bytes || pool_.size() + size + n > kMax_Pool_Bytes) return;
   if (!changed) size = 0;
-  if (lone_key != kNo_Step) {
-    // Kept per step when a step took it; lone units no step takes are known without an entry.
-    if (!changed || log_.empty() || log_[0].second != 1) return;
+  uint32_t e = kNo_Step;
+  if (lone_key != kNo_Step && changed && !log_.empty() && log_[0].second == 1) {
+    // Kept per step too: the step that took it takes every lone unit of the key it is spelled for.
     const uint32_t s = log_[0].first;
-    if (step_entry_[s] != kNo_Step) return;
-    step_entry_[s] = Add(text, size, changed);
-    if (any_case_[lone_key]) key_entry_[lone_key] = step_entry_[s];
-    return;
+    if (step_entry_[s] == kNo_Step) {
+      e = step_entry_[s] = Add(text, size, changed);
+      if (any_case_[lone_key]) key_entry_[lone_key] = e;
+    }
   }
-  if (n > kMax_Keyed_Bytes || keyed_ >= kSlots / 2) return;
-  if (slots_.empty()) slots_.assign(kSlots, kNo_Step);
-  size_t i = Hash(unit, n) & (kSlots - 1);
-  while (slots_[i] != kNo_Step) i = (i + 1) & (kSlots - 1);
-  slots_[i] = Add(text, size, changed);
-  Entry& e = entries_[slots_[i]];
-  e.bytes_at = pool_.size();
-  e.bytes_size = n;
-  pool_.append(unit, n);
-  ++keyed_;
+  if (n > kMax_Keyed_Bytes || keyed_ >= kMax_Slots / 2) return;
+  if (e == kNo_Step) e = Add(text, size, changed);
+  Keep_Bytes(unit, n, e);
 }
 
 // The unit that made an entry stayed within bounds through every step, and so does each replay:

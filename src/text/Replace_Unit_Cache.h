@@ -26,9 +26,12 @@ class Unit_Cache {
                    size_t& size) {
     const uint32_t e = key_entry_[key];
     if (e == kNo_Step) return Lookup_Lone_Slow(unit, n, key, changed, text, size);
+    Keep_Bytes(unit, n, e);  // first: it may move the pool
     Use(entries_[e], changed, text, size);
     return true;
   }
+  // True once some unit is kept by its bytes.
+  bool Keeps_Bytes() const { return keyed_ > 0; }
   // The same for any unit of up to kMax_Keyed_Bytes bytes, by its bytes.
   bool Lookup_Bytes(const char* unit, size_t n, bool& changed, const char*& text, size_t& size);
   // Brackets the working out of a unit: lone_key is the key it is a lone occurrence of, or
@@ -45,11 +48,13 @@ class Unit_Cache {
  private:
   struct Entry {
     size_t text_at, size, log_at, log_size, uses;
-    size_t bytes_at, bytes_size;  // the unit, for entries kept by bytes
     bool changed;
   };
+  struct Slot {
+    uint32_t entry = kNo_Step, bytes_at = 0, size = 0;
+  };
   static constexpr size_t kMax_Unit_Bytes = 4096, kMax_Pool_Bytes = size_t{1} << 22;
-  static constexpr size_t kSlots = size_t{1} << 16;
+  static constexpr size_t kMax_Slots = size_t{1} << 16;
 
   bool Lookup_Lone_Slow(const char* unit, size_t n, uint32_t key, bool& changed,
                         const char*& text, size_t& size);
@@ -60,6 +65,8 @@ class Unit_Cache {
     size = e.size;
   }
   uint32_t Add(const char* text, size_t size, bool changed);
+  // Keeps the unit's bytes as leading to entry e, room allowing.
+  void Keep_Bytes(const char* unit, size_t n, uint32_t e);
   static size_t Hash(const char* p, size_t n);
 
   Replace_Plan& plan_;
@@ -67,7 +74,8 @@ class Unit_Cache {
   std::vector<uint8_t> any_case_;    // per key: its first step takes any occurrence
   std::vector<uint32_t> key_entry_;  // per such lone key: its entry, or kNo_Step
   std::vector<uint32_t> step_entry_;  // per step: the lone units it takes, or kNo_Step
-  std::vector<uint32_t> slots_;      // the entries kept by bytes, open addressing
+  std::vector<Slot> slots_;          // the units kept by bytes, open addressing, at most half full
+  void Grow_Slots();
   size_t keyed_ = 0;
   std::vector<Entry> entries_;
   std::string pool_;

@@ -110,18 +110,46 @@ void Apply_Replace_Steps_Engine(std::string& text, const std::vector<Replace_Ste
   const char* t = text.data();
   std::optional<Text_Writer> out;  // made at the first change
   size_t copied = 0, pos = 0;
+  auto write = [&](size_t us, size_t ue, size_t unit_bytes) {
+    if (!out) out.emplace(n);
+    out->Expect(us - copied + unit_bytes, ue);
+    out->Append(t + copied, us - copied, us);
+  };
+  auto is_barrier = [&](size_t i) { return ac.Is_Barrier(static_cast<uint8_t>(t[i])); };
   while (pos < n) {
+    const size_t from = ac.First_Start(t, pos, n);
+    if (from >= n) break;
+    if (cache.Keeps_Bytes()) {
+      // A unit met before is known by its bytes, without running the automaton through it.
+      constexpr size_t kMax = Unit_Cache::kMax_Keyed_Bytes;
+      size_t us = from, ue = from;
+      while (us > pos && from - us <= kMax && !is_barrier(us - 1)) --us;
+      while (ue < n && ue - us <= kMax && !is_barrier(ue)) ++ue;
+      bool changed = false;
+      const char* unit_text = nullptr;
+      size_t unit_bytes = 0;
+      if (ue - us <= kMax && cache.Lookup_Bytes(t + us, ue - us, changed, unit_text, unit_bytes)) {
+        if (changed) {
+          write(us, ue, unit_bytes);
+          out->Append(unit_text, unit_bytes, ue);
+          copied = ue;
+          if (out->Size() > max_bytes) Throw_Page_Too_Large(max_bytes);
+        }
+        pos = ue;
+        continue;
+      }
+    }
     uint32_t state = Aho_Corasick::kStart, key = kNo_Step;
     size_t match_end = 0;
-    ac.Scan(t, pos, n, state, [&](size_t end, uint32_t k) {
+    ac.Scan(t, from, n, state, [&](size_t end, uint32_t k) {
       match_end = end;
       key = k;
       return true;
     });
     if (key == kNo_Step) break;
     size_t us = match_end - ac.Key_Length(key), ue = match_end;
-    while (us > pos && !ac.Is_Barrier(static_cast<uint8_t>(t[us - 1]))) --us;
-    while (ue < n && !ac.Is_Barrier(static_cast<uint8_t>(t[ue]))) ++ue;
+    while (us > pos && !is_barrier(us - 1)) --us;
+    while (ue < n && !is_barrier(ue)) ++ue;
     const bool is_short = ue - us <= short_bytes;
     bool changed;
     const char* unit_text = nullptr;  // a short unit's new text
@@ -160,10 +188,8 @@ void Apply_Replace_Steps_Engine(std::string& text, const std::vector<Replace_Ste
       changed = long_units.Rewrite(t + us, ue - us);
     }
     if (changed) {
-      if (!out) out.emplace(n);
       if (unit_text == nullptr) unit_bytes = static_cast<size_t>(long_units.Size());
-      out->Expect(us - copied + unit_bytes, ue);
-      out->Append(t + copied, us - copied, us);
+      write(us, ue, unit_bytes);
       if (unit_text != nullptr) out->Append(unit_text, unit_bytes, ue);
       else long_units.Emit([&](const char* p, size_t size) { out->Append(p, size, ue); });
       copied = ue;
