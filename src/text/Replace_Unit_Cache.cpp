@@ -57,14 +57,17 @@ bool Same(const char* a, const char* b, size_t n) {
 size_t Unit_Cache::Hash(const char* p, size_t n) {
   uint64_t h = 0x9E3779B97F4A7C15u * (n + 1);
   if (n >= 8) {
-    h ^= Word(p) * 0xFF51AFD7ED558CCDu;
-    h ^= Word(p + n - 8) * 0xC4CEB9FE1A85EC53u;
+    const uint64_t last = Word(p + n - 8);
+    h ^= Word(p) ^ (last << 29 | last >> 35);
   } else {
-    uint64_t w = 0;
-    for (size_t i = 0; i < n; ++i) w = w << 8 | static_cast<uint8_t>(p[i]);
-    h ^= w * 0xFF51AFD7ED558CCDu;
+    for (size_t i = 0; i < n; ++i) h ^= uint64_t{static_cast<uint8_t>(p[i])} << (8 * i);
   }
-  return static_cast<size_t>(h ^ (h >> 29) ^ (h >> 47));
+  // Every input bit reaches the low bits that pick the slot.
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDu;
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53u;
+  return static_cast<size_t>(h ^ (h >> 33));
 }
 
 bool Unit_Cache::Lookup_Bytes(const char* unit, size_t n, bool& changed, const char*& text,
@@ -72,10 +75,13 @@ bool Unit_Cache::Lookup_Bytes(const char* unit, size_t n, bool& changed, const c
   if (slots_.empty()) return false;
   const size_t mask = slots_.size() - 1;
   for (size_t i = Hash(unit, n) & mask;; i = (i + 1) & mask) {
-    const Slot& slot = slots_[i];
+    Slot& slot = slots_[i];
     if (slot.entry == kNo_Step) return false;
     if (slot.size == n && Same(pool_.data() + slot.bytes_at, unit, n)) {
-      Use(entries_[slot.entry], changed, text, size);
+      ++slot.uses;
+      changed = slot.changed;
+      text = pool_.data() + slot.text_at;
+      size = slot.text_size;
       return true;
     }
   }
@@ -98,7 +104,10 @@ void Unit_Cache::Keep_Bytes(const char* unit, size_t n, uint32_t e) {
   for (; slots_[i].entry != kNo_Step; i = (i + 1) & mask)
     if (slots_[i].size == n && Same(pool_.data() + slots_[i].bytes_at, unit, n))
       return;
-  slots_[i] = {e, static_cast<uint32_t>(pool_.size()), static_cast<uint32_t>(n)};
+  const Entry& entry = entries_[e];
+  // The pool stays below 4 MB, so its offsets fit.
+  slots_[i] = {e, static_cast<uint32_t>(pool_.size()), static_cast<uint32_t>(entry.text_at),
+               static_cast<uint32_t>(entry.size), 0, static_cast<uint32_t>(n), entry.changed};
   pool_.append(unit, n);
   ++keyed_;
 }
@@ -139,6 +148,8 @@ void Unit_Cache::End(const char* unit, size_t n, uint32_t lone_key, bool changed
 // The unit that made an entry stayed within bounds through every step, and so does each replay:
 // only the totals per step remain to be booked.
 void Unit_Cache::Book_Replays() {
+  for (const Slot& slot : slots_)
+    if (slot.entry != kNo_Step) entries_[slot.entry].uses += slot.uses;
   for (const Entry& e : entries_) {
     if (e.uses == 0) continue;
     for (size_t i = e.log_at; i < e.log_at + e.log_size; ++i)

@@ -50,8 +50,12 @@ class Unit_Cache {
     size_t text_at, size, log_at, log_size, uses;
     bool changed;
   };
+  // A unit kept by bytes, with what a look-up needs of its entry, so that one takes few loads.
   struct Slot {
-    uint32_t entry = kNo_Step, bytes_at = 0, size = 0;
+    uint32_t entry = kNo_Step, bytes_at = 0, text_at = 0, text_size = 0;
+    uint64_t uses = 0;
+    uint32_t size = 0;
+    bool changed = false;
   };
   static constexpr size_t kMax_Unit_Bytes = 4096, kMax_Pool_Bytes = size_t{1} << 22;
   static constexpr size_t kMax_Slots = size_t{1} << 16;
