@@ -70,6 +70,12 @@ size_t Unit_Cache::Hash(const char* p, size_t n) {
   return static_cast<size_t>(h ^ (h >> 33));
 }
 
+bool Unit_Cache::Holds(const Slot& slot, const char* unit, size_t n) const {
+  if (slot.size != n) return false;
+  if (n <= sizeof slot.head) return Same(slot.head, unit, n);
+  return Same(pool_.data() + slot.bytes_at, unit, n);
+}
+
 bool Unit_Cache::Lookup_Bytes(const char* unit, size_t n, bool& changed, const char*& text,
                               size_t& size) {
   if (slots_.empty()) return false;
@@ -77,7 +83,7 @@ bool Unit_Cache::Lookup_Bytes(const char* unit, size_t n, bool& changed, const c
   for (size_t i = Hash(unit, n) & mask;; i = (i + 1) & mask) {
     Slot& slot = slots_[i];
     if (slot.entry == kNo_Step) return false;
-    if (slot.size == n && Same(pool_.data() + slot.bytes_at, unit, n)) {
+    if (Holds(slot, unit, n)) {
       ++slot.uses;
       changed = slot.changed;
       text = pool_.data() + slot.text_at;
@@ -102,12 +108,14 @@ void Unit_Cache::Keep_Bytes(const char* unit, size_t n, uint32_t e) {
   const size_t mask = slots_.size() - 1;
   size_t i = Hash(unit, n) & mask;
   for (; slots_[i].entry != kNo_Step; i = (i + 1) & mask)
-    if (slots_[i].size == n && Same(pool_.data() + slots_[i].bytes_at, unit, n))
+    if (Holds(slots_[i], unit, n))
       return;
   const Entry& entry = entries_[e];
   // The pool stays below 4 MB, so its offsets fit.
-  slots_[i] = {e, static_cast<uint32_t>(pool_.size()), static_cast<uint32_t>(entry.text_at),
-               static_cast<uint32_t>(entry.size), 0, static_cast<uint32_t>(n), entry.changed};
+  Slot& slot = slots_[i];
+  slot = {e, static_cast<uint32_t>(pool_.size()), static_cast<uint32_t>(entry.text_at),
+          static_cast<uint32_t>(entry.size), 0, static_cast<uint32_t>(n), entry.changed, {}};
+  std::memcpy(slot.head, unit, std::min(n, sizeof slot.head));
   pool_.append(unit, n);
   ++keyed_;
 }

@@ -56,6 +56,7 @@ class Unit_Cache {
     uint64_t uses = 0;
     uint32_t size = 0;
     bool changed = false;
+    char head[16] = {};  // the unit's first bytes: a short one is compared here
   };
   static constexpr size_t kMax_Unit_Bytes = 4096, kMax_Pool_Bytes = size_t{1} << 22;
   static constexpr size_t kMax_Slots = size_t{1} << 16;
@@ -69,6 +70,7 @@ class Unit_Cache {
     size = e.size;
   }
   uint32_t Add(const char* text, size_t size, bool changed);
+  bool Holds(const Slot& slot, const char* unit, size_t n) const;
   // Keeps the unit's bytes as leading to entry e, room allowing.
   void Keep_Bytes(const char* unit, size_t n, uint32_t e);
   static size_t Hash(const char* p, size_t n);
