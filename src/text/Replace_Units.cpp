@@ -79,11 +79,13 @@ class Text_Writer {
   // so touches memory) by touch bytes, at least a megabyte.
   void Grow(size_t n, size_t done, size_t touch) {
     const size_t need = used_ + n;
-    if (need > buf_.capacity()) {
-      const double ratio = done > 0 ? static_cast<double>(need) / static_cast<double>(done) : 1.0;
-      const double rest = static_cast<double>(total_ - std::min(done, total_)) * std::max(ratio, 1.0);
-      buf_.reserve(need + static_cast<size_t>(rest * 1.0625) + 4096);
-    }
+    const double ratio = done > 0 ? static_cast<double>(need) / static_cast<double>(done) : 1.0;
+    const double rest = static_cast<double>(total_ - std::min(done, total_)) * std::max(ratio, 1.0);
+    const size_t want = need + static_cast<size_t>(rest * 1.0625) + 4096;
+    // The first guess rests on the first change alone: while little is written, a better one
+    // moves the buffer cheaply, instead of all of it near the end.
+    if (need > buf_.capacity() || (want > buf_.capacity() && used_ < buf_.capacity() / 8))
+      buf_.reserve(want);
     buf_.resize(std::min(buf_.capacity(), used_ + std::max(touch, size_t{1} << 20)));
   }
 
