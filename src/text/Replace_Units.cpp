@@ -119,10 +119,11 @@ void Apply_Replace_Steps_Engine(std::string& text, const std::vector<Replace_Ste
   };
   auto is_barrier = [&](size_t i) { return ac.Is_Barrier(static_cast<uint8_t>(t[i])); };
   while (pos < n) {
-    const size_t from = ac.First_Start(t, pos, n);
-    if (from >= n) break;
+    size_t from = pos;
     if (cache.Keeps_Bytes()) {
       // A unit met before is known by its bytes, without running the automaton through it.
+      from = ac.First_Start(t, pos, n);
+      if (from >= n) break;
       constexpr size_t kMax = Unit_Cache::kMax_Keyed_Bytes;
       size_t us = from, ue = from;
       while (us > pos && from - us <= kMax && !is_barrier(us - 1)) --us;
