@@ -78,13 +78,18 @@ bool Unit_Cache::Holds(const Slot& slot, const char* unit, size_t n) const {
 
 bool Unit_Cache::Lookup_Bytes(const char* unit, size_t n, bool& changed, const char*& text,
                               size_t& size) {
-  if (slots_.empty()) return false;
+  if (slots_.empty() || given_up_) return false;
+  if (++window_lookups_ == kWindow) {
+    given_up_ = window_hits_ < kWindow / 8;
+    window_lookups_ = window_hits_ = 0;
+  }
   const size_t mask = slots_.size() - 1;
   for (size_t i = Hash(unit, n) & mask;; i = (i + 1) & mask) {
     Slot& slot = slots_[i];
     if (slot.entry == kNo_Step) return false;
     if (Holds(slot, unit, n)) {
       ++slot.uses;
+      ++window_hits_;
       changed = slot.changed;
       text = pool_.data() + slot.text_at;
       size = slot.text_size;
@@ -102,7 +107,8 @@ uint32_t Unit_Cache::Add(const char* text, size_t size, bool changed) {
 }
 
 void Unit_Cache::Keep_Bytes(const char* unit, size_t n, uint32_t e) {
-  if (n > kMax_Keyed_Bytes || keyed_ >= kMax_Slots / 2 || pool_.size() + n > kMax_Pool_Bytes)
+  if (n > kMax_Keyed_Bytes || keyed_ >= kMax_Slots / 2 || pool_.size() + n > kMax_Pool_Bytes ||
+      given_up_)
     return;
   if (2 * (keyed_ + 1) > slots_.size()) Grow_Slots();
   const size_t mask = slots_.size() - 1;
@@ -148,7 +154,7 @@ void Unit_Cache::End(const char* unit, size_t n, uint32_t lone_key, bool changed
       if (any_case_[lone_key]) key_entry_[lone_key] = e;
     }
   }
-  if (n > kMax_Keyed_Bytes || keyed_ >= kMax_Slots / 2) return;
+  if (n > kMax_Keyed_Bytes || keyed_ >= kMax_Slots / 2 || given_up_) return;
   if (e == kNo_Step) e = Add(text, size, changed);
   Keep_Bytes(unit, n, e);
 }

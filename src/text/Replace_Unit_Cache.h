@@ -30,8 +30,8 @@ class Unit_Cache {
     Use(entries_[e], changed, text, size);
     return true;
   }
-  // True once some unit is kept by its bytes.
-  bool Keeps_Bytes() const { return keyed_ > 0; }
+  // True once some unit is kept by its bytes, while look-ups by bytes find enough.
+  bool Keeps_Bytes() const { return keyed_ > 0 && !given_up_; }
   // The same for any unit of up to kMax_Keyed_Bytes bytes, by its bytes.
   bool Lookup_Bytes(const char* unit, size_t n, bool& changed, const char*& text, size_t& size);
   // Brackets the working out of a unit: lone_key is the key it is a lone occurrence of, or
@@ -83,6 +83,10 @@ class Unit_Cache {
   std::vector<Slot> slots_;          // the units kept by bytes, open addressing, at most half full
   void Grow_Slots();
   size_t keyed_ = 0;
+  // Look-ups by bytes are judged per window: units that seldom recur are not worth hashing.
+  static constexpr uint32_t kWindow = 4096;
+  uint32_t window_lookups_ = 0, window_hits_ = 0;
+  bool given_up_ = false;
   std::vector<Entry> entries_;
   std::string pool_;
   std::vector<std::pair<uint32_t, size_t>> log_, logs_;

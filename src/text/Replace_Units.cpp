@@ -160,7 +160,7 @@ void Apply_Replace_Steps_Engine(std::string& text, const std::vector<Replace_Ste
     const bool one_key = ue - us == ac.Key_Length(key);
     if (one_key && cache.Lookup_Lone(t + us, ue - us, key, changed, unit_text, unit_bytes)) {
       // Known: the result of the step that takes it.
-    } else if (is_short && ue - us <= Unit_Cache::kMax_Keyed_Bytes &&
+    } else if (is_short && ue - us <= Unit_Cache::kMax_Keyed_Bytes && cache.Keeps_Bytes() &&
                cache.Lookup_Bytes(t + us, ue - us, changed, unit_text, unit_bytes)) {
       // Known: a unit of the same bytes came before.
     } else if (is_short) {

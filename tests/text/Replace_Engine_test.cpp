@@ -229,6 +229,28 @@ TEST(Replace_Steps, Long_Units_Against_Literal) {
   }
 }
 
+// Thousands of units, first mostly distinct (look-ups by bytes are given up), then recurring.
+TEST(Replace_Steps, Many_Units_Against_Literal) {
+  std::mt19937 rng(7);
+  std::string distinct, recurring;
+  for (int i = 0; i < 20000; ++i) distinct += std::to_string(rng() % 100000000) + " ";
+  for (int i = 0; i < 20000; ++i) recurring += std::to_string(rng() % 50) + " $a$ ";
+  const std::vector<Replace_Step> steps = {
+      {"1", "one", false}, {"2", "$A$", false}, {"33", "3", false}, {"$a$", "[4]", true},
+      {"4", "", false},    {"5", "55", false},  {"6", "", false},     {"7", "x", false},
+      {"8", "9", false},   {"90", "0", false},
+  };
+  for (const std::string& text : {distinct + recurring, recurring + distinct}) {
+    std::string want = text;
+    Apply_Replace_Steps_Literal(want, steps);
+    for (const Named_Runner& r : All_Runners()) {
+      const Outcome got = Run_With(r.run, text, steps, kMax_Page_Bytes);
+      ASSERT_TRUE(got.has_value()) << r.name;
+      EXPECT_TRUE(*got == want) << r.name << ": " << got->size() << " bytes, want " << want.size();
+    }
+  }
+}
+
 // Random cases over small alphabets where searches overlap, nest, repeat and chain.
 class Random_Cases {
  public:
