@@ -78,7 +78,17 @@ bool Unit_Cache::Holds(const Slot& slot, const char* unit, size_t n) const {
 
 bool Unit_Cache::Lookup_Bytes(const char* unit, size_t n, bool& changed, const char*& text,
                               size_t& size) {
-  if (slots_.empty() || given_up_) return false;
+  if (given_up_) return false;
+  if (n == 1 && !one_byte_.empty()) {
+    Slot& slot = one_byte_[static_cast<uint8_t>(unit[0])];
+    if (slot.entry == kNo_Step) return false;
+    ++slot.uses;
+    changed = slot.changed;
+    text = pool_.data() + slot.text_at;
+    size = slot.text_size;
+    return true;
+  }
+  if (slots_.empty()) return false;
   if (++window_lookups_ == kWindow) {
     given_up_ = window_hits_ < kWindow / 8;
     window_lookups_ = window_hits_ = 0;
@@ -110,13 +120,22 @@ void Unit_Cache::Keep_Bytes(const char* unit, size_t n, uint32_t e) {
   if (n > kMax_Keyed_Bytes || keyed_ >= kMax_Slots / 2 || pool_.size() + n > kMax_Pool_Bytes ||
       given_up_)
     return;
+  const Entry& entry = entries_[e];
+  if (n == 1) {
+    if (one_byte_.empty()) one_byte_.resize(256);
+    Slot& slot = one_byte_[static_cast<uint8_t>(unit[0])];
+    if (slot.entry != kNo_Step) return;
+    slot = {e, 0, static_cast<uint32_t>(entry.text_at), static_cast<uint32_t>(entry.size), 0, 1,
+            entry.changed, {unit[0]}};
+    ++keyed_;
+    return;
+  }
   if (2 * (keyed_ + 1) > slots_.size()) Grow_Slots();
   const size_t mask = slots_.size() - 1;
   size_t i = Hash(unit, n) & mask;
   for (; slots_[i].entry != kNo_Step; i = (i + 1) & mask)
     if (Holds(slots_[i], unit, n))
       return;
-  const Entry& entry = entries_[e];
   // The pool stays below 4 MB, so its offsets fit.
   Slot& slot = slots_[i];
   slot = {e, static_cast<uint32_t>(pool_.size()), static_cast<uint32_t>(entry.text_at),
@@ -162,8 +181,9 @@ void Unit_Cache::End(const char* unit, size_t n, uint32_t lone_key, bool changed
 // The unit that made an entry stayed within bounds through every step, and so does each replay:
 // only the totals per step remain to be booked.
 void Unit_Cache::Book_Replays() {
-  for (const Slot& slot : slots_)
-    if (slot.entry != kNo_Step) entries_[slot.entry].uses += slot.uses;
+  for (const std::vector<Slot>* table : {&slots_, &one_byte_})
+    for (const Slot& slot : *table)
+      if (slot.entry != kNo_Step) entries_[slot.entry].uses += slot.uses;
   for (const Entry& e : entries_) {
     if (e.uses == 0) continue;
     for (size_t i = e.log_at; i < e.log_at + e.log_size; ++i)

@@ -81,6 +81,7 @@ class Unit_Cache {
   std::vector<uint32_t> key_entry_;  // per such lone key: its entry, or kNo_Step
   std::vector<uint32_t> step_entry_;  // per step: the lone units it takes, or kNo_Step
   std::vector<Slot> slots_;          // the units kept by bytes, open addressing, at most half full
+  std::vector<Slot> one_byte_;       // the units of one byte, by that byte
   void Grow_Slots();
   size_t keyed_ = 0;
   // Look-ups by bytes are judged per window: units that seldom recur are not worth hashing.
