@@ -33,8 +33,11 @@ class Aho_Corasick {
 
   // The first position in [pos, end) where a key may start, or end: a scan from the start state
   // may begin there.
-  size_t First_Start(const char* data, size_t pos, size_t end) const {
-    return Skip(reinterpret_cast<const uint8_t*>(data), pos, end);
+  // The cursor, kept by the caller over calls whose pos only grows, lets a window be filtered once.
+  size_t First_Start(const char* data, size_t pos, size_t end, Pair_Filter::Cursor& cursor) const {
+    const auto* t = reinterpret_cast<const uint8_t*>(data);
+    if (use_first_finder_) return static_cast<size_t>(first_finder_.Find(t + pos, t + end) - t);
+    return pair_filter_->Find(t, pos, end, cursor);
   }
   // Feeds data[pos, end) to the automaton in state; calls on_match(match_end, key) for every key
   // ending there, in order of end (match_end is an offset in data one past the last byte).

@@ -118,11 +118,12 @@ void Apply_Replace_Steps_Engine(std::string& text, const std::vector<Replace_Ste
     out->Append(t + copied, us - copied, us);
   };
   auto is_barrier = [&](size_t i) { return ac.Is_Barrier(static_cast<uint8_t>(t[i])); };
+  Pair_Filter::Cursor starts;
   while (pos < n) {
     size_t from = pos;
     if (cache.Keeps_Bytes()) {
       // A unit met before is known by its bytes, without running the automaton through it.
-      from = ac.First_Start(t, pos, n);
+      from = ac.First_Start(t, pos, n, starts);
       if (from >= n) break;
       constexpr size_t kMax = Unit_Cache::kMax_Keyed_Bytes;
       size_t us = from, ue = from;

@@ -229,7 +229,8 @@ TEST(Replace_Steps, Long_Units_Against_Literal) {
   }
 }
 
-// Thousands of units, first mostly distinct (look-ups by bytes are given up), then recurring.
+// Thousands of units: first mostly distinct (look-ups by bytes are given up), then recurring;
+// and a page of markup and umlauts.
 TEST(Replace_Steps, Many_Units_Against_Literal) {
   std::mt19937 rng(7);
   std::string distinct, recurring;
@@ -240,11 +241,25 @@ TEST(Replace_Steps, Many_Units_Against_Literal) {
       {"4", "", false},    {"5", "55", false},  {"6", "", false},     {"7", "x", false},
       {"8", "9", false},   {"90", "0", false},
   };
-  for (const std::string& text : {distinct + recurring, recurring + distinct}) {
-    std::string want = text;
-    Apply_Replace_Steps_Literal(want, steps);
+  // Many bytes open a search here, so starts are found by windows of the pair filter.
+  const std::vector<Replace_Step> entities = {
+      {"\xE4", "&auml;", false}, {"\xDF", "&szlig;", false}, {" < ", " &lt; ", false},
+      {" & ", " &amp; ", false}, {" <= ", " &lt;= ", false},  {"<.", "&lt;.", false},
+      {".>", ".&gt;", false},    {"[<", "[&lt;", false},      {"<<", "&lt;&lt;", false},
+  };
+  const char* words[] = {"Gr\xFC\xDF" "e", "M\xE4rz", "a < b", "x <= y", "[<.>]", "<<<", "&",
+                         " & ", "\xE4\xE4\xDF", "plain"};
+  std::string html;
+  for (int i = 0; i < 20000; ++i) html += std::string(words[rng() % std::size(words)]) + " ";
+  const struct {
+    std::string text;
+    const std::vector<Replace_Step>& steps;
+  } cases[] = {{distinct + recurring, steps}, {recurring + distinct, steps}, {html, entities}};
+  for (const auto& c : cases) {
+    std::string want = c.text;
+    Apply_Replace_Steps_Literal(want, c.steps);
     for (const Named_Runner& r : All_Runners()) {
-      const Outcome got = Run_With(r.run, text, steps, kMax_Page_Bytes);
+      const Outcome got = Run_With(r.run, c.text, c.steps, kMax_Page_Bytes);
       ASSERT_TRUE(got.has_value()) << r.name;
       EXPECT_TRUE(*got == want) << r.name << ": " << got->size() << " bytes, want " << want.size();
     }
