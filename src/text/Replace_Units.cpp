@@ -128,7 +128,7 @@ void Apply_Replace_Steps_Engine(std::string& text, const std::vector<Replace_Ste
       constexpr size_t kMax = Unit_Cache::kMax_Keyed_Bytes;
       size_t us = from, ue = from;
       while (us > pos && from - us <= kMax && !is_barrier(us - 1)) --us;
-      while (ue < n && ue - us <= kMax && !is_barrier(ue)) ++ue;
+      ue = ac.Next_Barrier(t, from, std::min(n, us + kMax + 1), n);
       bool changed = false;
       const char* unit_text = nullptr;
       size_t unit_bytes = 0;
