@@ -22,6 +22,9 @@
 // is exactly one occurrence of a key and holds no other has one candidate; the first step of the
 // key that takes it (one that ignores case, or an exact one spelled as the unit) replaces it
 // whole, and from then on it is that step's value: such units are known by that step alone.
+// Units are bounded by barriers, so once units are kept, the unit around the next position where
+// a key may start is looked up by its bytes before the automaton runs through it; a unit not
+// found there is scanned as ever (it may even hold no occurrence, and then the scan goes on).
 //
 // Long units, and short ones that grew long, are worked on as blocks (Replace_Blocks.cpp) with a
 // queue of events (step, block) in step order and, within a step, in text order; an event means
