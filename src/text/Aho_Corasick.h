@@ -30,7 +30,21 @@ class Aho_Corasick {
   size_t Max_Key_Length() const { return max_length_; }
   // True when no key holds the byte, so no match ever spans it.
   bool Is_Barrier(uint8_t byte) const { return class_[byte] == 0; }
+  // The first position in [pos, limit) holding a barrier, or limit; data holds at least n bytes.
+  size_t Next_Barrier(const char* data, size_t pos, size_t limit, size_t n) const {
+    if (barrier_vector_ && pos + 16 <= n) return Next_Barrier_Vector(data, pos, limit, n);
+    while (pos < limit && !Is_Barrier(static_cast<uint8_t>(data[pos]))) ++pos;
+    return pos;
+  }
 
+  // The first position in [pos, end) where a key may start, or end: a scan from the start state
+  // may begin there.
+  // The cursor, kept by the caller over calls whose pos only grows, lets a window be filtered once.
+  size_t First_Start(const char* data, size_t pos, size_t end, Pair_Filter::Cursor& cursor) const {
+    const auto* t = reinterpret_cast<const uint8_t*>(data);
+    if (use_first_finder_) return static_cast<size_t>(first_finder_.Find(t + pos, t + end) - t);
+    return pair_filter_->Find(t, pos, end, cursor);
+  }
   // Feeds data[pos, end) to the automaton in state; calls on_match(match_end, key) for every key
   // ending there, in order of end (match_end is an offset in data one past the last byte).
   // A true return of on_match stops the scan. Returns where the scan stopped; state is updated.
@@ -72,6 +86,10 @@ class Aho_Corasick {
   uint32_t dense_states_ = 0;
   std::vector<uint32_t> key_length_;
   size_t max_length_ = 0;
+  size_t Next_Barrier_Vector(const char* data, size_t pos, size_t limit, size_t n) const;
+  // The bytes keys hold, for 16 at a time: bit (hi & 7) of entry lo of the table for hi's half.
+  alignas(16) uint8_t held_low_[16] = {}, held_high_[16] = {};
+  bool barrier_vector_ = false;
   // Skipping in the start state.
   Byte_Set_Finder first_finder_;       // used when at most four bytes open a key
   bool use_first_finder_ = false;

@@ -44,6 +44,25 @@ size_t Pair_Filter::Find(const uint8_t* t, size_t pos, size_t end) const {
   return Find_Scalar(t, pos, end);
 }
 
+size_t Pair_Filter::Find(const uint8_t* t, size_t pos, size_t end, Cursor& c) const {
+  if (!vector_) return Find_Scalar(t, pos, end);
+  for (;;) {
+    if (pos >= c.base && pos - c.base < 64) {
+      uint64_t m = c.mask & (~uint64_t{0} << (pos - c.base));
+      while (m != 0) {
+        const size_t q = c.base + static_cast<size_t>(__builtin_ctzll(m));
+        if (Pair(t[q], t[q + 1])) return q;
+        m &= m - 1;
+      }
+      c.mask = 0;
+      pos = c.base + 64;
+    }
+    if (pos + 66 > end) return Find_Scalar(t, pos, end);
+    c.base = pos;
+    c.mask = Window(t, pos);
+  }
+}
+
 size_t Pair_Filter::Find_Scalar(const uint8_t* t, size_t pos, size_t end) const {
   for (; pos + 1 < end; ++pos)
     if (Pair(t[pos], t[pos + 1])) return pos;
@@ -79,8 +98,30 @@ __attribute__((target("ssse3"))) size_t Pair_Filter::Find_Vector(const uint8_t* 
   }
   return pos;
 }
+
+__attribute__((target("ssse3"))) uint64_t Pair_Filter::Window(const uint8_t* t, size_t pos) const {
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  __m128i lo[3], hi[3];
+  for (int i = 0; i < 3; ++i) {
+    lo[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(lo_[i]));
+    hi[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(hi_[i]));
+  }
+  uint64_t window = 0;
+  for (int part = 0; part < 4; ++part, pos += 16) {
+    __m128i m = _mm_set1_epi8(-1);
+    for (int i = 0; i < 3; ++i) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + pos + i));
+      m = _mm_and_si128(m, _mm_shuffle_epi8(lo[i], _mm_and_si128(v, nibble)));
+      m = _mm_and_si128(m, _mm_shuffle_epi8(hi[i], _mm_and_si128(_mm_srli_epi16(v, 4), nibble)));
+    }
+    const __m128i none = _mm_cmpeq_epi8(m, _mm_setzero_si128());
+    window |= uint64_t{static_cast<unsigned>(_mm_movemask_epi8(none)) ^ 0xFFFFu} << (16 * part);
+  }
+  return window;
+}
 #else
 size_t Pair_Filter::Find_Vector(const uint8_t*, size_t pos, size_t) const { return pos; }
+uint64_t Pair_Filter::Window(const uint8_t*, size_t) const { return ~uint64_t{0}; }
 #endif
 
 }  // namespace tq

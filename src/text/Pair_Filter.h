@@ -22,6 +22,14 @@ class Pair_Filter {
 
   // First position in [pos, end) whose pair (or last byte) may start a match, or end.
   size_t Find(const uint8_t* t, size_t pos, size_t end) const;
+  // What Find keeps of a window of 64 positions, for calls whose pos only grows.
+  struct Cursor {
+    size_t base = SIZE_MAX;
+    uint64_t mask = 0;  // positions of the window that may still pass
+  };
+  // Find for a caller whose pos never decreases over one text: a window's positions are
+  // filtered at once.
+  size_t Find(const uint8_t* t, size_t pos, size_t end, Cursor& c) const;
 
  private:
   bool Pair(uint8_t b0, uint8_t b1) const {
@@ -30,6 +38,7 @@ class Pair_Filter {
   }
   size_t Find_Scalar(const uint8_t* t, size_t pos, size_t end) const;
   size_t Find_Vector(const uint8_t* t, size_t pos, size_t end) const;
+  uint64_t Window(const uint8_t* t, size_t pos) const;  // reads t[pos, pos + 66)
 
   std::vector<uint64_t> bits_;
   bool opens_[256];

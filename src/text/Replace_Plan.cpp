@@ -12,8 +12,8 @@ Replace_Plan::Replace_Plan(const std::vector<Replace_Step>& steps, size_t max_by
                            size_t dense_entries)
     : steps_(steps), max_bytes_(max_bytes) {
   const size_t count = steps.size();
-  bool fold = false;
-  for (const Replace_Step& s : steps) fold |= s.ignore_case && !s.search.empty();
+  for (const Replace_Step& s : steps) fold_ |= s.ignore_case && !s.search.empty();
+  const bool fold = fold_;
   // Keys: the distinct searches, folded when any step ignores case.
   std::string bytes;
   std::vector<size_t> start(count + 1, 0);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "text/Aho_Corasick.h"
@@ -33,6 +34,8 @@ class Replace_Plan {
   size_t Context() const { return context_; }  // longest search - 1
   uint32_t Last_Step() const { return last_step_; }
   size_t Max_Bytes() const { return max_bytes_; }
+  // True when the keys are folded: an occurrence may then be spelled unlike a step's search.
+  bool Folds() const { return fold_; }
 
   // The first step at or after from that searches for key, or kNo_Step.
   uint32_t Next_Step(uint32_t key, uint32_t from) const {
@@ -51,17 +54,28 @@ class Replace_Plan {
     const int64_t delta =
         static_cast<int64_t>(count) * (static_cast<int64_t>(steps_[k].replacement.size()) -
                                        static_cast<int64_t>(steps_[k].search.size()));
+    if (log_) log_->push_back({k, count});
     step_hit_[k] = 1;
     step_delta_[k] += delta;
     unit_size += delta;
     if (delta > 0 && unit_size > static_cast<int64_t>(max_bytes_)) Throw_Page_Too_Large(max_bytes_);
   }
+  // Books count more replacements by step k whose units are known to stay within bounds.
+  void Book(uint32_t k, size_t count) {
+    step_hit_[k] = 1;
+    step_delta_[k] += static_cast<int64_t>(count) *
+                      (static_cast<int64_t>(steps_[k].replacement.size()) -
+                       static_cast<int64_t>(steps_[k].search.size()));
+  }
+  // While log is set, Record also appends each (step, count) to it.
+  void Set_Record_Log(std::vector<std::pair<uint32_t, size_t>>* log) { log_ = log; }
   // Throws unless the text, n bytes before the first step, stayed within bounds after each step.
   void Check_Sizes(size_t n) const;
 
  private:
   const std::vector<Replace_Step>& steps_;
   const size_t max_bytes_;
+  bool fold_ = false;
   std::vector<uint32_t> step_key_;
   std::vector<uint32_t> key_first_step_, key_steps_;  // the steps of each key, ascending
   std::optional<Aho_Corasick> ac_;
@@ -71,6 +85,7 @@ class Replace_Plan {
   std::vector<uint8_t> step_hit_;
   std::vector<uint32_t> value_list_;  // per step: index into value_lists_, or kNo_Step
   std::vector<std::vector<Replace_Candidate>> value_lists_;
+  std::vector<std::pair<uint32_t, size_t>>* log_ = nullptr;
 };
 
 }  // namespace tq

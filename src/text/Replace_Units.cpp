@@ -16,6 +16,16 @@
 // value (found once per step by scanning its replacement) or within (longest search - 1) bytes
 // across an edge of one (found by scanning that window). Together that is again every occurrence.
 //
+// Known units (Replace_Unit_Cache.cpp). A unit's result, and the replacements booked on the
+// way, depend only on its bytes, so a short unit met again is replayed, and what it books is
+// booked once per kind of unit at the end (it stayed within bounds the first time). A unit that
+// is exactly one occurrence of a key and holds no other has one candidate; the first step of the
+// key that takes it (one that ignores case, or an exact one spelled as the unit) replaces it
+// whole, and from then on it is that step's value: such units are known by that step alone.
+// Units are bounded by barriers, so once units are kept, the unit around the next position where
+// a key may start is looked up by its bytes before the automaton runs through it; a unit not
+// found there is scanned as ever (it may even hold no occurrence, and then the scan goes on).
+//
 // Long units, and short ones that grew long, are worked on as blocks (Replace_Blocks.cpp) with a
 // queue of events (step, block) in step order and, within a step, in text order; an event means
 // an occurrence of the step's key may start in the block. Taking one runs the step's literal
@@ -41,6 +51,7 @@
 #include "text/Replace_Engine_Internal.h"
 #include "text/Replace_Plan.h"
 #include "text/Replace_Short_Unit.h"
+#include "text/Replace_Unit_Cache.h"
 
 namespace tq {
 
@@ -71,11 +82,13 @@ class Text_Writer {
   // so touches memory) by touch bytes, at least a megabyte.
   void Grow(size_t n, size_t done, size_t touch) {
     const size_t need = used_ + n;
-    if (need > buf_.capacity()) {
-      const double ratio = done > 0 ? static_cast<double>(need) / static_cast<double>(done) : 1.0;
-      const double rest = static_cast<double>(total_ - std::min(done, total_)) * std::max(ratio, 1.0);
-      buf_.reserve(need + static_cast<size_t>(rest * 1.0625) + 4096);
-    }
+    const double ratio = done > 0 ? static_cast<double>(need) / static_cast<double>(done) : 1.0;
+    const double rest = static_cast<double>(total_ - std::min(done, total_)) * std::max(ratio, 1.0);
+    const size_t want = need + static_cast<size_t>(rest * 1.0625) + 4096;
+    // The first guess rests on the first change alone: while little is written, a better one
+    // moves the buffer cheaply, instead of all of it near the end.
+    if (need > buf_.capacity() || (want > buf_.capacity() && used_ < buf_.capacity() / 8))
+      buf_.reserve(want);
     buf_.resize(std::min(buf_.capacity(), used_ + std::max(touch, size_t{1} << 20)));
   }
 
@@ -95,27 +108,66 @@ void Apply_Replace_Steps_Engine(std::string& text, const std::vector<Replace_Ste
   const Aho_Corasick& ac = plan.Automaton();
   Short_Unit_Rewriter short_units(plan, 8 * std::max<size_t>(tuning.block_bytes, 1));
   Block_Rewriter long_units(plan, tuning.block_bytes, tuning.label_bits);
+  Unit_Cache cache(plan);
   const size_t short_bytes = 2 * std::max<size_t>(tuning.block_bytes, 1);
 
   const size_t n = text.size();
   const char* t = text.data();
   std::optional<Text_Writer> out;  // made at the first change
   size_t copied = 0, pos = 0;
+  auto write = [&](size_t us, size_t ue, size_t unit_bytes) {
+    if (!out) out.emplace(n);
+    out->Expect(us - copied + unit_bytes, ue);
+    out->Append(t + copied, us - copied, us);
+  };
+  auto is_barrier = [&](size_t i) { return ac.Is_Barrier(static_cast<uint8_t>(t[i])); };
+  Pair_Filter::Cursor starts;
   while (pos < n) {
+    size_t from = pos;
+    if (cache.Keeps_Bytes()) {
+      // A unit met before is known by its bytes, without running the automaton through it.
+      from = ac.First_Start(t, pos, n, starts);
+      if (from >= n) break;
+      constexpr size_t kMax = Unit_Cache::kMax_Keyed_Bytes;
+      size_t us = from, ue = from;
+      while (us > pos && from - us <= kMax && !is_barrier(us - 1)) --us;
+      ue = ac.Next_Barrier(t, from, std::min(n, us + kMax + 1), n);
+      bool changed = false;
+      const char* unit_text = nullptr;
+      size_t unit_bytes = 0;
+      if (ue - us <= kMax && cache.Lookup_Bytes(t + us, ue - us, changed, unit_text, unit_bytes)) {
+        if (changed) {
+          write(us, ue, unit_bytes);
+          out->Append(unit_text, unit_bytes, ue);
+          copied = ue;
+          if (out->Size() > max_bytes) Throw_Page_Too_Large(max_bytes);
+        }
+        pos = ue;
+        continue;
+      }
+    }
     uint32_t state = Aho_Corasick::kStart, key = kNo_Step;
     size_t match_end = 0;
-    ac.Scan(t, pos, n, state, [&](size_t end, uint32_t k) {
+    ac.Scan(t, from, n, state, [&](size_t end, uint32_t k) {
       match_end = end;
       key = k;
       return true;
     });
     if (key == kNo_Step) break;
     size_t us = match_end - ac.Key_Length(key), ue = match_end;
-    while (us > pos && !ac.Is_Barrier(static_cast<uint8_t>(t[us - 1]))) --us;
-    while (ue < n && !ac.Is_Barrier(static_cast<uint8_t>(t[ue]))) ++ue;
-    bool is_short = ue - us <= short_bytes;
+    while (us > pos && !is_barrier(us - 1)) --us;
+    while (ue < n && !is_barrier(ue)) ++ue;
+    const bool is_short = ue - us <= short_bytes;
     bool changed;
-    if (is_short) {
+    const char* unit_text = nullptr;  // a short unit's new text
+    size_t unit_bytes = 0;
+    const bool one_key = ue - us == ac.Key_Length(key);
+    if (one_key && cache.Lookup_Lone(t + us, ue - us, key, changed, unit_text, unit_bytes)) {
+      // Known: the result of the step that takes it.
+    } else if (is_short && ue - us <= Unit_Cache::kMax_Keyed_Bytes && cache.Keeps_Bytes() &&
+               cache.Lookup_Bytes(t + us, ue - us, changed, unit_text, unit_bytes)) {
+      // Known: a unit of the same bytes came before.
+    } else if (is_short) {
       // The scan goes on through the unit: its occurrences are the short unit's candidates.
       std::vector<Replace_Candidate>& found = short_units.Candidates();
       found.clear();
@@ -127,27 +179,32 @@ void Apply_Replace_Steps_Engine(std::string& text, const std::vector<Replace_Ste
       };
       ac.For_Each_Output(state, [&](uint32_t k) { add(match_end, k); });
       ac.Scan(t, match_end, ue, state, add);
+      const uint32_t lone_key = one_key && found.size() == 1 ? key : kNo_Step;
+      cache.Begin();
       changed = short_units.Rewrite(t + us, ue - us);
-      if (short_units.Resume_From() != kNo_Step) {
+      const bool resumed = short_units.Resume_From() != kNo_Step;
+      cache.End(t + us, ue - us, lone_key, changed, short_units.Text(), short_units.Size(),
+                resumed);
+      if (resumed) {
         long_units.Rewrite(short_units.Text(), short_units.Size(), short_units.Resume_From());
-        is_short = false;
+      } else {
+        unit_text = short_units.Text();
+        unit_bytes = short_units.Size();
       }
     } else {
       changed = long_units.Rewrite(t + us, ue - us);
     }
     if (changed) {
-      if (!out) out.emplace(n);
-      const size_t unit_bytes =
-          is_short ? short_units.Size() : static_cast<size_t>(long_units.Size());
-      out->Expect(us - copied + unit_bytes, ue);
-      out->Append(t + copied, us - copied, us);
-      if (is_short) out->Append(short_units.Text(), short_units.Size(), ue);
+      if (unit_text == nullptr) unit_bytes = static_cast<size_t>(long_units.Size());
+      write(us, ue, unit_bytes);
+      if (unit_text != nullptr) out->Append(unit_text, unit_bytes, ue);
       else long_units.Emit([&](const char* p, size_t size) { out->Append(p, size, ue); });
       copied = ue;
       if (out->Size() > max_bytes) Throw_Page_Too_Large(max_bytes);
     }
     pos = ue;
   }
+  cache.Book_Replays();
   plan.Check_Sizes(n);
   if (!out) return;
   out->Append(t + copied, n - copied, n);

@@ -106,5 +106,30 @@ TEST(Aho_Corasick, Stop_At_First_Match) {
   EXPECT_EQ(seen, (std::vector<Match>{{5, 0}}));
 }
 
+// The vector search for a barrier against the byte-by-byte definition, over high bytes, folding
+// and every position and limit near the end of the data.
+TEST(Aho_Corasick, Next_Barrier_Against_Bytes) {
+  std::mt19937 rng(3);
+  const std::vector<std::vector<std::string_view>> key_sets = {
+      {"$name1$", "\xE4", "\xDF"}, {"a", "\x80\xFF", "\x7F\x0F"}, {" < ", "<<", "]"}};
+  for (const auto& keys : key_sets)
+    for (bool fold : {false, true}) {
+      const Aho_Corasick ac(keys, fold);
+      std::string text;
+      for (int i = 0; i < 300; ++i) {
+        const std::string_view key = keys[rng() % keys.size()];
+        text += rng() % 4 == 0 ? std::string(1, static_cast<char>(rng())) : std::string(key);
+      }
+      for (size_t pos = 0; pos < text.size(); ++pos)
+        for (size_t limit : {pos, pos + 1, pos + 17, pos + 40, text.size()}) {
+          limit = std::min(limit, text.size());
+          size_t want = pos;
+          while (want < limit && !ac.Is_Barrier(static_cast<uint8_t>(text[want]))) ++want;
+          ASSERT_EQ(ac.Next_Barrier(text.data(), pos, limit, text.size()), want)
+              << "keys " << keys[0] << " fold " << fold << " pos " << pos << " limit " << limit;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tq

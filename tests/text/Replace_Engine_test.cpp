@@ -149,6 +149,10 @@ TEST(Replace_Steps, Table) {
       {"overlapping candidates of one step", "$a$a$", {{"$a$", "[$a$]", true}}, "[$a$]a$"},
       {"long run", std::string(20, 'a'), {{"aaa", "a", false}, {"aa", "b", false}},
        "bbbb"},
+      {"repeated lone units, spelling picks the step", "$a$ $A$ $a$ $A$ $b$",
+       {{"$A$", "X", false}, {"$a$", "y$b$", true}, {"$b$", "z", true}}, "yz X yz X z"},
+      {"repeated lone units that change nothing", "$A$ x $A$ x $a$",
+       {{"$a$", "1", false}, {"x", "", false}}, "$A$  $A$  1"},
   };
   for (const Table_Case& c : cases)
     for (const Named_Runner& r : All_Runners()) {
@@ -171,6 +175,10 @@ TEST(Replace_Steps, Page_Too_Large) {
       {"only an intermediate text is too large", "aa b",
        {{"a", "aaa", false}, {"aaa", "", false}}, 5, true},
       {"shrinking stays allowed", "aaaa b", {{"a", "", false}, {"b", "c", false}}, 2, false},
+      {"growth by repeated lone units", "$a$ $a$ $a$", {{"$a$", "12345", true}, {"q", "", false}},
+       16, true},
+      {"growth by repeated lone units, up to the limit", "$a$ $a$ $a$",
+       {{"$a$", "12345", true}, {"q", "", false}}, 17, false},
       {"a step that replaces nothing is not checked", "abcdef",
        {{"q", "qqqq", false}, {"z", "", false}}, 3, false},
   };
@@ -221,12 +229,52 @@ TEST(Replace_Steps, Long_Units_Against_Literal) {
   }
 }
 
+// Thousands of units: first mostly distinct (look-ups by bytes are given up), then recurring;
+// and a page of markup and umlauts.
+TEST(Replace_Steps, Many_Units_Against_Literal) {
+  std::mt19937 rng(7);
+  std::string distinct, recurring;
+  for (int i = 0; i < 20000; ++i) distinct += std::to_string(rng() % 100000000) + " ";
+  for (int i = 0; i < 20000; ++i) recurring += std::to_string(rng() % 50) + " $a$ ";
+  const std::vector<Replace_Step> steps = {
+      {"1", "one", false}, {"2", "$A$", false}, {"33", "3", false}, {"$a$", "[4]", true},
+      {"4", "", false},    {"5", "55", false},  {"6", "", false},     {"7", "x", false},
+      {"8", "9", false},   {"90", "0", false},
+  };
+  // Many bytes open a search here, so starts are found by windows of the pair filter.
+  const std::vector<Replace_Step> entities = {
+      {"\xE4", "&auml;", false}, {"\xDF", "&szlig;", false}, {" < ", " &lt; ", false},
+      {" & ", " &amp; ", false}, {" <= ", " &lt;= ", false},  {"<.", "&lt;.", false},
+      {".>", ".&gt;", false},    {"[<", "[&lt;", false},      {"<<", "&lt;&lt;", false},
+  };
+  const char* words[] = {"Gr\xFC\xDF" "e", "M\xE4rz", "a < b", "x <= y", "[<.>]", "<<<", "&",
+                         " & ", "\xE4\xE4\xDF", "plain"};
+  std::string html;
+  for (int i = 0; i < 20000; ++i) html += std::string(words[rng() % std::size(words)]) + " ";
+  const struct {
+    std::string text;
+    const std::vector<Replace_Step>& steps;
+  } cases[] = {{distinct + recurring, steps}, {recurring + distinct, steps}, {html, entities}};
+  for (const auto& c : cases) {
+    std::string want = c.text;
+    Apply_Replace_Steps_Literal(want, c.steps);
+    for (const Named_Runner& r : All_Runners()) {
+      const Outcome got = Run_With(r.run, c.text, c.steps, kMax_Page_Bytes);
+      ASSERT_TRUE(got.has_value()) << r.name;
+      EXPECT_TRUE(*got == want) << r.name << ": " << got->size() << " bytes, want " << want.size();
+    }
+  }
+}
+
 // Random cases over small alphabets where searches overlap, nest, repeat and chain.
 class Random_Cases {
  public:
   explicit Random_Cases(uint32_t seed) : rng_(seed) {}
 
-  void Make(std::string& text, std::vector<Replace_Step>& steps, size_t& max_bytes) {
+  // repeated_units: the text is a few words met again and again between bytes no search holds,
+  // so units recur.
+  void Make(std::string& text, std::vector<Replace_Step>& steps, size_t& max_bytes,
+            bool repeated_units = false) {
     static const std::string kAlphabets[] = {"ab$", "aA$b", "a\xE4\xC4$", "ab", "a", "ab$ x"};
     const std::string& alpha = kAlphabets[Pick(std::size(kAlphabets))];
     const int mode = static_cast<int>(Pick(3));  // all exact, all ignoring case, mixed
@@ -252,6 +300,14 @@ class Random_Cases {
     }
     const size_t len = Pick(6) == 0 ? Pick(160) : Pick(40);
     text = Pick(8) == 0 ? std::string(len, alpha[0]) : Word(alpha, len);
+    if (repeated_units) {
+      std::vector<std::string> words;
+      for (size_t i = 0, n = 1 + Pick(4); i < n; ++i) words.push_back(Word(alpha, 1 + Pick(8)));
+      for (const Replace_Step& s : steps)
+        if (Pick(2) == 0) words.push_back(s.search);  // a unit that is one occurrence
+      text.clear();
+      for (size_t i = 0, n = 2 + Pick(40); i < n; ++i) text += words[Pick(words.size())] + "|";
+    }
     max_bytes = Pick(5) == 0 ? text.size() + Pick(20) : 1000;  // values may nest exponentially
   }
 
@@ -301,14 +357,14 @@ void Shrink(const std::vector<Named_Runner>& runners, std::string& text,
   }
 }
 
-TEST(Replace_Steps, Random_Against_Definition) {
+void Check_Random_Cases(uint32_t seed, int count, bool repeated_units) {
   const std::vector<Named_Runner> runners = All_Runners();
-  Random_Cases gen(20240601);
+  Random_Cases gen(seed);
   std::string text;
   std::vector<Replace_Step> steps;
   size_t max_bytes = 0;
-  for (int i = 0; i < 4000; ++i) {
-    gen.Make(text, steps, max_bytes);
+  for (int i = 0; i < count; ++i) {
+    gen.Make(text, steps, max_bytes, repeated_units);
     const Named_Runner* bad = Disagreeing(runners, text, steps, max_bytes);
     if (!bad) continue;
     Shrink(runners, text, steps, max_bytes);
@@ -319,6 +375,13 @@ TEST(Replace_Steps, Random_Against_Definition) {
            << "\n  want " << Describe(Naive(text, steps, max_bytes)) << "\n  got  "
            << Describe(got);
   }
+}
+
+TEST(Replace_Steps, Random_Against_Definition) { Check_Random_Cases(20240601, 4000, false); }
+
+// Units met again are replayed from the first one's result.
+TEST(Replace_Steps, Random_Repeated_Units_Against_Definition) {
+  Check_Random_Cases(20261222, 2000, true);
 }
 
 }  // namespace
