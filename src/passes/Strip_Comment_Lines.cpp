@@ -51,36 +51,36 @@ void Strip_Comment_Lines(Line_List& list) {
   const std::string_view all(text);
   char* base = text.data();
   const size_t size = text.size();
-  // The tags hold ASCII bytes only, so folding by the Windows-1252 table finds what
-  // lower-casing A-Z finds; on a long text the prepared finder skips the many other "<".
+  // Both tags end in "script": one search for it, each hit told apart by the bytes before
+  // it. The tag holds ASCII bytes only, so folding by the Windows-1252 table finds what
+  // lower-casing A-Z finds; on a long text the prepared finder pays for its setup.
   const bool long_text = size >= 4096;
-  Pattern_Finder open_finder, close_finder;
-  if (long_text) {
-    open_finder.Reset("<script", true);
-    close_finder.Reset("</script", true);
-  }
-  auto find = [&](const Pattern_Finder& f, std::string_view tag, size_t from) {
-    size_t hit = long_text ? f.Find(all.data(), all.size(), from) : Find_Lower_Ascii(all, tag, from);
-    return hit == Pattern_Finder::kNone || hit == std::string_view::npos ? all.size() : hit;
+  Pattern_Finder finder;
+  if (long_text) finder.Reset("script", true);
+  auto find = [&](size_t from) {
+    size_t hit = long_text ? finder.Find(all.data(), all.size(), from) : Find_Lower_Ascii(all, "script", from);
+    return hit == Pattern_Finder::kNone || hit == std::string_view::npos ? size : hit;
   };
-  size_t open_tag = find(open_finder, "<script", 0);
-  size_t close_tag = find(close_finder, "</script", 0);
+  size_t hit = find(0);
   size_t write = 0, run = 0;  // the kept lines from run on wait to be moved to write
   int script_depth = 0;
   for (size_t p = 0; p < size;) {
     const char* lf = static_cast<const char*>(std::memchr(base + p, '\n', size - p));
     const size_t next = lf ? static_cast<size_t>(lf - base) + 1 : size;
+    bool opens = false, closes = false;
+    for (; hit < next; hit = find(hit + 1)) {
+      opens = opens || (hit >= p + 1 && all[hit - 1] == '<');
+      closes = closes || (hit >= p + 2 && all[hit - 1] == '/' && all[hit - 2] == '<');
+    }
     if (script_depth == 0 && Is_Comment_Line(std::string_view(base + p, next - p - 2))) {
       if (write != run) std::memmove(base + write, base + run, p - run);
       write += p - run;
       run = next;
-    } else if (open_tag < next) {
+    } else if (opens) {
       ++script_depth;
-    } else if (close_tag < next) {
+    } else if (closes) {
       --script_depth;
     }
-    if (open_tag < next) open_tag = find(open_finder, "<script", next);
-    if (close_tag < next) close_tag = find(close_finder, "</script", next);
     p = next;
   }
   if (write != run) std::memmove(base + write, base + run, size - run);
