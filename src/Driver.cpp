@@ -47,7 +47,7 @@ void Run_Passes(Run_Context& run, const std::string& source_name, const std::vec
   Strip_Comment_Lines(source_lines);
   Line_List user_defs;
   Include_User_Defs(run, source_lines, include_lines, user_defs);
-  Insert_Files(run, source_lines, include_lines);
+  Insert_Files(run, source_lines);
   Insert_Reference_Tags(source_lines);
   // The built-ins, the parameters and the definitions are one ordered list of
   // replacements, run over the page in one go; the inline functions come between the

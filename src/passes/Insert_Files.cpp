@@ -152,7 +152,7 @@ void Warn_Nested(Run_Context& run, const std::string& arg) {
 
 }  // namespace
 
-void Insert_Files(Run_Context& run, Line_List& source, Line_List& /*include_lines*/, size_t size_cap) {
+void Insert_Files(Run_Context& run, Line_List& source, size_t size_cap) {
   std::vector<Candidate> candidates;
   {
     std::vector<uint32_t> starts;

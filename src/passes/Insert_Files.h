@@ -15,7 +15,6 @@ constexpr int kMax_Insert_Depth = 64;
 // Replaces every insertion directive line by its file framed by marker lines, walk
 // after walk from the bottom up, until a walk inserts nothing. An insertion that
 // would take the page past size_cap bytes is warned about and ends the insertions.
-void Insert_Files(Run_Context& run, Line_List& source, Line_List& include_lines,
-                  size_t size_cap = kMax_Page_Bytes);
+void Insert_Files(Run_Context& run, Line_List& source, size_t size_cap = kMax_Page_Bytes);
 
 }  // namespace tq

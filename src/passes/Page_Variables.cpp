@@ -66,10 +66,6 @@ std::vector<Replace_Step> Builtin_Steps(Platform& platform, const std::string& s
   return steps;
 }
 
-void Fill_Builtin_Variables(Platform& platform, const std::string& source_name, Line_List& source) {
-  Apply_Steps(source, Builtin_Steps(platform, source_name));
-}
-
 std::vector<Replace_Step> Parameter_Steps(const std::vector<std::string>& params) {
   std::vector<Replace_Step> steps;
   for (size_t n = 1; n < params.size(); ++n)

@@ -25,8 +25,6 @@ void Insert_Reference_Tags(Line_List& source);
 // The steps of the six built-in variables, in their fixed order; the clock is read for
 // each time stamp.
 std::vector<Replace_Step> Builtin_Steps(Platform& platform, const std::string& source_name);
-// Applies them.
-void Fill_Builtin_Variables(Platform& platform, const std::string& source_name, Line_List& source);
 // The steps that fill "$this_param_N$" with params[N] (params[0] is the source name).
 std::vector<Replace_Step> Parameter_Steps(const std::vector<std::string>& params);
 

@@ -56,7 +56,7 @@ class Read_Only_File {
   virtual bool Read_At(uint64_t offset, void* buffer, size_t count) = 0;
 };
 
-// The outcome of one read of Read_Existing_Files.
+// The outcome of reading one file with Read_Existing_File, failure included.
 struct File_Read {
   bool exists = false;            // the name matched a regular file
   std::string content;            // its bytes
@@ -83,8 +83,6 @@ class Platform {
   // true; false when there is no such file. Throws Tq_Failure when it exists but cannot
   // be read. The same as File_Exists followed by Read_Whole_File, in fewer steps.
   virtual bool Read_Existing_File(const std::string& name, std::string& out) = 0;
-  // Read_Existing_File for every name, in any order or at once; failures are kept, not thrown.
-  std::vector<File_Read> Read_Existing_Files(const std::vector<std::string>& names);
   // Calls work(i) for every i below count, in any order, possibly on several threads at
   // once; work must not throw and must touch nothing that another call touches.
   virtual void Run_Parallel(size_t count, const std::function<void(size_t)>& work);

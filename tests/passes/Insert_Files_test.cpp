@@ -10,11 +10,10 @@ namespace {
 struct Insert_Fixture : ::testing::Test {
   testing::Fake_Platform fake;
   Run_Context run{fake};
-  Line_List include;
   std::string Insert(const std::string& page, size_t cap = kMax_Page_Bytes) {
     Line_List source;
     source.Set_From_Text(page);
-    Insert_Files(run, source, include, cap);
+    Insert_Files(run, source, cap);
     return source.Get_Joined_Text();
   }
 };

@@ -87,7 +87,10 @@ TEST_F(Posix_Platform_Test, ReadsManyFilesAtOnceInOrder) {
     names.push_back(Path("f" + std::to_string(i)));
   }
   names.push_back(Path("sub"));
-  auto reads = platform_->Read_Existing_Files(names);
+  std::vector<File_Read> reads(names.size());
+  platform_->Run_Parallel(names.size(), [&](size_t i) {
+    reads[i].exists = platform_->Read_Existing_File(names[i], reads[i].content);
+  });
   ASSERT_EQ(reads.size(), names.size());
   for (int i = 0; i < 40; ++i) {
     EXPECT_TRUE(reads[static_cast<size_t>(i)].exists);
