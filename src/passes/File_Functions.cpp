@@ -122,10 +122,8 @@ void Expand_File_Functions(Platform& platform, Line_List& source) {
   std::vector<std::pair<size_t, size_t>> changed;  // where rewritten lines stand in joined
   size_t done = 0;
   while (hit != std::string::npos) {
-    size_t start = text.rfind('\n', hit);
-    start = start == std::string::npos ? 0 : start + 1;
-    size_t next = text.find('\n', hit) + 1;
-    const std::string_view view(text.data() + start, next - start - 2);
+    const auto [start, next] = Line_Around(text, hit);
+    const std::string_view view = Line_Span{start, next}.In(text);
     if (Find_Lower_Ascii(view, "%get_file_", 0) == std::string_view::npos &&
         Find_Lower_Ascii(view, "%make_url_canonical(", 0) == std::string_view::npos) {
       hit = text.find('%', next);  // no function on this line: it stays where it is

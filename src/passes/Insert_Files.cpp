@@ -62,11 +62,9 @@ std::string Arg_Of(const std::string& text, uint32_t start, uint32_t next) {
 void Collect_Candidates(std::string_view text, std::vector<uint32_t>& out) {
   size_t hit = Find_Lower_Ascii(text, kCommon, 0);
   while (hit != std::string_view::npos) {
-    size_t start = text.rfind('\n', hit);
-    out.push_back(static_cast<uint32_t>(start == std::string_view::npos ? 0 : start + 1));
-    size_t next = text.find('\n', hit);
-    if (next == std::string_view::npos) break;
-    hit = Find_Lower_Ascii(text, kCommon, next + 1);
+    const Line_Span line = Line_Around(text, hit);
+    out.push_back(static_cast<uint32_t>(line.start));
+    hit = Find_Lower_Ascii(text, kCommon, line.next);
   }
 }
 

@@ -32,10 +32,8 @@ void Insert_Reference_Tags(Line_List& source) {
   out.reserve(text.size());
   size_t done = 0;
   while (hit != std::string::npos) {
-    size_t start = text.rfind('\n', hit);
-    start = start == std::string::npos ? 0 : start + 1;
-    size_t next = text.find('\n', hit) + 1;
-    std::string_view line(text.data() + start, next - start - 2);
+    const auto [start, next] = Line_Around(text, hit);
+    const std::string_view line = Line_Span{start, next}.In(text);
     out.append(text, done, start - done);
     if (Find_Lower_Ascii(line, kScript, 0) != std::string_view::npos) {
       out += "<script src=\"" + Get_Directive_Arg(line) +

@@ -28,10 +28,8 @@ void Include_User_Defs(Run_Context& run, Line_List& source, Line_List& include_l
   kept.reserve(text.size());
   size_t done = 0;  // text before done is settled
   while (hit != std::string::npos) {
-    size_t start = text.rfind('\n', hit);
-    start = start == std::string::npos ? 0 : start + 1;
-    size_t next = text.find('\n', hit) + 1;
-    std::string_view line(text.data() + start, next - start - 2);
+    const auto [start, next] = Line_Around(text, hit);
+    const std::string_view line = Line_Span{start, next}.In(text);
     std::string arg = Get_Directive_Arg(line);
     kept.append(text, done, start - done);
     if (Load_Lines(run.platform, arg, include_lines)) {

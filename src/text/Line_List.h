@@ -65,6 +65,14 @@ class Line_List {
 
 // The joined text of the lines of text: what Set_From_Text and Get_Joined_Text give.
 std::string Canonical_Joined_Text(std::string_view text);
+// A line of a joined text: where it starts and where the line after it starts.
+struct Line_Span {
+  size_t start, next;
+  // The line's bytes, without its CR LF.
+  std::string_view In(std::string_view joined) const { return joined.substr(start, next - start - 2); }
+};
+// The line of a joined text (lines without CR or LF of their own) that holds position pos.
+Line_Span Line_Around(std::string_view joined, size_t pos);
 // Calls visit(line) for every line of a joined text whose lines hold no CR or LF.
 template <typename Visit>
 void For_Each_Line(std::string_view joined, Visit&& visit);

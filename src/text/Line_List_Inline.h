@@ -5,6 +5,13 @@
 
 namespace tq {
 
+inline Line_Span Line_Around(std::string_view joined, size_t pos) {
+  size_t start = joined.rfind('\n', pos);
+  start = start == std::string_view::npos ? 0 : start + 1;
+  size_t lf = joined.find('\n', pos);
+  return Line_Span{start, lf == std::string_view::npos ? joined.size() : lf + 1};
+}
+
 template <typename Visit>
 void For_Each_Line(std::string_view joined, Visit&& visit) {
   const char* p = joined.data();
