@@ -145,7 +145,8 @@ void Read_Open_File(int fd, const std::string& name, std::string& out, const str
     if (n == 0 || (regular && static_cast<size_t>(n) < chunk)) break;
     chunk = 1u << 20;
   }
-  out.shrink_to_fit();
+  // A pipe's text grows in steps; a file's buffer is one byte larger than its size.
+  if (out.capacity() - out.size() > out.size() / 4 + 4096) out.shrink_to_fit();
   close(fd);
 }
 
