@@ -1,7 +1,17 @@
 #include "passes/Entities.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "Tq_Failure.h"
+#include "text/Line_Scan.h"
+#include "text/Replace_Engine.h"
+#include "text/Pattern_Finder.h"
 
 namespace tq {
 
@@ -20,33 +30,279 @@ std::vector<Replace_Step> Entity_Steps() {
   return steps;
 }
 
-void Apply_Entity_Table(Line_List& source) {
-  Apply_Steps(source, Entity_Steps());
+namespace {
+
+// Every byte that some row searches for. A byte outside this set is in no occurrence of
+// any row, before or after any row ran, and no row ever removes it: so the rows act on
+// each run of bytes between such bytes on its own, and the page's result is the result
+// of every run in its place. The runs here are made of the search bytes and every byte
+// from 0xC4 on (which the vector compares find in one step); a run holding other bytes
+// too is still a piece between bytes no row searches for. CR and LF border runs.
+struct Entity_Bytes {
+  bool in_search[256] = {};
+  bool whole_row[256] = {};  // the byte alone is a row's search
+  bool run_byte[256] = {};   // a search byte, or 0xC4 and above: the bytes runs are made of
+};
+Entity_Bytes Make_Entity_Bytes() {
+  Entity_Bytes e;
+  for (const TReplaceRec& row : Entity_Table) {
+    for (char c : row.search) e.in_search[static_cast<uint8_t>(c)] = true;
+    if (row.search.size() == 1) e.whole_row[static_cast<uint8_t>(row.search[0])] = true;
+  }
+  for (int b = 0; b < 256; ++b) e.run_byte[b] = e.in_search[b] || b >= 0xC4;
+  return e;
+}
+const Entity_Bytes kEntity_Bytes = Make_Entity_Bytes();
+
+// Bits for the 64 bytes at block: anchor ('<', '>', '&'), search (a byte of some row's
+// search, or 0xC4 and above) and high (0xC4 and above, which holds the one-byte rows).
+struct Block_Classes {
+  uint64_t anchor, search, high;
+};
+inline Block_Classes Classify_64(const char* block) {
+  Block_Classes c{0, 0, 0};
+#if defined(__SSE2__)
+  const __m128i lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'), amp = _mm_set1_epi8('&');
+  const __m128i blank = _mm_set1_epi8(' '), equal = _mm_set1_epi8('='), dot = _mm_set1_epi8('.');
+  const __m128i open = _mm_set1_epi8('['), close = _mm_set1_epi8(']');
+  const __m128i high_from = _mm_set1_epi8(static_cast<char>(0xC4));
+  for (int i = 0; i < 4; ++i) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
+    const __m128i anchor =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt)), _mm_cmpeq_epi8(v, amp));
+    const __m128i high = _mm_cmpeq_epi8(_mm_max_epu8(v, high_from), v);
+    __m128i other = _mm_or_si128(_mm_cmpeq_epi8(v, blank), _mm_cmpeq_epi8(v, equal));
+    other = _mm_or_si128(other, _mm_or_si128(_mm_cmpeq_epi8(v, dot), _mm_cmpeq_epi8(v, open)));
+    other = _mm_or_si128(other, _mm_or_si128(_mm_cmpeq_epi8(v, close), high));
+    const int shift = 16 * i;
+    c.anchor |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(anchor))) << shift;
+    c.search |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(other, anchor)))) << shift;
+    c.high |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(high))) << shift;
+  }
+#else
+  for (int i = 0; i < 64; ++i) {
+    const uint8_t b = static_cast<uint8_t>(block[i]);
+    c.anchor |= static_cast<uint64_t>(b == '<' || b == '>' || b == '&') << i;
+    c.search |= static_cast<uint64_t>(kEntity_Bytes.run_byte[b]) << i;
+    c.high |= static_cast<uint64_t>(b >= 0xC4) << i;
+  }
+#endif
+  return c;
+}
+
+// The same for the count (below 64) bytes at block.
+Block_Classes Classify_Tail(const char* block, size_t count) {
+  Block_Classes c{0, 0, 0};
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t b = static_cast<uint8_t>(block[i]);
+    c.anchor |= static_cast<uint64_t>(b == '<' || b == '>' || b == '&') << i;
+    c.search |= static_cast<uint64_t>(kEntity_Bytes.run_byte[b]) << i;
+    c.high |= static_cast<uint64_t>(b >= 0xC4) << i;
+  }
+  return c;
+}
+
+// The rows' result for the runs of search bytes. The short ones repeat all over a page (a
+// page of German prose holds a few hundred kinds) and are worked out once each; a long
+// one is worked out where it stands. Each result has a number.
+class Run_Results {
+ public:
+  static constexpr uint32_t kNone = ~uint32_t{0};
+  // The number of the result of the size bytes at p (room bytes from p are readable);
+  // kNone when the page holds too many kinds of runs or too many long ones.
+  uint32_t Find(const char* p, size_t size, size_t room) {
+    if (size > kMax_Short) return Add(std::string_view(p, size));
+    // The first eight bytes (or fewer) in one word; longer runs are hashed whole.
+    uint64_t word = 0;
+    if (room >= 8) {
+      std::memcpy(&word, p, 8);
+      if (size < 8) word &= (uint64_t{1} << (8 * size)) - 1;
+    } else {
+      std::memcpy(&word, p, size);
+    }
+    uint64_t h = (word ^ size) * 0x9E3779B97F4A7C15ULL;
+    if (size > 8)
+      for (size_t k = 8; k < size; ++k) h = (h ^ static_cast<uint8_t>(p[k])) * 0x100000001b3ULL;
+    for (size_t i = static_cast<size_t>(h >> 52);; i = (i + 1) & (kSlots - 1)) {
+      Slot& slot = slots_[i];
+      if (slot.size == size && slot.word == word &&
+          (size <= 8 || entries_[slot.id].run == std::string_view(p, size)))
+        return slot.id;
+      if (slot.size == 0) {
+        const uint32_t id = Add(std::string_view(p, size));
+        if (id != kNone) slot = Slot{word, static_cast<uint32_t>(size), id};
+        return id;
+      }
+    }
+  }
+  size_t Run_Size(uint32_t id) const { return Of(id).run.size(); }
+  const std::string& Result(uint32_t id) const { return Of(id).result; }
+  bool Changes(uint32_t id) const { return Of(id).result.size() != Of(id).run.size(); }
+
+ private:
+  static constexpr size_t kSlots = 4096, kMax_Entries = 2048, kMax_Short = 64, kMax_Long = 4096;
+  struct Entry {
+    std::string run, result;
+  };
+  struct Slot {
+    uint64_t word = 0;
+    uint32_t size = 0;  // 0: free
+    uint32_t id = 0;
+  };
+  // Works out the result of a run not seen yet (or a long one); kNone past the limits.
+  uint32_t Add(std::string_view run) {
+    const bool is_long = run.size() > kMax_Short;
+    if (is_long ? long_count_ == kMax_Long : short_count_ == kMax_Entries) return kNone;
+    ++(is_long ? long_count_ : short_count_);
+    Entry entry{std::string(run), std::string(run)};
+    if (is_long)
+      Apply_Replace_Steps(entry.result, steps_);
+    else
+      Apply_Replace_Steps_Literal(entry.result, steps_);
+    entries_.push_back(std::move(entry));
+    return static_cast<uint32_t>(entries_.size() - 1);
+  }
+  const Entry& Of(uint32_t id) const { return entries_[id]; }
+  const std::vector<Replace_Step> steps_ = Entity_Steps();
+  std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
+  std::vector<Entry> entries_;
+  size_t short_count_ = 0, long_count_ = 0;
+};
+
+// A run that changes: where it starts and the number of its result.
+struct Changed_Run {
+  uint32_t start, id;
+};
+
+[[noreturn]] void Throw_Too_Large() {
+  throw Tq_Failure("page too large", "Apply_Entity_Table", "The page would grow past 1 GiB.");
+}
+
+// The runs of text that change, in order, with their results; false when the page has
+// runs too long or too many kinds of them, which the replacement engine then takes.
+bool Find_Changed_Runs(std::string_view text, Run_Results& runs, std::vector<Changed_Run>& changed) {
+  const char* t = text.data();
+  const size_t n = text.size();
+  if (n > UINT32_MAX) return false;
+  auto run_byte = [&](size_t i) { return kEntity_Bytes.run_byte[static_cast<uint8_t>(t[i])]; };
+  size_t resume = 0;           // the runs before resume are dealt with
+  uint64_t search_before = 0;  // bit 0: the byte before the block is a run byte
+  for (size_t block = 0; block < n; block += 64) {
+    const size_t count = std::min<size_t>(64, n - block);
+    const Block_Classes c = count == 64 ? Classify_64(t + block) : Classify_Tail(t + block, count);
+    // Only a run holding an occurrence of some row can change. Every occurrence is a
+    // one-byte row or holds an anchor with a search byte beside it.
+    const uint64_t after = block + 64 < n && run_byte(block + 64);
+    const uint64_t beside = (c.search << 1 | search_before) | (c.search >> 1 | after << 63);
+    search_before = c.search >> 63;
+    uint64_t mask = (c.anchor & beside) | c.high;
+    if (resume > block) mask &= resume - block >= 64 ? 0 : ~uint64_t{0} << (resume - block);
+    while (mask != 0) {
+      const unsigned bit = static_cast<unsigned>(__builtin_ctzll(mask));
+      const size_t i = block + bit;
+      mask &= mask - 1;
+      if (!(beside >> bit & 1) && !kEntity_Bytes.whole_row[static_cast<uint8_t>(t[i])]) continue;
+      // The run around i: its ends inside the block from the mask, past it byte by byte.
+      const uint64_t gaps = ~c.search;
+      const uint64_t below = bit == 0 ? 0 : gaps & (~uint64_t{0} >> (64 - bit));
+      size_t start = below != 0 ? block + 64 - static_cast<size_t>(__builtin_clzll(below)) : block;
+      if (below == 0)
+        while (start > resume && run_byte(start - 1)) --start;
+      const uint64_t above = gaps & (~uint64_t{0} << bit);
+      size_t stop = above != 0 ? block + static_cast<size_t>(__builtin_ctzll(above)) : block + 64;
+      if (above == 0)
+        while (stop < n && run_byte(stop)) ++stop;
+      if (stop > n) stop = n;
+      const uint32_t id = runs.Find(t + start, stop - start, n - start);
+      if (id == Run_Results::kNone) return false;
+      if (runs.Changes(id)) changed.push_back(Changed_Run{static_cast<uint32_t>(start), id});
+      resume = stop;
+      if (stop >= block + 64) break;
+      mask &= ~uint64_t{0} << (stop - block);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Is_Entity_Anchor(uint8_t byte) { return byte == '<' || byte == '>' || byte == '&' || byte >= 0xC4; }
+
+void Apply_Entity_Table(Line_List& source, size_t max_bytes) {
   // Every row rebuilds the list, whether it finds anything or not.
   source.Normalise_Lines();
+  Run_Results runs;
+  std::vector<Changed_Run> changed;
+  if (!Find_Changed_Runs(source.Get_Joined_Text(), runs, changed)) {
+    Apply_Steps(source, Entity_Steps(), max_bytes);
+    return;
+  }
+  if (changed.empty()) return;
+  std::string text = source.Release_Joined_Text();
+  const size_t n = text.size();
+  size_t growth = 0;  // every result is longer than its run
+  for (const Changed_Run& run : changed) growth += runs.Result(run.id).size() - runs.Run_Size(run.id);
+  if (growth > max_bytes - std::min(max_bytes, n)) Throw_Too_Large();
+  // The page grows in place, filled from its end: the text after each changed run moves
+  // up by the growth still to come.
+  text.resize(n + growth);
+  char* base = text.data();
+  size_t to = n + growth, from = n;
+  for (size_t k = changed.size(); k-- > 0;) {
+    const Changed_Run& run = changed[k];
+    const size_t stop = run.start + runs.Run_Size(run.id);
+    const std::string& result = runs.Result(run.id);
+    const size_t tail = from - stop;
+    to -= tail;
+    std::memmove(base + to, base + stop, tail);
+    to -= result.size();
+    std::memcpy(base + to, result.data(), result.size());
+    from = run.start;
+  }
+  source.Take_Joined_Text(std::move(text));
 }
 
 void Collapse_Blank_Lines(Line_List& source) {
   // Replacing CR LF CR LF by CR LF until none is left removes every empty line after
-  // the first line; a leading run of them ends as one empty first line.
-  const std::string& text = source.Get_Joined_Text();
-  if (text.find("\r\n\r\n") == std::string::npos) return;
-  // The first replacement would split lines holding breaks of their own; splitting
-  // them first ends with the same lines.
-  source.Normalise_Lines();
-  std::string out;
-  out.reserve(text.size());
-  size_t p = 0;
+  // the first line; a leading run of them ends as one empty first line. The first
+  // replacement splits lines holding breaks of their own; splitting them first ends
+  // with the same lines.
+  const std::string& joined = source.Get_Joined_Text();
+  if (source.Split_Pending()) {
+    if (joined.find("\r\n\r\n") == std::string::npos) return;
+    source.Normalise_Lines();
+  } else {
+    // Where every CR comes before an LF, CR LF CR LF is an LF with a CR after it.
+    Pattern_Finder lf_cr;
+    lf_cr.Reset("\n\r", false);
+    if (lf_cr.Find(joined.data(), joined.size(), 0) == Pattern_Finder::kNone) return;
+  }
+  std::string text = source.Release_Joined_Text();
+  char* base = text.data();
+  const size_t size = text.size();
+  // The kept lines move forward in place; a leading run of empty lines keeps one.
+  size_t p = 0, write = 0;
   if (text.compare(0, 2, "\r\n") == 0) {
-    out += "\r\n";
+    write = 2;
     while (text.compare(p, 2, "\r\n") == 0) p += 2;
   }
-  while (p < text.size()) {
-    size_t next = text.find('\n', p) + 1;
-    if (next - p > 2) out.append(text, p, next - p);
+  size_t run = p;  // the kept lines from run on wait to be moved to write
+  auto move_run = [&](size_t stop) {
+    if (write != run) std::memmove(base + write, base + run, stop - run);
+    write += stop - run;
+  };
+  Byte_Finder lf(base, size, '\n');
+  while (p < size) {
+    const size_t next = lf.Next(p) + 1;
+    if (next - p == 2) {
+      move_run(p);
+      run = next;
+    }
     p = next;
   }
-  source.Take_Joined_Text(std::move(out));
+  move_run(size);
+  text.resize(write);
+  source.Take_Joined_Text(std::move(text));
 }
 
 }  // namespace tq

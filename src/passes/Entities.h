@@ -1,9 +1,12 @@
 // The entity table (German letters, spaced comparison signs) and the collapse of empty lines.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "Tq_Failure.h"
 #include "passes/Replace_Steps.h"
 #include "text/Line_List.h"
 
@@ -20,8 +23,11 @@ extern const TReplaceRec Entity_Table[19];
 
 // The 19 rows as replacement steps, exact bytes.
 std::vector<Replace_Step> Entity_Steps();
-// Applies the 19 rows in order over the whole page, exact bytes.
-void Apply_Entity_Table(Line_List& source);
+// Applies the 19 rows in order over the whole page, exact bytes. Throws Tq_Failure "page too
+// large" when the page would grow past max_bytes.
+void Apply_Entity_Table(Line_List& source, size_t max_bytes = kMax_Page_Bytes);
+// True for '<', '>', '&' and the bytes from 0xC4 on: every row's search holds one.
+bool Is_Entity_Anchor(uint8_t byte);
 // Drops every empty line except an empty first line.
 void Collapse_Blank_Lines(Line_List& source);
 

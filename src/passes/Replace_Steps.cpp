@@ -8,7 +8,7 @@ namespace {
 bool Holds_Break(std::string_view t) { return t.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
 }  // namespace
 
-void Apply_Steps(Line_List& list, const std::vector<Replace_Step>& steps) {
+void Apply_Steps(Line_List& list, const std::vector<Replace_Step>& steps, size_t max_bytes) {
   if (steps.empty()) return;
   bool plain = !list.Split_Pending();
   for (const Replace_Step& step : steps)
@@ -21,7 +21,7 @@ void Apply_Steps(Line_List& list, const std::vector<Replace_Step>& steps) {
   // Without breaks every rebuild of the list gives back the text it was given, so the
   // steps can run over the joined text as a whole.
   std::string text = list.Release_Joined_Text();
-  Apply_Replace_Steps(text, steps);
+  Apply_Replace_Steps(text, steps, max_bytes);
   list.Take_Joined_Text(std::move(text));
 }
 

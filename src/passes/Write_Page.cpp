@@ -1,10 +1,12 @@
 #include "passes/Write_Page.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
 
 #include "passes/Directive_Arg.h"
+#include "text/Line_Scan.h"
 #include "text/Text_Ops.h"
 
 namespace tq {
@@ -86,36 +88,39 @@ void Write_Page(const Line_List& source, Platform& platform) {
     return;
   }
   const char* base = text.data();
-  const char* end = base + text.size();
-  const char* percent = static_cast<const char*>(std::memchr(base, '%', text.size()));
-  const char* run = nullptr;  // start of lines written as they stand (level 0 or less)
-  auto close_run = [&](const char* upto) {
-    if (run != nullptr) out.Append(run, static_cast<size_t>(upto - run));
-    run = nullptr;
+  const size_t size = text.size();
+  Byte_Finder lf(base, size, '\n');
+  const char* percent_hit = static_cast<const char*>(std::memchr(base, '%', size));
+  size_t percent = percent_hit ? static_cast<size_t>(percent_hit - base) : size;
+  size_t run = size;  // start of lines written as they stand (level 0 or less); size: none
+  auto close_run = [&](size_t upto) {
+    if (run != size) out.Append(base + run, upto - run);
+    run = size;
   };
-  for (const char* p = base; p < end;) {
-    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-    const char* next = lf ? lf + 1 : end;
-    std::string_view line(p, static_cast<size_t>(next - p) - 2);
-    if (percent != nullptr && percent < next) {
-      percent = static_cast<const char*>(std::memchr(next, '%', static_cast<size_t>(end - next)));
+  for (size_t p = 0; p < size;) {
+    const size_t next = lf.Next(p) + 1;
+    const std::string_view line(base + p, next - p - 2);
+    if (percent < next) {
+      const char* hit = static_cast<const char*>(std::memchr(base + next, '%', size - std::min(next, size)));
+      percent = hit ? static_cast<size_t>(hit - base) : size;
       if (Apply_Ident_Directive(line, level, saved)) {
         close_run(p);
         p = next;
         continue;
       }
     }
-    if (Is_Blank(line)) {
+    // A line whose first byte is above blank is not blank: most lines end the test there.
+    if (static_cast<uint8_t>(base[p]) <= 32 && Is_Blank(line)) {
       close_run(p);
     } else if (level <= 0) {
-      if (run == nullptr) run = p;
+      if (run == size) run = p;
     } else {
       out.Tabs(level);
-      out.Append(p, static_cast<size_t>(next - p));
+      out.Append(base + p, next - p);
     }
     p = next;
   }
-  close_run(end);
+  close_run(size);
 }
 
 }  // namespace tq

@@ -119,8 +119,11 @@ void Read_Open_File(int fd, const std::string& name, std::string& out, const str
     }
     expected = static_cast<size_t>(st.st_size);
   }
-  // One read more than the size sees the end at once for a file that did not grow.
+  // One read more than the size sees the end at once for a file that did not grow. A large
+  // page gets room to grow in place (the entity rows lengthen it): pages never touched
+  // cost no memory.
   size_t chunk = regular ? expected + 1 : (1u << 16);
+  if (regular && expected >= (1u << 20)) out.reserve(expected + expected / 4 + 4096);
   for (;;) {
     size_t at = out.size();
     out.resize(at + chunk);
@@ -145,8 +148,8 @@ void Read_Open_File(int fd, const std::string& name, std::string& out, const str
     if (n == 0 || (regular && static_cast<size_t>(n) < chunk)) break;
     chunk = 1u << 20;
   }
-  // A pipe's text grows in steps; a file's buffer is one byte larger than its size.
-  if (out.capacity() - out.size() > out.size() / 4 + 4096) out.shrink_to_fit();
+  // A pipe's text grows in steps and may leave much unused room behind.
+  if (!regular && out.capacity() - out.size() > out.size() / 4 + 4096) out.shrink_to_fit();
   close(fd);
 }
 

@@ -4,8 +4,13 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "Tq_Failure.h"
 #include "text/Case_Fold.h"
+#include "text/Line_Scan.h"
 #include "text/Text_Ops.h"
 
 namespace tq {
@@ -30,17 +35,27 @@ const char* Find_Break(const char* p, const char* end) {
   return p;
 }
 
-// True when text is already what splitting and joining it gives.
+// True when text is already what splitting and joining it gives: it ends in LF, holds no
+// NUL, and every LF follows a CR and every CR comes before an LF.
 bool Is_Canonical(std::string_view text) {
   if (text.empty()) return true;
-  if (text.size() < 2 || text[text.size() - 2] != '\r' || text.back() != '\n') return false;
-  if (std::memchr(text.data(), '\0', text.size()) != nullptr) return false;
-  const char* base = text.data();
-  const char* end = base + text.size();
-  for (const char* p = base; (p = static_cast<const char*>(std::memchr(p, '\n', end - p))); ++p)
-    if (p == base || p[-1] != '\r') return false;
-  for (const char* p = base; (p = static_cast<const char*>(std::memchr(p, '\r', end - p))); ++p)
-    if (p + 1 == end || p[1] != '\n') return false;
+  const char* t = text.data();
+  const size_t n = text.size();
+  if (t[n - 1] != '\n' || t[0] == '\n' || t[0] == '\0') return false;
+  // From byte 1 on: each byte is LF exactly when the byte before it is CR, and not NUL.
+  size_t i = 1;
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), nul = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i - 1));
+    const __m128i bad = _mm_or_si128(_mm_xor_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(before, cr)),
+                                     _mm_cmpeq_epi8(v, nul));
+    if (_mm_movemask_epi8(bad) != 0) return false;
+  }
+#endif
+  for (; i < n; ++i)
+    if ((t[i] == '\n') != (t[i - 1] == '\r') || t[i] == '\0') return false;
   return true;
 }
 
@@ -68,13 +83,8 @@ std::string Canonical_Joined_Text(std::string_view text) {
 void Line_List::Build_Index() const {
   if (index_valid_) return;
   starts_.clear();
-  const char* base = text_.data();
-  const char* end = base + text_.size();
-  for (const char* p = base; p < end;) {
-    starts_.push_back(static_cast<size_t>(p - base));
-    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-    p = lf ? lf + 1 : end;
-  }
+  Byte_Finder lf(text_.data(), text_.size(), '\n');
+  for (size_t p = 0; p < text_.size(); p = lf.Next(p) + 1) starts_.push_back(p);
   index_valid_ = true;
 }
 

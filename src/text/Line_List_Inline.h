@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "text/Line_Scan.h"
+
 namespace tq {
 
 inline Line_Span Line_Around(std::string_view joined, size_t pos) {
@@ -14,13 +16,11 @@ inline Line_Span Line_Around(std::string_view joined, size_t pos) {
 
 template <typename Visit>
 void For_Each_Line(std::string_view joined, Visit&& visit) {
-  const char* p = joined.data();
-  const char* end = p + joined.size();
-  while (p < end) {
-    const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-    if (lf == nullptr) lf = end;  // not reached for a joined text
-    visit(std::string_view(p, static_cast<size_t>(lf - p) - 1));
-    p = lf + 1;
+  Byte_Finder lf(joined.data(), joined.size(), '\n');
+  for (size_t p = 0; p < joined.size();) {
+    const size_t end = lf.Next(p);  // a joined text ends every line with CR LF
+    visit(joined.substr(p, end - 1 - p));
+    p = end + 1;
   }
 }
 

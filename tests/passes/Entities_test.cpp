@@ -5,7 +5,9 @@
 #include <random>
 #include <string>
 
+#include "Tq_Failure.h"
 #include "text/Line_Model.h"
+#include "text/Replace_Engine.h"
 
 namespace tq {
 namespace {
@@ -72,12 +74,13 @@ TEST(Collapse_Blank_Lines, Examples) {
 // Random pages, either split from a text or made of lines that hold breaks of their own.
 class Random_Pages {
  public:
-  Random_Pages(std::string alphabet, unsigned seed) : alphabet_(std::move(alphabet)), rng_(seed) {}
+  Random_Pages(std::string alphabet, unsigned seed, size_t max_length = 40)
+      : alphabet_(std::move(alphabet)), rng_(seed), max_length_(max_length) {}
 
   // A page and the same page as plain lines.
   void Next(Line_List& list, Lines& lines) {
     if (Pick(2) == 0) {
-      const std::string text = Text(40);
+      const std::string text = Text(max_length_);
       list.Set_From_Text(text);
       lines = testing::Model_Split(text);
     } else {
@@ -96,6 +99,7 @@ class Random_Pages {
   }
   std::string alphabet_;
   std::mt19937 rng_;
+  size_t max_length_;
 };
 
 // The table applied row by row, each row a replacement of the whole joined text
@@ -113,6 +117,54 @@ TEST(Apply_Entity_Table, Matches_Row_By_Row_Replacement) {
     ASSERT_EQ(Show(Lines_Of(list)), Show(lines)) << "page " << before;
     ASSERT_EQ(Show(list.Get_Joined_Text()), Show(testing::Model_Join(lines))) << "page " << before;
   }
+}
+
+// The same on pages of a few hundred bytes: runs of the rows' bytes longer than a vector
+// block and than the remembered runs, bytes from 0xC4 on that no row searches for, lines.
+TEST(Apply_Entity_Table, Matches_Row_By_Row_Replacement_On_Long_Pages) {
+  for (const char* alphabet : {" <>&.[]=x\xE4\xC4\xDF\xE9\xFF\r\n", "  <<>>&.=\xF6\xC5x", " <\n"}) {
+    Random_Pages pages(alphabet, 77, 400);
+    for (int round = 0; round < 2000; ++round) {
+      Line_List list;
+      Lines lines;
+      pages.Next(list, lines);
+      const std::string before = Show(lines);
+      for (const TReplaceRec& row : Entity_Table)
+        lines = testing::Model_Replace_In_List(lines, row.search, row.replacement, false);
+      Apply_Entity_Table(list);
+      ASSERT_EQ(Show(list.Get_Joined_Text()), Show(testing::Model_Join(lines))) << "page " << before;
+    }
+  }
+}
+
+// A page with thousands of kinds of runs, and one with thousands of long runs, go to the
+// replacement engine as a whole; the result stays the rows' result.
+TEST(Apply_Entity_Table, Many_Kinds_Of_Runs) {
+  std::string many_kinds, many_long;
+  for (int k = 0; k < 5000; ++k) {
+    std::string run;
+    for (int bit = 0; bit < 13; ++bit) run += (k >> bit & 1) ? "<" : " ";
+    many_kinds += "x" + run + ".x\r\n";
+    many_long += "x" + std::string(70, ' ') + "< " + run + "\r\n";
+  }
+  for (const std::string& page : {many_kinds, many_long}) {
+    std::string expected = page;
+    Apply_Replace_Steps_Literal(expected, Entity_Steps());
+    Line_List list;
+    list.Set_From_Text(page);
+    Apply_Entity_Table(list);
+    EXPECT_EQ(list.Get_Joined_Text(), expected);
+  }
+}
+
+// Growing past the page limit fails before the page is rebuilt; reaching it is fine.
+TEST(Apply_Entity_Table, Page_Limit) {
+  Line_List list;
+  list.Set_From_Text("\xDF\xDF\r\n");  // grows by 12 bytes to 16
+  EXPECT_THROW(Apply_Entity_Table(list, 15), Tq_Failure);
+  list.Set_From_Text("\xDF\xDF\r\n");
+  Apply_Entity_Table(list, 16);
+  EXPECT_EQ(list.Get_Joined_Text(), "&szlig;&szlig;\r\n");
 }
 
 // The pass agrees with replacing CR LF CR LF by CR LF while the joined text holds it.
