@@ -27,7 +27,7 @@ void* Allocate(std::size_t size) {
   for (;;) {
     void* block = std::malloc(size == 0 ? 1 : size);
     if (block != nullptr) {
-      if (size >= kLarge_Block && !getenv("NOHUGE")) Advise_Huge_Pages(block, size);
+      if (size >= kLarge_Block) Advise_Huge_Pages(block, size);
       return block;
     }
     std::new_handler handler = std::get_new_handler();
