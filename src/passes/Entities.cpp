@@ -9,6 +9,7 @@
 #endif
 
 #include "Tq_Failure.h"
+#include "text/Byte_Scan.h"
 #include "text/Line_Scan.h"
 #include "text/Replace_Engine.h"
 #include "text/Pattern_Finder.h"
@@ -254,9 +255,9 @@ void Apply_Entity_Table(Line_List& source, size_t max_bytes) {
     const std::string& result = runs.Result(run.id);
     const size_t tail = from - stop;
     to -= tail;
-    std::memmove(base + to, base + stop, tail);
+    Move_Bytes(base + to, base + stop, tail);
     to -= result.size();
-    std::memcpy(base + to, result.data(), result.size());
+    Move_Bytes(base + to, result.data(), result.size());
     from = run.start;
   }
   source.Take_Joined_Text(std::move(text));

@@ -6,6 +6,7 @@
 #include "Version_Texts.h"
 #include "passes/Directive_Arg.h"
 #include "passes/Replace_Steps.h"
+#include "text/Pattern_Finder.h"
 #include "text/Text_Ops.h"
 
 namespace tq {
@@ -25,8 +26,15 @@ void Insert_Reference_Tags(Line_List& source) {
   static constexpr std::string_view kScript = "%insert_script_ref%";
   static constexpr std::string_view kStyle = "%insert_style_ref%";
   const std::string& text = source.Get_Joined_Text();
-  // Both directives begin with "%insert_s": lines without it are copied as they are.
-  size_t hit = Find_Lower_Ascii(text, "%insert_s", 0);
+  // Both directives begin with "%insert_s": lines without it are copied as they are. The
+  // text is ASCII, so folding by the Windows-1252 table finds what lower-casing A-Z finds.
+  Pattern_Finder finder;
+  finder.Reset("%insert_s", true);
+  auto find = [&](size_t from) {
+    const size_t hit = finder.Find(text.data(), text.size(), from);
+    return hit == Pattern_Finder::kNone ? std::string::npos : hit;
+  };
+  size_t hit = find(0);
   if (hit == std::string::npos) return;
   std::string out;
   out.reserve(text.size());
@@ -46,7 +54,7 @@ void Insert_Reference_Tags(Line_List& source) {
       out += "\r\n";
     }
     done = next;
-    hit = Find_Lower_Ascii(text, "%insert_s", next);
+    hit = find(next);
   }
   out.append(text, done, std::string::npos);
   source.Take_Joined_Text(std::move(out));

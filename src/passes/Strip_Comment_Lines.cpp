@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "text/Line_List.h"
 #include "text/Line_Scan.h"
 #include "text/Pattern_Finder.h"
 #include "text/Text_Ops.h"
@@ -66,18 +67,22 @@ void Strip_Comment_Lines(Line_List& list) {
   size_t hit = find(0);
   size_t write = 0, run = 0;  // the kept lines from run on wait to be moved to write
   int script_depth = 0;
+  // Only two kinds of line matter: a line that may be a comment (its first byte is a
+  // blank, ';', '/' or 'r') and a line holding "script". The lines between are kept.
+  Line_Start_Finder maybe_comment(base, size, ";/r", 3);
   Byte_Finder lf(base, size, '\n');
   for (size_t p = 0; p < size;) {
+    const size_t candidate = maybe_comment.Next(p);
+    if (hit < candidate) p = Line_Around(all, hit).start;
+    else p = candidate;
+    if (p >= size) break;
     const size_t next = std::min(lf.Next(p) + 1, size);
     bool opens = false, closes = false;
     for (; hit < next; hit = find(hit + 1)) {
       opens = opens || (hit >= p + 1 && all[hit - 1] == '<');
       closes = closes || (hit >= p + 2 && all[hit - 1] == '/' && all[hit - 2] == '<');
     }
-    // A comment line starts with a blank, ';', '/' or 'r': most lines end the test there.
-    const uint8_t first = static_cast<uint8_t>(base[p]);
-    const bool may_be_comment = first <= 32 || first == ';' || first == '/' || first == 'r';
-    if (script_depth == 0 && may_be_comment && Is_Comment_Line(std::string_view(base + p, next - p - 2))) {
+    if (script_depth == 0 && p == candidate && Is_Comment_Line(std::string_view(base + p, next - p - 2))) {
       if (write != run) std::memmove(base + write, base + run, p - run);
       write += p - run;
       run = next;

@@ -97,7 +97,19 @@ void Write_Page(const Line_List& source, Platform& platform) {
     if (run != size) out.Append(base + run, upto - run);
     run = size;
   };
+  // While the level is 0 or less only blank lines and lines holding "%" need a look:
+  // the lines between are written as they stand.
+  Line_Start_Finder maybe_blank(base, size, nullptr, 0);
   for (size_t p = 0; p < size;) {
+    if (level <= 0) {
+      const size_t candidate = maybe_blank.Next(p);
+      const size_t skip_to = percent < candidate ? Line_Around(text, percent).start : candidate;
+      if (skip_to > p) {
+        if (run == size) run = p;
+        p = skip_to;
+        if (p >= size) break;
+      }
+    }
     const size_t next = lf.Next(p) + 1;
     const std::string_view line(base + p, next - p - 2);
     if (percent < next) {

@@ -63,4 +63,45 @@ inline char* Copy_Bytes(char* out, const char* p, size_t n) {
   return out + n;
 }
 
+// Moves n bytes from p to out, which may overlap: every byte is read before any is written.
+// The short moves of a rebuilt page (a few dozen bytes each) stay out of the library call.
+inline void Move_Bytes(char* out, const char* p, size_t n) {
+  if (n <= 16) {
+    if (n >= 8) {
+      uint64_t a, b;
+      std::memcpy(&a, p, 8);
+      std::memcpy(&b, p + n - 8, 8);
+      std::memcpy(out, &a, 8);
+      std::memcpy(out + n - 8, &b, 8);
+    } else if (n >= 4) {
+      uint32_t a, b;
+      std::memcpy(&a, p, 4);
+      std::memcpy(&b, p + n - 4, 4);
+      std::memcpy(out, &a, 4);
+      std::memcpy(out + n - 4, &b, 4);
+    } else {
+      char bytes[3];
+      for (size_t i = 0; i < n; ++i) bytes[i] = p[i];
+      for (size_t i = 0; i < n; ++i) out[i] = bytes[i];
+    }
+    return;
+  }
+#if defined(__SSE2__)
+  if (n <= 64) {
+    // The first and the last 32 bytes (overlapping when n is below 64), all loaded first.
+    const size_t h = n <= 32 ? 16 : 32;
+    __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + h - 16));
+    __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - h));
+    __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), a0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + h - 16), a1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - h), b0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - 16), b1);
+    return;
+  }
+#endif
+  std::memmove(out, p, n);
+}
+
 }  // namespace tq

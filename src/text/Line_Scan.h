@@ -43,10 +43,10 @@ class Byte_Finder {
  public:
   Byte_Finder(const char* text, size_t size, char byte) : text_(text), size_(size), byte_(byte) { Load(0); }
 
-  // The first position at or after from holding the byte, or size. from never goes back
-  // past a position given before.
+  // The first position at or after from holding the byte, or size. Asking in increasing
+  // order reads every block once.
   size_t Next(size_t from) {
-    if (from >= block_ + 64) {
+    if (from < block_ || from >= block_ + 64) {
       if (from >= size_) return size_;
       Load(from & ~static_cast<size_t>(63));
     }
@@ -69,6 +69,81 @@ class Byte_Finder {
   size_t size_;
   char byte_;
   size_t block_ = 0;   // start of the block the mask describes, a multiple of 64
+  uint64_t mask_ = 0;
+};
+
+// The lines of text[0, size) whose first byte is at most 32 (blank, or the CR of an empty
+// line) or one of up to three more bytes, asked for in increasing order. A line starts at
+// 0 and after every LF.
+class Line_Start_Finder {
+ public:
+  Line_Start_Finder(const char* text, size_t size, const char* extra, int extra_count)
+      : text_(text), size_(size) {
+    for (int i = 0; i < 3; ++i) extra_[i] = extra_count > 0 ? extra[i < extra_count ? i : 0] : '\0';
+    extra_count_ = extra_count;
+    Load(0);
+  }
+
+  // The first such line start at or after from, or size. from is the start of a line; the
+  // text before it may have been changed since the last call (a pass that moves lines
+  // forward in place). Asking in increasing order reads every block once.
+  size_t Next(size_t from) {
+    if (from >= size_) return size_;
+    if (In_Class(static_cast<uint8_t>(text_[from]))) return from;
+    const size_t after = from + 1;
+    if (after < block_ || after >= block_ + 64) {
+      if (after >= size_) return size_;
+      Load(after & ~static_cast<size_t>(63));
+    }
+    uint64_t mask = mask_ & (~uint64_t{0} << (after - block_));
+    while (mask == 0) {
+      if (block_ + 64 >= size_) return size_;
+      Load(block_ + 64);
+      mask = mask_;
+    }
+    return block_ + static_cast<size_t>(__builtin_ctzll(mask));
+  }
+
+ private:
+  bool In_Class(uint8_t b) const {
+    if (b <= 32) return true;
+    for (int i = 0; i < extra_count_; ++i)
+      if (b == static_cast<uint8_t>(extra_[i])) return true;
+    return false;
+  }
+  void Load(size_t block) {
+    block_ = block;
+    const char* p = text_ + block;
+    const uint64_t after_lf_before = block == 0 || text_[block - 1] == '\n';
+    uint64_t lf = 0, in_class = 0;
+    if (size_ - block >= 64) {
+      lf = Byte_Mask_64(p, '\n');
+#if defined(__SSE2__)
+      const __m128i blank = _mm_set1_epi8(32);
+      const __m128i e0 = _mm_set1_epi8(extra_[0]), e1 = _mm_set1_epi8(extra_[1]), e2 = _mm_set1_epi8(extra_[2]);
+      for (int i = 0; i < 4; ++i) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        __m128i m = _mm_cmpeq_epi8(_mm_min_epu8(v, blank), v);
+        if (extra_count_ > 0)
+          m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(v, e0),
+                                           _mm_or_si128(_mm_cmpeq_epi8(v, e1), _mm_cmpeq_epi8(v, e2))));
+        in_class |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(m))) << (16 * i);
+      }
+#else
+      for (int i = 0; i < 64; ++i) in_class |= static_cast<uint64_t>(In_Class(static_cast<uint8_t>(p[i]))) << i;
+#endif
+    } else {
+      const size_t count = size_ - block;
+      lf = Byte_Mask_Tail(p, count, '\n');
+      for (size_t i = 0; i < count; ++i) in_class |= static_cast<uint64_t>(In_Class(static_cast<uint8_t>(p[i]))) << i;
+    }
+    mask_ = (lf << 1 | after_lf_before) & in_class;
+  }
+  const char* text_;
+  size_t size_;
+  char extra_[3];
+  int extra_count_ = 0;
+  size_t block_ = 0;
   uint64_t mask_ = 0;
 };
 
