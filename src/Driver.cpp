@@ -63,7 +63,9 @@ void Run_Passes(Run_Context& run, const std::string& source_name, const std::vec
   for (auto&& more : {Parameter_Steps(params), User_Def_Steps(user_defs)})
     steps.insert(steps.end(), more.begin(), more.end());
   Apply_Steps(source_lines, steps);
-  Apply_Entity_Table(source_lines);
+  Entity_Options entity_options;
+  entity_options.platform = &platform;
+  Apply_Entity_Table(source_lines, entity_options);
   Collapse_Blank_Lines(source_lines);
   Write_Page(source_lines, platform);
 }

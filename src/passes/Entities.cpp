@@ -229,36 +229,72 @@ bool Find_Changed_Runs(std::string_view text, Run_Results& runs, std::vector<Cha
 
 bool Is_Entity_Anchor(uint8_t byte) { return byte == '<' || byte == '>' || byte == '&' || byte >= 0xC4; }
 
-void Apply_Entity_Table(Line_List& source, size_t max_bytes) {
+void Apply_Entity_Table(Line_List& source, const Entity_Options& options) {
   // Every row rebuilds the list, whether it finds anything or not.
   source.Normalise_Lines();
-  Run_Results runs;
-  std::vector<Changed_Run> changed;
-  if (!Find_Changed_Runs(source.Get_Joined_Text(), runs, changed)) {
-    Apply_Steps(source, Entity_Steps(), max_bytes);
-    return;
+  const std::string& joined = source.Get_Joined_Text();
+  const size_t n = joined.size();
+  // No run crosses a line end, so the page is looked at in pieces of whole lines, at the
+  // same time where the platform can.
+  struct Piece {
+    size_t from = 0, to = 0;
+    Run_Results runs;
+    std::vector<Changed_Run> changed;
+    bool found = false;
+  };
+  std::vector<Piece> pieces;
+  for (size_t from = 0; from < n || pieces.empty();) {
+    size_t to = n;
+    if (n - from > options.chunk_bytes) {
+      const size_t lf = joined.find('\n', from + options.chunk_bytes - 1);
+      to = lf == std::string::npos ? n : lf + 1;
+    }
+    pieces.emplace_back();
+    pieces.back().from = from;
+    pieces.back().to = to;
+    from = to;
   }
-  if (changed.empty()) return;
-  std::string text = source.Release_Joined_Text();
-  const size_t n = text.size();
-  size_t growth = 0;  // every result is longer than its run
-  for (const Changed_Run& run : changed) growth += runs.Result(run.id).size() - runs.Run_Size(run.id);
-  if (growth > max_bytes - std::min(max_bytes, n)) Throw_Too_Large();
+  auto look_at = [&](size_t k) {
+    Piece& piece = pieces[k];
+    piece.found = Find_Changed_Runs(std::string_view(joined).substr(piece.from, piece.to - piece.from),
+                                    piece.runs, piece.changed);
+  };
+  if (options.platform != nullptr && pieces.size() > 1)
+    options.platform->Run_Parallel(pieces.size(), look_at);
+  else
+    for (size_t k = 0; k < pieces.size(); ++k) look_at(k);
+  size_t growth = 0, changes = 0;  // every result is longer than its run
+  for (const Piece& piece : pieces) {
+    if (!piece.found) {
+      Apply_Steps(source, Entity_Steps(), options.max_bytes);
+      return;
+    }
+    for (const Changed_Run& run : piece.changed)
+      growth += piece.runs.Result(run.id).size() - piece.runs.Run_Size(run.id);
+    changes += piece.changed.size();
+  }
+  if (changes == 0) return;
+  if (growth > options.max_bytes - std::min(options.max_bytes, n)) Throw_Too_Large();
   // The page grows in place, filled from its end: the text after each changed run moves
   // up by the growth still to come.
+  std::string text = source.Release_Joined_Text();
   text.resize(n + growth);
   char* base = text.data();
   size_t to = n + growth, from = n;
-  for (size_t k = changed.size(); k-- > 0;) {
-    const Changed_Run& run = changed[k];
-    const size_t stop = run.start + runs.Run_Size(run.id);
-    const std::string& result = runs.Result(run.id);
-    const size_t tail = from - stop;
-    to -= tail;
-    Move_Bytes(base + to, base + stop, tail);
-    to -= result.size();
-    Move_Bytes(base + to, result.data(), result.size());
-    from = run.start;
+  for (size_t p = pieces.size(); p-- > 0;) {
+    const Piece& piece = pieces[p];
+    for (size_t k = piece.changed.size(); k-- > 0;) {
+      const Changed_Run& run = piece.changed[k];
+      const size_t start = piece.from + run.start;
+      const size_t stop = start + piece.runs.Run_Size(run.id);
+      const std::string& result = piece.runs.Result(run.id);
+      const size_t tail = from - stop;
+      to -= tail;
+      Move_Bytes(base + to, base + stop, tail);
+      to -= result.size();
+      Move_Bytes(base + to, result.data(), result.size());
+      from = start;
+    }
   }
   source.Take_Joined_Text(std::move(text));
 }

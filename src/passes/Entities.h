@@ -8,6 +8,7 @@
 
 #include "Tq_Failure.h"
 #include "passes/Replace_Steps.h"
+#include "platform/Platform.h"
 #include "text/Line_List.h"
 
 namespace tq {
@@ -23,9 +24,15 @@ extern const TReplaceRec Entity_Table[19];
 
 // The 19 rows as replacement steps, exact bytes.
 std::vector<Replace_Step> Entity_Steps();
+// How Apply_Entity_Table goes about a page.
+struct Entity_Options {
+  size_t max_bytes = kMax_Page_Bytes;  // the page may not grow past this
+  size_t chunk_bytes = size_t{4} << 20;  // a long page is looked at in pieces of whole lines
+  Platform* platform = nullptr;        // runs the pieces at the same time; null: in turn
+};
 // Applies the 19 rows in order over the whole page, exact bytes. Throws Tq_Failure "page too
 // large" when the page would grow past max_bytes.
-void Apply_Entity_Table(Line_List& source, size_t max_bytes = kMax_Page_Bytes);
+void Apply_Entity_Table(Line_List& source, const Entity_Options& options = {});
 // True for '<', '>', '&' and the bytes from 0xC4 on: every row's search holds one.
 bool Is_Entity_Anchor(uint8_t byte);
 // Drops every empty line except an empty first line.

@@ -134,7 +134,7 @@ class Read_Ahead {
       } catch (...) {
         block.read.failure = std::current_exception();
       }
-    });
+    }, 4);  // reading a file is mostly system calls: threads pay from a few files each
   }
 
  private:

@@ -263,9 +263,9 @@ class Posix_Platform : public Platform {
     return true;
   }
 
-  void Run_Parallel(size_t count, const std::function<void(size_t)>& work) override {
-    // Reading many small files is mostly system calls; several threads issue them at once.
-    const size_t threads = std::min<size_t>({count / 4, std::thread::hardware_concurrency(), 8});
+  void Run_Parallel(size_t count, const std::function<void(size_t)>& work, size_t per_thread) override {
+    const size_t threads =
+        std::min<size_t>({count / std::max<size_t>(per_thread, 1), std::thread::hardware_concurrency(), 8});
     if (threads < 2) {
       Platform::Run_Parallel(count, work);
       return;

@@ -161,9 +161,12 @@ TEST(Apply_Entity_Table, Many_Kinds_Of_Runs) {
 TEST(Apply_Entity_Table, Page_Limit) {
   Line_List list;
   list.Set_From_Text("\xDF\xDF\r\n");  // grows by 12 bytes to 16
-  EXPECT_THROW(Apply_Entity_Table(list, 15), Tq_Failure);
+  Entity_Options options;
+  options.max_bytes = 15;
+  EXPECT_THROW(Apply_Entity_Table(list, options), Tq_Failure);
   list.Set_From_Text("\xDF\xDF\r\n");
-  Apply_Entity_Table(list, 16);
+  options.max_bytes = 16;
+  Apply_Entity_Table(list, options);
   EXPECT_EQ(list.Get_Joined_Text(), "&szlig;&szlig;\r\n");
 }
 
