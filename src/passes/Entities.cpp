@@ -11,6 +11,7 @@
 #include "Tq_Failure.h"
 #include "text/Byte_Scan.h"
 #include "text/Line_Scan.h"
+#include "text/String_Fill.h"
 #include "text/Replace_Engine.h"
 #include "text/Pattern_Finder.h"
 
@@ -275,27 +276,37 @@ void Apply_Entity_Table(Line_List& source, const Entity_Options& options) {
   }
   if (changes == 0) return;
   if (growth > options.max_bytes - std::min(options.max_bytes, n)) Throw_Too_Large();
-  // The page grows in place, filled from its end: the text after each changed run moves
-  // up by the growth still to come.
-  std::string text = source.Release_Joined_Text();
-  text.resize(n + growth);
-  char* base = text.data();
-  size_t to = n + growth, from = n;
-  for (size_t p = pieces.size(); p-- > 0;) {
-    const Piece& piece = pieces[p];
-    for (size_t k = piece.changed.size(); k-- > 0;) {
-      const Changed_Run& run = piece.changed[k];
-      const size_t start = piece.from + run.start;
-      const size_t stop = start + piece.runs.Run_Size(run.id);
-      const std::string& result = piece.runs.Result(run.id);
-      const size_t tail = from - stop;
-      to -= tail;
-      Move_Bytes(base + to, base + stop, tail);
-      to -= result.size();
-      Move_Bytes(base + to, result.data(), result.size());
-      from = start;
-    }
+  // The new page is built piece by piece, at the same time like the looking: each piece
+  // knows where its part starts from the growth of the pieces before it.
+  std::vector<size_t> out_from(pieces.size());
+  for (size_t k = 0, at = 0; k < pieces.size(); ++k) {
+    out_from[k] = at;
+    at += pieces[k].to - pieces[k].from;
+    for (const Changed_Run& run : pieces[k].changed)
+      at += pieces[k].runs.Result(run.id).size() - pieces[k].runs.Run_Size(run.id);
   }
+  std::string text;
+  Fill_String(text, n + growth, [&](char* out) {
+    auto build = [&](size_t k) {
+      const Piece& piece = pieces[k];
+      char* w = out + out_from[k];
+      size_t done = piece.from;
+      for (const Changed_Run& run : piece.changed) {
+        const size_t start = piece.from + run.start;
+        const std::string& result = piece.runs.Result(run.id);
+        Move_Bytes(w, joined.data() + done, start - done);
+        w += start - done;
+        Move_Bytes(w, result.data(), result.size());
+        w += result.size();
+        done = start + piece.runs.Run_Size(run.id);
+      }
+      std::memcpy(w, joined.data() + done, piece.to - done);
+    };
+    if (options.platform != nullptr && pieces.size() > 1)
+      options.platform->Run_Parallel(pieces.size(), build);
+    else
+      for (size_t k = 0; k < pieces.size(); ++k) build(k);
+  });
   source.Take_Joined_Text(std::move(text));
 }
 

@@ -157,6 +157,32 @@ TEST(Apply_Entity_Table, Many_Kinds_Of_Runs) {
   }
 }
 
+// A page looked at in many pieces, in turn and on the system's threads, gives what the
+// replacement engine gives for the whole.
+TEST(Apply_Entity_Table, Pieces_Give_The_Same_Page) {
+  std::mt19937 rng(3);
+  const std::string words[] = {"a < b", "x >= y", "Gr\xFC\xDF" "e", "K\xF6ln", "<<", ">>", "<p>", "[<", " & ", "."};
+  std::string page;
+  while (page.size() < (1u << 20)) {
+    for (int w = static_cast<int>(rng() % 8); w >= 0; --w) page += words[rng() % std::size(words)] + std::string(" ");
+    page += "\r\n";
+  }
+  std::string expected = page;
+  Apply_Replace_Steps(expected, Entity_Steps());
+  const auto system = Make_System_Platform();
+  for (Platform* platform : {static_cast<Platform*>(nullptr), system.get()}) {
+    for (size_t chunk : {size_t{1000}, size_t{1} << 16}) {
+      Entity_Options options;
+      options.platform = platform;
+      options.chunk_bytes = chunk;
+      Line_List list;
+      list.Set_From_Text(page);
+      Apply_Entity_Table(list, options);
+      ASSERT_TRUE(list.Get_Joined_Text() == expected) << "chunk " << chunk << (platform ? " threads" : "");
+    }
+  }
+}
+
 // Growing past the page limit fails before the page is rebuilt; reaching it is fine.
 TEST(Apply_Entity_Table, Page_Limit) {
   Line_List list;
