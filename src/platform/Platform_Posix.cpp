@@ -19,6 +19,7 @@
 #include "platform/Pe_Version.h"
 #include "platform/Platform.h"
 #include "platform/Wildcard.h"
+#include "text/String_Fill.h"
 
 namespace tq {
 namespace {
@@ -104,6 +105,70 @@ bool Has_Wildcards(const std::string& os_name) {
   return os_name.find_first_of("*?", slash == std::string::npos ? 0 : slash + 1) != std::string::npos;
 }
 
+// Calls work(i) for every i below count on up to 8 threads, each taking at least per_thread.
+void Run_On_Threads(size_t count, const std::function<void(size_t)>& work, size_t per_thread) {
+  const size_t threads =
+      std::min<size_t>({count / std::max<size_t>(per_thread, 1), std::thread::hardware_concurrency(), 8});
+  if (threads < 2) {
+    for (size_t i = 0; i < count; ++i) work(i);
+    return;
+  }
+  std::atomic<size_t> next{0};
+  auto loop = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < count;) work(i);
+  };
+  std::vector<std::thread> pool;
+  for (size_t t = 1; t < threads; ++t) pool.emplace_back(loop);
+  loop();
+  for (std::thread& t : pool) t.join();
+}
+
+enum class Pieces_Read { done, failed, changed };
+
+// Reads the size bytes of a large regular file into out in pieces on several threads: the
+// first touch of a page's memory costs more than copying into it, and is shared out too.
+// changed: the file is no longer size bytes long; failed: error holds the reason.
+Pieces_Read Read_In_Pieces(int fd, size_t size, std::string& out, int& error) {
+  constexpr size_t kPiece = size_t{4} << 20;
+  const size_t pieces = (size + kPiece - 1) / kPiece;
+  std::vector<int> errors(pieces, 0);
+  std::atomic<bool> short_read{false};
+  Fill_String(out, size, [&](char* bytes) {
+    Run_On_Threads(pieces, [&](size_t k) {
+      size_t at = k * kPiece;
+      const size_t end = std::min(size, at + kPiece);
+      while (at < end) {
+        const ssize_t n = pread(fd, bytes + at, end - at, static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+          errors[k] = errno;
+          return;
+        }
+        if (n == 0) {
+          short_read = true;
+          return;
+        }
+        at += static_cast<size_t>(n);
+      }
+    }, 1);
+  });
+  for (int e : errors)
+    if (e != 0) {
+      error = e;
+      out.clear();
+      return Pieces_Read::failed;
+    }
+  char more;
+  ssize_t n;
+  while ((n = pread(fd, &more, 1, static_cast<off_t>(size))) < 0 && errno == EINTR) {
+  }
+  if (short_read || n != 0) {
+    out.clear();
+    return Pieces_Read::changed;
+  }
+  return Pieces_Read::done;
+}
+
 // Reads the whole of an open file into out and closes it; throws when reading fails.
 // known holds the file's facts when the caller has them already.
 void Read_Open_File(int fd, const std::string& name, std::string& out, const struct stat* known = nullptr) {
@@ -119,11 +184,22 @@ void Read_Open_File(int fd, const std::string& name, std::string& out, const str
     }
     expected = static_cast<size_t>(st.st_size);
   }
-  // One read more than the size sees the end at once for a file that did not grow. A large
-  // page gets room to grow in place (the entity rows lengthen it): pages never touched
-  // cost no memory.
+  if (regular && expected >= (size_t{8} << 20)) {
+    int error = 0;
+    switch (Read_In_Pieces(fd, expected, out, error)) {
+      case Pieces_Read::done:
+        close(fd);
+        return;
+      case Pieces_Read::failed:
+        close(fd);
+        throw Tq_Failure("file read error", "Load_From_File",
+                         "Cannot read file \"" + name + "\". " + Error_Text(error));
+      case Pieces_Read::changed:
+        break;  // read again from the start, as long as it lasts
+    }
+  }
+  // One read more than the size sees the end at once for a file that did not grow.
   size_t chunk = regular ? expected + 1 : (1u << 16);
-  if (regular && expected >= (1u << 20)) out.reserve(expected + expected / 4 + 4096);
   for (;;) {
     size_t at = out.size();
     out.resize(at + chunk);
@@ -264,21 +340,9 @@ class Posix_Platform : public Platform {
   }
 
   void Run_Parallel(size_t count, const std::function<void(size_t)>& work, size_t per_thread) override {
-    const size_t threads =
-        std::min<size_t>({count / std::max<size_t>(per_thread, 1), std::thread::hardware_concurrency(), 8});
-    if (threads < 2) {
-      Platform::Run_Parallel(count, work);
-      return;
-    }
-    std::atomic<size_t> next{0};
-    auto loop = [&] {
-      for (size_t i; (i = next.fetch_add(1)) < count;) work(i);
-    };
-    std::vector<std::thread> pool;
-    for (size_t t = 1; t < threads; ++t) pool.emplace_back(loop);
-    loop();
-    for (std::thread& t : pool) t.join();
+    Run_On_Threads(count, work, per_thread);
   }
+
 
   std::unique_ptr<Read_Only_File> Open_Read_Only(const std::string& name) override {
     int fd = open(To_Os_Name(name).c_str(), O_RDONLY | O_CLOEXEC);
