@@ -85,7 +85,8 @@ class Platform {
   virtual bool Read_Existing_File(const std::string& name, std::string& out) = 0;
   // Calls work(i) for every i below count, in any order, possibly on several threads at
   // once, each thread taking at least per_thread of them; work must not throw and must
-  // touch nothing that another call touches.
+  // touch nothing that another call touches. Files that work opens are its own: it may
+  // not use a file opened elsewhere by number.
   virtual void Run_Parallel(size_t count, const std::function<void(size_t)>& work, size_t per_thread = 1);
   // Opens name for reading at offsets; null when it cannot be opened.
   virtual std::unique_ptr<Read_Only_File> Open_Read_Only(const std::string& name) = 0;

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -18,6 +19,7 @@
 #include "Tq_Failure.h"
 #include "platform/Pe_Version.h"
 #include "platform/Platform.h"
+#include "platform/Thread_Pool.h"
 #include "platform/Wildcard.h"
 #include "text/String_Fill.h"
 
@@ -105,22 +107,31 @@ bool Has_Wildcards(const std::string& os_name) {
   return os_name.find_first_of("*?", slash == std::string::npos ? 0 : slash + 1) != std::string::npos;
 }
 
-// Calls work(i) for every i below count on up to 8 threads, each taking at least per_thread.
-void Run_On_Threads(size_t count, const std::function<void(size_t)>& work, size_t per_thread) {
+// Calls work(i) for every i below count on up to 8 threads of pool, each taking at least
+// per_thread of them.
+void Run_On_Threads(Thread_Pool& pool, size_t count, const std::function<void(size_t)>& work,
+                    size_t per_thread) {
   const size_t threads =
       std::min<size_t>({count / std::max<size_t>(per_thread, 1), std::thread::hardware_concurrency(), 8});
-  if (threads < 2) {
-    for (size_t i = 0; i < count; ++i) work(i);
-    return;
-  }
-  std::atomic<size_t> next{0};
-  auto loop = [&] {
-    for (size_t i; (i = next.fetch_add(1)) < count;) work(i);
-  };
-  std::vector<std::thread> pool;
-  for (size_t t = 1; t < threads; ++t) pool.emplace_back(loop);
-  loop();
-  for (std::thread& t : pool) t.join();
+  pool.Run(count, work, threads);
+}
+
+// The threads that share the files of the process, for reading one file in pieces.
+Thread_Pool& Shared_File_Threads() {
+  static Thread_Pool pool;
+  return pool;
+}
+
+// The threads for the work the passes share out. Each has a file table of its own: work
+// that opens, reads and closes many small files would otherwise spend its time waiting
+// for the one table's lock. Such work sees only the files it opened itself.
+Thread_Pool& Own_File_Threads() {
+  static Thread_Pool pool([] {
+#if defined(__linux__)
+    unshare(CLONE_FILES);
+#endif
+  });
+  return pool;
 }
 
 enum class Pieces_Read { done, failed, changed };
@@ -134,7 +145,7 @@ Pieces_Read Read_In_Pieces(int fd, size_t size, std::string& out, int& error) {
   std::vector<int> errors(pieces, 0);
   std::atomic<bool> short_read{false};
   Fill_String(out, size, [&](char* bytes) {
-    Run_On_Threads(pieces, [&](size_t k) {
+    Run_On_Threads(Shared_File_Threads(), pieces, [&](size_t k) {
       size_t at = k * kPiece;
       const size_t end = std::min(size, at + kPiece);
       while (at < end) {
@@ -340,7 +351,7 @@ class Posix_Platform : public Platform {
   }
 
   void Run_Parallel(size_t count, const std::function<void(size_t)>& work, size_t per_thread) override {
-    Run_On_Threads(count, work, per_thread);
+    Run_On_Threads(Own_File_Threads(), count, work, per_thread);
   }
 
 

@@ -1,0 +1,69 @@
+#include "platform/Thread_Pool.h"
+
+namespace tq {
+
+namespace {
+thread_local bool tl_in_work = false;  // this thread runs work of the pool now
+}  // namespace
+
+Thread_Pool::~Thread_Pool() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  for (std::thread& t : threads_) t.join();
+}
+
+void Thread_Pool::Take_Work(const std::function<void(size_t)>& work, size_t count) {
+  for (size_t i; (i = next_.fetch_add(1)) < count;) work(i);
+}
+
+void Thread_Pool::Run(size_t count, const std::function<void(size_t)>& work, size_t threads) {
+  if (threads < 2 || count < 2 || tl_in_work || !run_mutex_.try_lock()) {
+    for (size_t i = 0; i < count; ++i) work(i);
+    return;
+  }
+  std::lock_guard<std::mutex> run(run_mutex_, std::adopt_lock);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    while (threads_.size() < threads - 1) {
+      const size_t index = threads_.size();
+      threads_.emplace_back([this, index] { Serve(index); });
+    }
+    work_ = &work;
+    count_ = count;
+    helpers_ = threads - 1;
+    finished_ = 0;
+    next_ = 0;
+    ++round_;
+  }
+  wake_.notify_all();
+  tl_in_work = true;
+  Take_Work(work, count);
+  tl_in_work = false;
+  std::unique_lock<std::mutex> lock(mutex_);
+  done_.wait(lock, [this] { return finished_ == helpers_; });
+  work_ = nullptr;
+}
+
+void Thread_Pool::Serve(size_t index) {
+  tl_in_work = true;
+  if (setup_) setup_();
+  uint64_t seen = 0;
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [&] { return stop_ || round_ != seen; });
+    if (stop_) return;
+    seen = round_;
+    if (index >= helpers_) continue;  // this round needs fewer threads
+    const std::function<void(size_t)>& work = *work_;
+    const size_t count = count_;
+    lock.unlock();
+    Take_Work(work, count);
+    lock.lock();
+    if (++finished_ == helpers_) done_.notify_one();
+  }
+}
+
+}  // namespace tq
