@@ -125,7 +125,7 @@ def main():
         checks.append(("insertions: tq 4x faster than cpp and m4 (%.1fx)" % (min(r["cpp -P"], r["m4"]) / r["tq"]),
                        4 * r["tq"] <= min(r["cpp -P"], r["m4"])))
 
-    print("machine: %d cores (tq runs on one)" % os.cpu_count())
+    print("machine: %d cores (tq shares work out to up to 8 threads)" % os.cpu_count())
     print("%-22s %-8s %10s  %s" % ("case", "program", "seconds", ""))
     for label, name, t, extra in rows:
         print("%-22s %-8s %10.3f  %s" % (label, name, t, extra))

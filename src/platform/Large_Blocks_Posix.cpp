@@ -11,6 +11,14 @@
 #include <cstdlib>
 #include <new>
 
+// The sanitizers bring their own allocator, which must see every block.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define TQ_SANITIZED_ALLOCATOR 1
+#endif
+#endif
+#if !defined(TQ_SANITIZED_ALLOCATOR) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+
 namespace {
 
 constexpr std::size_t kHuge_Page = std::size_t{2} << 20;
@@ -38,13 +46,6 @@ void* Allocate(std::size_t size) {
 
 }  // namespace
 
-// The sanitizers bring their own allocator, which must see every block.
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define TQ_SANITIZED_ALLOCATOR 1
-#endif
-#endif
-#if !defined(TQ_SANITIZED_ALLOCATOR) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 void* operator new(std::size_t size) { return Allocate(size); }
 void* operator new[](std::size_t size) { return Allocate(size); }
 #endif

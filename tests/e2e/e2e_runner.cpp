@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +34,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,16 +57,6 @@ std::vector<std::string> Read_Lines(const fs::path& p) {
   return lines;
 }
 
-std::string Regex_Escape(const std::string& s) {
-  static const std::string kSpecial = R"(\^$.|?*+()[]{})";
-  std::string out;
-  for (char c : s) {
-    if (kSpecial.find(c) != std::string::npos) out += '\\';
-    out += c;
-  }
-  return out;
-}
-
 // Seconds since 1970 of a date such as "Mon, 07 Mar 2005 13:25:31 GMT"; -1 when malformed.
 long long Parse_Http_Date(const std::string& text) {
   static const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
@@ -87,36 +78,43 @@ long long Parse_Http_Date(const std::string& text) {
   return t.tm_mon < 0 || check != text ? -1 : seconds;
 }
 
-// True when actual matches expected, the tokens matching seconds and dates.
+// True when actual matches expected, the tokens matching seconds and dates: @SECONDS@
+// "<digits>.<two digits>", @SECONDS,@ the same with a comma, @HTTP_NOW@ and @HTTP_EXP@ a
+// date of the HTTP form near now and near now plus 1.666 days.
 bool Matches(const std::string& expected, const std::string& actual) {
-  static const std::regex kToken("@SECONDS,?@|@HTTP_NOW@|@HTTP_EXP@");
-  std::string pattern;
-  std::vector<long long> offsets;  // seconds after now of each date token, in order
-  size_t done = 0;
-  for (auto it = std::sregex_iterator(expected.begin(), expected.end(), kToken);
-       it != std::sregex_iterator(); ++it) {
-    pattern += Regex_Escape(expected.substr(done, static_cast<size_t>(it->position()) - done));
-    const std::string token = it->str();
-    if (token == "@SECONDS@") {
-      pattern += "[0-9]+[.][0-9][0-9]";
-    } else if (token == "@SECONDS,@") {
-      pattern += "[0-9]+,[0-9][0-9]";
-    } else {
-      pattern += "([A-Z][a-z]{2}, [0-9]{2} [A-Z][a-z]{2} [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2} GMT)";
-      offsets.push_back(token == "@HTTP_NOW@" ? 0 : 143942);  // 1.666 days
-    }
-    done = static_cast<size_t>(it->position() + it->length());
-  }
-  if (done == 0) return expected == actual;
-  pattern += Regex_Escape(expected.substr(done));
-  std::smatch m;
-  if (!std::regex_match(actual, m, std::regex(pattern))) return false;
+  static const struct {
+    const char* text;
+    char separator;     // seconds: the decimal separator
+    long long offset;   // dates: seconds after now
+  } kTokens[] = {{"@SECONDS@", '.', 0}, {"@SECONDS,@", ',', 0}, {"@HTTP_NOW@", 0, 0}, {"@HTTP_EXP@", 0, 143942}};
   const long long now = static_cast<long long>(time(nullptr));
-  for (size_t i = 0; i < offsets.size(); ++i) {
-    long long stamp = Parse_Http_Date(m[i + 1].str());
-    if (stamp < 0 || std::llabs(stamp - (now + offsets[i])) > 120) return false;
+  size_t e = 0, a = 0;
+  while (e < expected.size()) {
+    const auto* token = std::find_if(std::begin(kTokens), std::end(kTokens), [&](const auto& t) {
+      return expected.compare(e, std::strlen(t.text), t.text) == 0;
+    });
+    if (token == std::end(kTokens)) {
+      if (a >= actual.size() || actual[a] != expected[e]) return false;
+      ++e, ++a;
+      continue;
+    }
+    e += std::strlen(token->text);
+    if (token->separator != 0) {
+      const size_t digits = a;
+      while (a < actual.size() && std::isdigit(static_cast<unsigned char>(actual[a]))) ++a;
+      if (a == digits || a + 3 > actual.size() || actual[a] != token->separator ||
+          !std::isdigit(static_cast<unsigned char>(actual[a + 1])) ||
+          !std::isdigit(static_cast<unsigned char>(actual[a + 2])))
+        return false;
+      a += 3;
+    } else {
+      constexpr size_t kDate_Length = 29;  // "Mon, 07 Mar 2005 13:25:31 GMT"
+      const long long stamp = Parse_Http_Date(actual.substr(a, kDate_Length));
+      if (stamp < 0 || std::llabs(stamp - (now + token->offset)) > 120) return false;
+      a += kDate_Length;
+    }
   }
-  return true;
+  return a == actual.size();
 }
 
 struct Result {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 
 #include "Fake_Platform.h"
@@ -56,6 +58,38 @@ TEST(Write_Page, Levels_And_Output) {
       {"maximum plus one", {"%ident% 2147483647", "%ident% +1", "x"}, "x\r\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(Show(Written(testing::List_Of(c.lines))), Show(c.out)) << c.name;
+}
+
+// Random pages of a few hundred lines (past the 64-byte blocks the writer looks at at
+// once) against the rule line by line: directive lines set the level, blank lines go,
+// every other line gets its TABs.
+TEST(Write_Page, Random_Pages_Follow_The_Rule) {
+  const char* directives[] = {"%ident% +1", "%ident% -1", "%ident% 2", "%ident% 0", "%pushident%", "%popident%"};
+  const char* texts[] = {"", " ", "\t", "x", "  x", "a%b", "%", "\x01", "<p>", "lorem ipsum dolor", "\xE4"};
+  std::mt19937 rng(11);
+  for (int round = 0; round < 500; ++round) {
+    Lines lines;
+    std::string expected;
+    int level = 0, saved = 0;
+    for (int n = static_cast<int>(rng() % 300); n > 0; --n) {
+      if (rng() % 6 == 0) {
+        const std::string d = directives[rng() % std::size(directives)];
+        lines.push_back(d);
+        if (d == "%pushident%") saved = level;
+        else if (d == "%popident%") level = saved;
+        else if (d == "%ident% +1") ++level;
+        else if (d == "%ident% -1") --level;
+        else level = d.back() - '0';
+        continue;
+      }
+      const std::string t = texts[rng() % std::size(texts)];
+      lines.push_back(t);
+      bool blank = true;
+      for (char c : t) blank = blank && static_cast<uint8_t>(c) <= 32;
+      if (!blank) expected += std::string(static_cast<size_t>(std::max(level, 0)), '\t') + t + "\r\n";
+    }
+    ASSERT_EQ(Show(Written(testing::List_Of(lines))), Show(expected)) << "round " << round;
+  }
 }
 
 // A level larger than any single piece of TABs.

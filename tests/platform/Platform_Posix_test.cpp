@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "Misc_Utilities.h"
 #include "Tq_Failure.h"
@@ -97,6 +99,31 @@ TEST_F(Posix_Platform_Test, ReadsManyFilesAtOnceInOrder) {
     EXPECT_EQ(reads[static_cast<size_t>(i)].content, std::string(static_cast<size_t>(i), 'x'));
   }
   EXPECT_FALSE(reads.back().exists);
+}
+
+// Files large enough to be read in pieces on several threads come out whole, read from
+// the calling thread and from the platform's own threads (which read them alone).
+TEST_F(Posix_Platform_Test, LargeFilesReadInPieces) {
+  const size_t sizes[] = {(size_t{8} << 20) - 1, size_t{8} << 20, (size_t{9} << 20) + 123};
+  std::vector<std::string> contents;
+  for (size_t size : sizes) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + i / 4096) & 0xFF);
+    Write("big" + std::to_string(contents.size()), bytes);
+    contents.push_back(std::move(bytes));
+  }
+  for (size_t k = 0; k < contents.size(); ++k) {
+    std::string whole, existing;
+    platform_->Read_Whole_File(Path("big" + std::to_string(k)), whole);
+    EXPECT_TRUE(whole == contents[k]) << k;
+    EXPECT_TRUE(platform_->Read_Existing_File(Path("big" + std::to_string(k)), existing));
+    EXPECT_TRUE(existing == contents[k]) << k;
+  }
+  std::vector<std::string> reads(contents.size());
+  platform_->Run_Parallel(reads.size(), [&](size_t k) {
+    platform_->Read_Existing_File(Path("big" + std::to_string(k)), reads[k]);
+  });
+  for (size_t k = 0; k < contents.size(); ++k) EXPECT_TRUE(reads[k] == contents[k]) << k;
 }
 
 TEST_F(Posix_Platform_Test, OldWriteTimesKeepTheirDateAndEvenSeconds) {
