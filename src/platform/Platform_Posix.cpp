@@ -127,7 +127,9 @@ Thread_Pool& Shared_File_Threads() {
 // for the one table's lock. Such work sees only the files it opened itself.
 Thread_Pool& Own_File_Threads() {
   static Thread_Pool pool([] {
-#if defined(__linux__)
+    // ThreadSanitizer counts files by number across the process, and would take the
+    // same number in two tables for a race.
+#if defined(__linux__) && !defined(__SANITIZE_THREAD__)
     unshare(CLONE_FILES);
 #endif
   });
