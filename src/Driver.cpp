@@ -46,14 +46,21 @@ void Run_Passes(Run_Context& run, const std::string& source_name, const std::vec
   }
   Strip_Comment_Lines(source_lines);
   Line_List user_defs;
-  Include_User_Defs(run, source_lines, include_lines, user_defs);
-  Insert_Files(run, source_lines);
-  Insert_Reference_Tags(source_lines);
+  // Every directive and inline function starts with "%": on a page without one the
+  // directive passes have nothing to look for.
+  auto has_percent = [&] { return source_lines.Get_Joined_Text().find('%') != std::string::npos; };
+  bool percent = has_percent();
+  if (percent) {
+    Include_User_Defs(run, source_lines, include_lines, user_defs);
+    Insert_Files(run, source_lines);
+    Insert_Reference_Tags(source_lines);
+    percent = has_percent();
+  }
   // The built-ins, the parameters and the definitions are one ordered list of
   // replacements, run over the page in one go; the inline functions come between the
   // built-ins and the parameters unless no "%" is in the page or a built-in value.
   std::vector<Replace_Step> steps = Builtin_Steps(platform, source_name);
-  bool functions = source_lines.Get_Joined_Text().find('%') != std::string::npos;
+  bool functions = percent;
   for (const Replace_Step& step : steps) functions = functions || step.replacement.find('%') != std::string::npos;
   if (functions) {
     Apply_Steps(source_lines, steps);

@@ -228,8 +228,6 @@ bool Find_Changed_Runs(std::string_view text, Run_Results& runs, std::vector<Cha
 
 }  // namespace
 
-bool Is_Entity_Anchor(uint8_t byte) { return byte == '<' || byte == '>' || byte == '&' || byte >= 0xC4; }
-
 void Apply_Entity_Table(Line_List& source, const Entity_Options& options) {
   // Every row rebuilds the list, whether it finds anything or not.
   source.Normalise_Lines();

@@ -33,8 +33,6 @@ struct Entity_Options {
 // Applies the 19 rows in order over the whole page, exact bytes. Throws Tq_Failure "page too
 // large" when the page would grow past max_bytes.
 void Apply_Entity_Table(Line_List& source, const Entity_Options& options = {});
-// True for '<', '>', '&' and the bytes from 0xC4 on: every row's search holds one.
-bool Is_Entity_Anchor(uint8_t byte);
 // Drops every empty line except an empty first line.
 void Collapse_Blank_Lines(Line_List& source);
 

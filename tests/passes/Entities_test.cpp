@@ -157,6 +157,16 @@ TEST(Apply_Entity_Table, Many_Kinds_Of_Runs) {
   }
 }
 
+// The scan finds a run that may change by its '<', '>' or '&' with a search byte beside
+// it, or by a byte from 0xC4 on: every row must hold one of them.
+TEST(Apply_Entity_Table, Every_Row_Is_Found_By_The_Scan) {
+  for (const TReplaceRec& row : Entity_Table) {
+    const bool by_sign = row.search.size() > 1 && row.search.find_first_of("<>&") != std::string_view::npos;
+    const bool by_letter = row.search.size() == 1 && static_cast<uint8_t>(row.search[0]) >= 0xC4;
+    EXPECT_TRUE(by_sign || by_letter) << row.search;
+  }
+}
+
 // A page looked at in many pieces, in turn and on the system's threads, gives what the
 // replacement engine gives for the whole.
 TEST(Apply_Entity_Table, Pieces_Give_The_Same_Page) {
