@@ -114,25 +114,17 @@ class Run_Results {
   // kNone when the page holds too many kinds of runs or too many long ones.
   uint32_t Find(const char* p, size_t size, size_t room) {
     if (size > kMax_Short) return Add(std::string_view(p, size));
-    // The first eight bytes (or fewer) in one word; longer runs are hashed whole.
-    uint64_t word = 0;
-    if (room >= 8) {
-      std::memcpy(&word, p, 8);
-      if (size < 8) word &= (uint64_t{1} << (8 * size)) - 1;
-    } else {
-      std::memcpy(&word, p, size);
-    }
-    uint64_t h = (word ^ size) * 0x9E3779B97F4A7C15ULL;
-    if (size > 8)
-      for (size_t k = 8; k < size; ++k) h = (h ^ static_cast<uint8_t>(p[k])) * 0x100000001b3ULL;
-    for (size_t i = static_cast<size_t>(h >> 52);; i = (i + 1) & (kSlots - 1)) {
+    const Key key = Key_Of(p, size, room);
+    for (size_t i = Slot_Of(key);; i = (i + 1) & (slots_.size() - 1)) {
       Slot& slot = slots_[i];
-      if (slot.size == size && slot.word == word &&
+      if (slot.size == size && slot.word == key.word &&
           (size <= 8 || entries_[slot.id].run == std::string_view(p, size)))
         return slot.id;
       if (slot.size == 0) {
         const uint32_t id = Add(std::string_view(p, size));
-        if (id != kNone) slot = Slot{word, static_cast<uint32_t>(size), id};
+        if (id == kNone) return id;
+        slot = Slot{key.word, static_cast<uint32_t>(size), id};
+        if (2 * short_count_ > slots_.size()) Grow();
         return id;
       }
     }
@@ -142,7 +134,7 @@ class Run_Results {
   bool Changes(uint32_t id) const { return Of(id).result.size() != Of(id).run.size(); }
 
  private:
-  static constexpr size_t kSlots = 4096, kMax_Entries = 2048, kMax_Short = 64, kMax_Long = 4096;
+  static constexpr size_t kMax_Entries = 2048, kMax_Short = 64, kMax_Long = 4096;
   struct Entry {
     std::string run, result;
   };
@@ -151,6 +143,37 @@ class Run_Results {
     uint32_t size = 0;  // 0: free
     uint32_t id = 0;
   };
+  // A run's first eight bytes (or fewer) in one word, and its hash; longer runs are
+  // hashed whole.
+  struct Key {
+    uint64_t word, hash;
+  };
+  static Key Key_Of(const char* p, size_t size, size_t room) {
+    uint64_t word = 0;
+    if (room >= 8) {
+      std::memcpy(&word, p, 8);
+      if (size < 8) word &= (uint64_t{1} << (8 * size)) - 1;
+    } else {
+      std::memcpy(&word, p, std::min<size_t>(size, 8));
+    }
+    uint64_t h = (word ^ size) * 0x9E3779B97F4A7C15ULL;
+    for (size_t k = 8; k < size; ++k) h = (h ^ static_cast<uint8_t>(p[k])) * 0x100000001b3ULL;
+    return Key{word, h};
+  }
+  size_t Slot_Of(const Key& key) const { return static_cast<size_t>(key.hash >> shift_); }
+  // Doubles the table (a piece with many kinds of runs), up to the most kinds kept.
+  void Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.size() * 2, Slot{});
+    --shift_;
+    for (const Slot& slot : old) {
+      if (slot.size == 0) continue;
+      const std::string& run = entries_[slot.id].run;
+      size_t i = Slot_Of(Key_Of(run.data(), run.size(), run.size()));
+      while (slots_[i].size != 0) i = (i + 1) & (slots_.size() - 1);
+      slots_[i] = slot;
+    }
+  }
   // Works out the result of a run not seen yet (or a long one); kNone past the limits.
   uint32_t Add(std::string_view run) {
     const bool is_long = run.size() > kMax_Short;
@@ -166,7 +189,8 @@ class Run_Results {
   }
   const Entry& Of(uint32_t id) const { return entries_[id]; }
   const std::vector<Replace_Step> steps_ = Entity_Steps();
-  std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
+  std::vector<Slot> slots_ = std::vector<Slot>(256);
+  int shift_ = 64 - 8;  // the hash's top bits number the slots
   std::vector<Entry> entries_;
   size_t short_count_ = 0, long_count_ = 0;
 };
@@ -242,6 +266,7 @@ void Apply_Entity_Table(Line_List& source, const Entity_Options& options) {
     bool found = false;
   };
   std::vector<Piece> pieces;
+  pieces.reserve(n / std::max<size_t>(options.chunk_bytes, 1) + 2);
   for (size_t from = 0; from < n || pieces.empty();) {
     size_t to = n;
     if (n - from > options.chunk_bytes) {
