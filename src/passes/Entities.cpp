@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <string>
 
 #if defined(__SSE2__)
@@ -264,6 +266,7 @@ void Apply_Entity_Table(Line_List& source, const Entity_Options& options) {
     Run_Results runs;
     std::vector<Changed_Run> changed;
     bool found = false;
+    std::exception_ptr failure;
   };
   std::vector<Piece> pieces;
   pieces.reserve(n / std::max<size_t>(options.chunk_bytes, 1) + 2);
@@ -278,15 +281,24 @@ void Apply_Entity_Table(Line_List& source, const Entity_Options& options) {
     pieces.back().to = to;
     from = to;
   }
-  auto look_at = [&](size_t k) {
-    Piece& piece = pieces[k];
-    piece.found = Find_Changed_Runs(std::string_view(joined).substr(piece.from, piece.to - piece.from),
-                                    piece.runs, piece.changed);
+  auto share_out = [&](const std::function<void(size_t)>& work) {
+    if (options.platform != nullptr && pieces.size() > 1)
+      options.platform->Run_Parallel(pieces.size(), work);
+    else
+      for (size_t k = 0; k < pieces.size(); ++k) work(k);
   };
-  if (options.platform != nullptr && pieces.size() > 1)
-    options.platform->Run_Parallel(pieces.size(), look_at);
-  else
-    for (size_t k = 0; k < pieces.size(); ++k) look_at(k);
+  // Work shared out may not throw: a failure (out of memory) is kept and thrown here.
+  share_out([&](size_t k) {
+    Piece& piece = pieces[k];
+    try {
+      piece.found = Find_Changed_Runs(std::string_view(joined).substr(piece.from, piece.to - piece.from),
+                                      piece.runs, piece.changed);
+    } catch (...) {
+      piece.failure = std::current_exception();
+    }
+  });
+  for (const Piece& piece : pieces)
+    if (piece.failure) std::rethrow_exception(piece.failure);
   size_t growth = 0, changes = 0;  // every result is longer than its run
   for (const Piece& piece : pieces) {
     if (!piece.found) {
@@ -310,7 +322,8 @@ void Apply_Entity_Table(Line_List& source, const Entity_Options& options) {
   }
   std::string text;
   Fill_String(text, n + growth, [&](char* out) {
-    auto build = [&](size_t k) {
+    // Building copies bytes only: it cannot fail.
+    share_out([&](size_t k) {
       const Piece& piece = pieces[k];
       char* w = out + out_from[k];
       size_t done = piece.from;
@@ -324,11 +337,7 @@ void Apply_Entity_Table(Line_List& source, const Entity_Options& options) {
         done = start + piece.runs.Run_Size(run.id);
       }
       std::memcpy(w, joined.data() + done, piece.to - done);
-    };
-    if (options.platform != nullptr && pieces.size() > 1)
-      options.platform->Run_Parallel(pieces.size(), build);
-    else
-      for (size_t k = 0; k < pieces.size(); ++k) build(k);
+    });
   });
   source.Take_Joined_Text(std::move(text));
 }
