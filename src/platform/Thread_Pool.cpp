@@ -1,5 +1,8 @@
 #include "platform/Thread_Pool.h"
 
+#include <algorithm>
+#include <system_error>
+
 namespace tq {
 
 namespace {
@@ -27,13 +30,17 @@ void Thread_Pool::Run(size_t count, const std::function<void(size_t)>& work, siz
   std::lock_guard<std::mutex> run(run_mutex_, std::adopt_lock);
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    while (threads_.size() < threads - 1) {
-      const size_t index = threads_.size();
-      threads_.emplace_back([this, index] { Serve(index); });
+    try {
+      while (threads_.size() < threads - 1) {
+        const size_t index = threads_.size();
+        threads_.emplace_back([this, index] { Serve(index); });
+      }
+    } catch (const std::system_error&) {
+      // No more threads to be had: the work goes to those there are.
     }
     work_ = &work;
     count_ = count;
-    helpers_ = threads - 1;
+    helpers_ = std::min(threads - 1, threads_.size());
     finished_ = 0;
     next_ = 0;
     ++round_;
