@@ -5,6 +5,7 @@
 // bit mask once and hands out the set bits.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -90,18 +91,15 @@ class Line_Start_Finder {
   size_t Next(size_t from) {
     if (from >= size_) return size_;
     if (In_Class(static_cast<uint8_t>(text_[from]))) return from;
-    const size_t after = from + 1;
-    if (after < block_ || after >= block_ + 64) {
-      if (after >= size_) return size_;
-      Load(after & ~static_cast<size_t>(63));
-    }
-    uint64_t mask = mask_ & (~uint64_t{0} << (after - block_));
+    // Else the first LF at or after from with such a byte after it.
+    if (from < block_ || from >= block_ + 64) Load(from & ~static_cast<size_t>(63));
+    uint64_t mask = mask_ & (~uint64_t{0} << (from - block_));
     while (mask == 0) {
       if (block_ + 64 >= size_) return size_;
       Load(block_ + 64);
       mask = mask_;
     }
-    return block_ + static_cast<size_t>(__builtin_ctzll(mask));
+    return block_ + static_cast<size_t>(__builtin_ctzll(mask)) + 1;
   }
 
  private:
@@ -111,33 +109,34 @@ class Line_Start_Finder {
       if (b == static_cast<uint8_t>(extra_[i])) return true;
     return false;
   }
+  // Bit i: text[block + i] is an LF and the byte after it (in the text) is in the class.
   void Load(size_t block) {
     block_ = block;
     const char* p = text_ + block;
-    const uint64_t after_lf_before = block == 0 || text_[block - 1] == '\n';
-    uint64_t lf = 0, in_class = 0;
-    if (size_ - block >= 64) {
-      lf = Byte_Mask_64(p, '\n');
+    uint64_t mask = 0;
 #if defined(__SSE2__)
-      const __m128i blank = _mm_set1_epi8(32);
+    if (size_ - block > 64) {
+      const __m128i lf = _mm_set1_epi8('\n'), blank = _mm_set1_epi8(32);
       const __m128i e0 = _mm_set1_epi8(extra_[0]), e1 = _mm_set1_epi8(extra_[1]), e2 = _mm_set1_epi8(extra_[2]);
       for (int i = 0; i < 4; ++i) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-        __m128i m = _mm_cmpeq_epi8(_mm_min_epu8(v, blank), v);
+        const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i + 1));
+        __m128i in_class = _mm_cmpeq_epi8(_mm_min_epu8(after, blank), after);
         if (extra_count_ > 0)
-          m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(v, e0),
-                                           _mm_or_si128(_mm_cmpeq_epi8(v, e1), _mm_cmpeq_epi8(v, e2))));
-        in_class |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(m))) << (16 * i);
+          in_class = _mm_or_si128(in_class, _mm_or_si128(_mm_cmpeq_epi8(after, e0),
+                                                         _mm_or_si128(_mm_cmpeq_epi8(after, e1), _mm_cmpeq_epi8(after, e2))));
+        const __m128i m = _mm_and_si128(_mm_cmpeq_epi8(v, lf), in_class);
+        mask |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(m))) << (16 * i);
       }
-#else
-      for (int i = 0; i < 64; ++i) in_class |= static_cast<uint64_t>(In_Class(static_cast<uint8_t>(p[i]))) << i;
-#endif
-    } else {
-      const size_t count = size_ - block;
-      lf = Byte_Mask_Tail(p, count, '\n');
-      for (size_t i = 0; i < count; ++i) in_class |= static_cast<uint64_t>(In_Class(static_cast<uint8_t>(p[i]))) << i;
+      mask_ = mask;
+      return;
     }
-    mask_ = (lf << 1 | after_lf_before) & in_class;
+#endif
+    const size_t count = std::min<size_t>(64, size_ - block);
+    for (size_t i = 0; i < count; ++i)
+      if (p[i] == '\n' && block + i + 1 < size_ && In_Class(static_cast<uint8_t>(p[i + 1])))
+        mask |= uint64_t{1} << i;
+    mask_ = mask;
   }
   const char* text_;
   size_t size_;

@@ -1,6 +1,7 @@
 #include "text/Pattern_Finder.h"
 
 #include <array>
+#include <string_view>
 
 #include "text/Case_Fold.h"
 
@@ -33,6 +34,17 @@ static_assert([] {
     if (kFold_Sources.count[b] > Byte_Set_Finder::kMax_Bytes) return false;
   return true;
 }());
+// How seldom a byte appears in running text, higher for rarer: the letters by their
+// frequency in English, blanks and line ends most often, other bytes seldom.
+int Rarity(uint8_t b) {
+  static constexpr std::string_view kLetters = "etaoinshrdlcumwfgypbvkjxqz";
+  const uint8_t lower = b >= 'A' && b <= 'Z' ? static_cast<uint8_t>(b + 32) : b;
+  const size_t rank = kLetters.find(static_cast<char>(lower));
+  if (rank != std::string_view::npos) return 1 + static_cast<int>(rank);
+  if (b == ' ' || b == '\r' || b == '\n' || b == '\t') return 0;
+  return static_cast<int>(kLetters.size()) + 1;
+}
+
 }  // namespace
 
 void Pattern_Finder::Reset(std::string_view pattern, bool ignore_case) {
@@ -50,13 +62,13 @@ void Pattern_Finder::Reset(std::string_view pattern, bool ignore_case) {
   const uint8_t head = static_cast<uint8_t>(pattern_[0]);
   if (ignore_case) first_.Reset(kFold_Sources.bytes[head], kFold_Sources.count[head]);
   else first_.Reset(&head, 1);
-  // The probe: the last byte unlike the first, so that runs of names sharing a head stop less.
+  // The probe: the rarest byte unlike the first (by how often it appears in text), the
+  // last of equals, so that common letters and runs of names sharing a head stop less.
   probe_ = 0;
   for (size_t j = n; j-- > 1;)
-    if (pattern_[j] != pattern_[0]) {
+    if (pattern_[j] != pattern_[0] &&
+        (probe_ == 0 || Rarity(static_cast<uint8_t>(pattern_[j])) > Rarity(static_cast<uint8_t>(pattern_[probe_]))))
       probe_ = j;
-      break;
-    }
   auto spellings = [&](uint8_t folded, uint8_t (&out)[2]) {
     const uint8_t* src = ignore_case ? kFold_Sources.bytes[folded] : &folded;
     const int count = ignore_case ? kFold_Sources.count[folded] : 1;
