@@ -1,5 +1,6 @@
 #include "passes/User_Defs.h"
 
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
 
@@ -21,29 +22,32 @@ bool Load_Lines(Platform& platform, const std::string& name, Line_List& list) {
 void Include_User_Defs(Run_Context& run, Line_List& source, Line_List& include_lines,
                        Line_List& user_defs) {
   static constexpr std::string_view kDirective = "%include_usr%";
-  const std::string& text = source.Get_Joined_Text();
-  size_t hit = Find_Lower_Ascii(text, kDirective, 0);
-  if (hit == std::string::npos) return;
-  std::string kept;
-  kept.reserve(text.size());
-  size_t done = 0;  // text before done is settled
-  while (hit != std::string::npos) {
+  if (Find_Lower_Ascii(source.Get_Joined_Text(), kDirective, 0) == std::string::npos) return;
+  // The directive lines that load a file go; the lines between move forward in place.
+  std::string text = source.Release_Joined_Text();
+  char* base = text.data();
+  size_t write = 0, done = 0;  // the lines from done on wait to be moved to write
+  for (size_t hit = Find_Lower_Ascii(text, kDirective, 0); hit != std::string::npos;
+       hit = Find_Lower_Ascii(text, kDirective, done)) {
     const auto [start, next] = Line_Around(text, hit);
-    const std::string_view line = Line_Span{start, next}.In(text);
-    std::string arg = Get_Directive_Arg(line);
-    kept.append(text, done, start - done);
+    const std::string arg = Get_Directive_Arg(Line_Span{start, next}.In(text));
     if (Load_Lines(run.platform, arg, include_lines)) {
       Strip_Comment_Lines(include_lines);
       user_defs.Append_Lines(include_lines);
+      if (write != done) std::memmove(base + write, base + done, start - done);
+      write += start - done;
+      done = next;
     } else {
       run.Warn(">>> (%include_usr%) Warning: include file <" + arg + "> not found!");
-      kept.append(text, start, next - start);
+      // The line stays: it moves with the lines after it.
+      if (write != done) std::memmove(base + write, base + done, next - done);
+      write += next - done;
+      done = next;
     }
-    done = next;
-    hit = Find_Lower_Ascii(text, kDirective, next);
   }
-  kept.append(text, done, std::string::npos);
-  source.Take_Joined_Text(std::move(kept));
+  if (write != done) std::memmove(base + write, base + done, text.size() - done);
+  text.resize(write + text.size() - done);
+  source.Take_Joined_Text(std::move(text));
 }
 
 std::vector<Replace_Step> User_Def_Steps(const Line_List& user_defs) {
