@@ -49,7 +49,8 @@ void Strip_Comment_Lines(Line_List& list) {
     return;
   }
   // One sweep that moves the runs of kept lines forward in place. The script tags are
-  // looked for across the whole text, so a line costs its end and its first byte.
+  // looked for across the whole text and the lines that may be comments are found by their
+  // first byte: the lines in between are not looked at.
   std::string text = list.Release_Joined_Text();
   const std::string_view all(text);
   char* base = text.data();
