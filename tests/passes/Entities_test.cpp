@@ -102,29 +102,24 @@ class Random_Pages {
   size_t max_length_;
 };
 
-// The table applied row by row, each row a replacement of the whole joined text
-// split back into lines, gives exactly what the pass gives.
+// The table applied row by row, each row a replacement of the whole joined text split
+// back into lines, gives exactly what the pass gives: on short pages, and on pages of a
+// few hundred bytes with runs of the rows' bytes longer than a vector block and than the
+// remembered runs, and bytes from 0xC4 on that no row searches for.
 TEST(Apply_Entity_Table, Matches_Row_By_Row_Replacement) {
-  Random_Pages pages(" <>&.[]=x\xE4\xC4\xDF\r\n", 1234);
-  for (int round = 0; round < 5000; ++round) {
-    Line_List list;
-    Lines lines;
-    pages.Next(list, lines);
-    const std::string before = Show(lines);
-    for (const TReplaceRec& row : Entity_Table)
-      lines = testing::Model_Replace_In_List(lines, row.search, row.replacement, false);
-    Apply_Entity_Table(list);
-    ASSERT_EQ(Show(Lines_Of(list)), Show(lines)) << "page " << before;
-    ASSERT_EQ(Show(list.Get_Joined_Text()), Show(testing::Model_Join(lines))) << "page " << before;
-  }
-}
-
-// The same on pages of a few hundred bytes: runs of the rows' bytes longer than a vector
-// block and than the remembered runs, bytes from 0xC4 on that no row searches for, lines.
-TEST(Apply_Entity_Table, Matches_Row_By_Row_Replacement_On_Long_Pages) {
-  for (const char* alphabet : {" <>&.[]=x\xE4\xC4\xDF\xE9\xFF\r\n", "  <<>>&.=\xF6\xC5x", " <\n"}) {
-    Random_Pages pages(alphabet, 77, 400);
-    for (int round = 0; round < 2000; ++round) {
+  const struct {
+    const char* alphabet;
+    size_t max_length;
+    int rounds;
+  } kinds[] = {
+      {" <>&.[]=x\xE4\xC4\xDF\r\n", 40, 5000},
+      {" <>&.[]=x\xE4\xC4\xDF\xE9\xFF\r\n", 400, 2000},
+      {"  <<>>&.=\xF6\xC5x", 400, 2000},
+      {" <\n", 400, 2000},
+  };
+  for (const auto& kind : kinds) {
+    Random_Pages pages(kind.alphabet, 1234, kind.max_length);
+    for (int round = 0; round < kind.rounds; ++round) {
       Line_List list;
       Lines lines;
       pages.Next(list, lines);
@@ -132,6 +127,7 @@ TEST(Apply_Entity_Table, Matches_Row_By_Row_Replacement_On_Long_Pages) {
       for (const TReplaceRec& row : Entity_Table)
         lines = testing::Model_Replace_In_List(lines, row.search, row.replacement, false);
       Apply_Entity_Table(list);
+      ASSERT_EQ(Show(Lines_Of(list)), Show(lines)) << "page " << before;
       ASSERT_EQ(Show(list.Get_Joined_Text()), Show(testing::Model_Join(lines))) << "page " << before;
     }
   }
