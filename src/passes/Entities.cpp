@@ -63,6 +63,18 @@ const Entity_Bytes kEntity_Bytes = Make_Entity_Bytes();
 struct Block_Classes {
   uint64_t anchor, search, high;
 };
+// The classes of the count (at most 64) bytes at block, one by one.
+Block_Classes Classify_Tail(const char* block, size_t count) {
+  Block_Classes c{0, 0, 0};
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t b = static_cast<uint8_t>(block[i]);
+    c.anchor |= static_cast<uint64_t>(b == '<' || b == '>' || b == '&') << i;
+    c.search |= static_cast<uint64_t>(kEntity_Bytes.run_byte[b]) << i;
+    c.high |= static_cast<uint64_t>(b >= 0xC4) << i;
+  }
+  return c;
+}
+
 inline Block_Classes Classify_64(const char* block) {
   Block_Classes c{0, 0, 0};
 #if defined(__SSE2__)
@@ -84,25 +96,8 @@ inline Block_Classes Classify_64(const char* block) {
     c.high |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(high))) << shift;
   }
 #else
-  for (int i = 0; i < 64; ++i) {
-    const uint8_t b = static_cast<uint8_t>(block[i]);
-    c.anchor |= static_cast<uint64_t>(b == '<' || b == '>' || b == '&') << i;
-    c.search |= static_cast<uint64_t>(kEntity_Bytes.run_byte[b]) << i;
-    c.high |= static_cast<uint64_t>(b >= 0xC4) << i;
-  }
+  c = Classify_Tail(block, 64);
 #endif
-  return c;
-}
-
-// The same for the count (below 64) bytes at block.
-Block_Classes Classify_Tail(const char* block, size_t count) {
-  Block_Classes c{0, 0, 0};
-  for (size_t i = 0; i < count; ++i) {
-    const uint8_t b = static_cast<uint8_t>(block[i]);
-    c.anchor |= static_cast<uint64_t>(b == '<' || b == '>' || b == '&') << i;
-    c.search |= static_cast<uint64_t>(kEntity_Bytes.run_byte[b]) << i;
-    c.high |= static_cast<uint64_t>(b >= 0xC4) << i;
-  }
   return c;
 }
 

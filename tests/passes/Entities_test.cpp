@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -154,8 +155,15 @@ TEST(Apply_Entity_Table, Many_Kinds_Of_Runs) {
 }
 
 // The scan finds a run that may change by its '<', '>' or '&' with a search byte beside
-// it, or by a byte from 0xC4 on: every row must hold one of them.
+// it, or by a byte from 0xC4 on: every row must hold one of them. Its vector compares
+// know the search bytes below 0xC4 by name.
 TEST(Apply_Entity_Table, Every_Row_Is_Found_By_The_Scan) {
+  std::string below_c4;
+  for (const TReplaceRec& row : Entity_Table)
+    for (char c : row.search)
+      if (static_cast<uint8_t>(c) < 0xC4 && below_c4.find(c) == std::string::npos) below_c4 += c;
+  std::sort(below_c4.begin(), below_c4.end());
+  EXPECT_EQ(below_c4, " &.<=>[]");
   for (const TReplaceRec& row : Entity_Table) {
     const bool by_sign = row.search.size() > 1 && row.search.find_first_of("<>&") != std::string_view::npos;
     const bool by_letter = row.search.size() == 1 && static_cast<uint8_t>(row.search[0]) >= 0xC4;
