@@ -1,8 +1,9 @@
-// Finding the line feeds of a long text in order, 64 bytes at a time.
+// Finding the line feeds, and the lines that start with given bytes, of a long text in
+// order, 64 bytes at a time.
 //
 // A page of tens of megabytes holds about a line every 60 bytes; one memchr call per
-// line costs more in calls than in scanning. Lf_Finder turns each 64-byte block into a
-// bit mask once and hands out the set bits.
+// line costs more in calls than in scanning. The finders turn each 64-byte block into a
+// bit mask once and hand out the set bits.
 #pragma once
 
 #include <algorithm>
@@ -15,7 +16,14 @@
 
 namespace tq {
 
-// Bit i set when block[i] == byte, for the 64 bytes at block (all readable).
+// Bit i set when block[i] == byte, for the count (at most 64) bytes at block, one by one.
+inline uint64_t Byte_Mask_Tail(const char* block, size_t count, char byte) {
+  uint64_t mask = 0;
+  for (size_t i = 0; i < count; ++i) mask |= static_cast<uint64_t>(block[i] == byte) << i;
+  return mask;
+}
+
+// The same for the 64 bytes at block, with vector compares where the target has them.
 inline uint64_t Byte_Mask_64(const char* block, char byte) {
 #if defined(__SSE2__)
   const __m128i b = _mm_set1_epi8(byte);
@@ -26,17 +34,8 @@ inline uint64_t Byte_Mask_64(const char* block, char byte) {
   }
   return mask;
 #else
-  uint64_t mask = 0;
-  for (int i = 0; i < 64; ++i) mask |= static_cast<uint64_t>(block[i] == byte) << i;
-  return mask;
+  return Byte_Mask_Tail(block, 64, byte);
 #endif
-}
-
-// The same for the count (below 64) bytes at block.
-inline uint64_t Byte_Mask_Tail(const char* block, size_t count, char byte) {
-  uint64_t mask = 0;
-  for (size_t i = 0; i < count; ++i) mask |= static_cast<uint64_t>(block[i] == byte) << i;
-  return mask;
 }
 
 // Positions of one byte value in text[0, size), asked for in increasing order.
