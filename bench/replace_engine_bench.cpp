@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "passes/Entities.h"
 #include "text/Replace_Engine.h"
 #include "text/Replace_Engine_Internal.h"
 
@@ -36,7 +37,11 @@ class Text_Maker {
     switch (Pick(12)) {
       case 0: return "<p>";
       case 1: return "</p>";
-      case 2: return "<a href=\"" + Word() + ".html\">";
+      case 2: {
+        std::string link = "<a href=\"";
+        link.append(Word()).append(".html\">");
+        return link;
+      }
       case 3: return "</a>";
       case 4: return Word() + ",";
       case 5: return Word() + ".";
@@ -46,7 +51,10 @@ class Text_Maker {
   std::string Value(size_t min_len, size_t max_len) {
     std::string v;
     const size_t len = min_len + Pick(max_len - min_len + 1);
-    while (v.size() < len) v += (v.empty() ? "" : " ") + Word();
+    while (v.size() < len) {
+      if (!v.empty()) v += ' ';
+      v += Word();
+    }
     v.resize(len);
     return v;
   }
@@ -57,6 +65,18 @@ class Text_Maker {
 
 // A page of lines of words and markup holding about `total` names out of the first `names`,
 // some in upper case.
+// Appends a token and a blank, or a line end once the line passes 70 bytes.
+void Append_Token(std::string& page, size_t& line, const std::string& token) {
+  page += token;
+  line += token.size() + 1;
+  if (line > 70) {
+    page += "\r\n";
+    line = 0;
+  } else {
+    page += ' ';
+  }
+}
+
 std::string Make_Macro_Page(int names, size_t total) {
   Text_Maker m(42);
   std::string page;
@@ -71,16 +91,12 @@ std::string Make_Macro_Page(int names, size_t total) {
       std::string name = Name(static_cast<int>(m.Pick(static_cast<size_t>(names))));
       if (m.Pick(10) == 0)
         for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
-      token = m.Pick(4) == 0 ? token + " " + name : name;
+      if (m.Pick(4) == 0)
+        token.append(" ").append(name);
+      else
+        token = name;
     }
-    page += token;
-    line += token.size() + 1;
-    if (line > 70) {
-      page += "\r\n";
-      line = 0;
-    } else {
-      page += ' ';
-    }
+    Append_Token(page, line, token);
   }
   return page;
 }
@@ -91,24 +107,12 @@ std::vector<Replace_Step> Make_Macro_Steps(int names, const char* prefix = "name
   std::vector<Replace_Step> steps;
   for (int i = 0; i < names; ++i) {
     std::string value = m.Value(10, 30);
-    if (m.Pick(10) == 0) value += " " + Name(static_cast<int>(m.Pick(static_cast<size_t>(names))));
+    if (m.Pick(10) == 0) value.append(" ").append(Name(static_cast<int>(m.Pick(static_cast<size_t>(names)))));
     char buf[32];
     std::snprintf(buf, sizeof buf, "$%s%04d$", prefix, i);
     steps.push_back({buf, value, true});
   }
   return steps;
-}
-
-std::vector<Replace_Step> Entity_Steps() {
-  return {
-      {"\xE4", "&auml;", false},  {"\xF6", "&ouml;", false},  {"\xFC", "&uuml;", false},
-      {"\xC4", "&Auml;", false},  {"\xD6", "&Ouml;", false},  {"\xDC", "&Uuml;", false},
-      {"\xDF", "&szlig;", false}, {" < ", " &lt; ", false},   {" > ", " &gt; ", false},
-      {" & ", " &amp; ", false},  {" <> ", " &lt;&gt; ", false}, {" <= ", " &lt;= ", false},
-      {" >= ", " &gt;= ", false}, {"<.", "&lt;.", false},     {".>", ".&gt;", false},
-      {"[<", "[&lt;", false},     {">]", "&gt;]", false},     {"<<", "&lt;&lt;", false},
-      {">>", "&gt;&gt;", false},
-  };
 }
 
 // HTML-ish lines with some German words and a few comparison signs.
@@ -123,14 +127,7 @@ std::string Make_Html_Page() {
     std::string token = m.Filler();
     if (m.Pick(50) == 0) token = german[m.Pick(std::size(german))];
     if (m.Pick(400) == 0) token += signs[m.Pick(std::size(signs))];
-    page += token;
-    line += token.size() + 1;
-    if (line > 70) {
-      page += "\r\n";
-      line = 0;
-    } else {
-      page += ' ';
-    }
+    Append_Token(page, line, token);
   }
   return page;
 }
@@ -204,24 +201,23 @@ void BM_Value_Repeating_A_Later_Search(benchmark::State& state) {
   for (int i = 0; i < 1000; ++i) value += "$b$";
   Run_Steps(state, page, {{"$a$", value, true}, {"$b$", "b", true}});
 }
-void BM_Million_Steps_Small_Text(benchmark::State& state) {
-  const std::string page = "a line with $n0000017$ and $n0999999$ and $n0500000$\r\n";
+// A line naming three of a million names.
+const std::string kMillion_Names_Line = "a line with $n0000017$ and $n0999999$ and $n0500000$\r\n";
+std::vector<Replace_Step> Million_Steps() {
   std::vector<Replace_Step> steps;
   for (int i = 0; i < 1'000'000; ++i) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "$n%07d$", i);
     steps.push_back({buf, "v", true});
   }
-  Run_Steps(state, page, steps);
+  return steps;
+}
+void BM_Million_Steps_Small_Text(benchmark::State& state) {
+  Run_Steps(state, kMillion_Names_Line, Million_Steps());
 }
 void BM_Million_Steps_Engine(benchmark::State& state) {
-  const std::string page = "a line with $n0000017$ and $n0999999$ and $n0500000$\r\n";
-  std::vector<Replace_Step> steps;
-  for (int i = 0; i < 1'000'000; ++i) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "$n%07d$", i);
-    steps.push_back({buf, "v", true});
-  }
+  const std::string& page = kMillion_Names_Line;
+  const std::vector<Replace_Step> steps = Million_Steps();
   std::string text;
   for (auto _ : state) {
     text = page;
