@@ -11,6 +11,7 @@
 #include "Tq_Failure.h"
 #include "text/Case_Fold.h"
 #include "text/Line_Scan.h"
+#include "text/Pattern_Finder.h"
 #include "text/Text_Ops.h"
 
 namespace tq {
@@ -190,8 +191,13 @@ void Line_List::Normalise_Lines() {
 
 void Line_List::Replace_In_List(std::string_view search, std::string_view replacement,
                                 bool ignore_case) {
-  size_t p = Find_Text(text_, search, 0, ignore_case);
-  if (p == std::string_view::npos) {
+  Pattern_Finder finder;
+  if (!search.empty()) finder.Reset(search, ignore_case);
+  auto find = [&](size_t from) {
+    return search.empty() ? Pattern_Finder::kNone : finder.Find(text_.data(), text_.size(), from);
+  };
+  size_t p = find(0);
+  if (p == Pattern_Finder::kNone) {
     if (split_pending_) Set_From_Text(std::string(text_));
     return;
   }
@@ -199,8 +205,7 @@ void Line_List::Replace_In_List(std::string_view search, std::string_view replac
   if (replacement.size() > search.size()) {
     // A growing page is measured before it is built, and gets its exact size.
     size_t count = 0;
-    for (size_t q = p; q != std::string_view::npos; q = Find_Text(text_, search, q + search.size(), ignore_case))
-      ++count;
+    for (size_t q = p; q != Pattern_Finder::kNone; q = find(q + search.size())) ++count;
     const size_t growth = replacement.size() - search.size();
     if (count > (kMax_Page_Bytes - std::min(kMax_Page_Bytes, text_.size())) / growth)
       throw Tq_Failure("page too large", "Replace_In_List", "The page would grow past 1 GiB.");
@@ -209,11 +214,11 @@ void Line_List::Replace_In_List(std::string_view search, std::string_view replac
   std::string result;
   result.reserve(result_size);
   size_t done = 0;
-  while (p != std::string_view::npos) {
+  while (p != Pattern_Finder::kNone) {
     result.append(text_, done, p - done);
     result.append(replacement);
     done = p + search.size();
-    p = Find_Text(text_, search, done, ignore_case);
+    p = find(done);
   }
   result.append(text_, done, std::string::npos);
   // A search or replacement holding a break can leave lone CRs or LFs in the result.

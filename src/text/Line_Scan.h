@@ -86,9 +86,19 @@ class Line_Start_Finder {
 
   // The first such line start at or after from, or size. from is the start of a line; the
   // text before it may have been changed since the last call (a pass that moves lines
-  // forward in place). Asking in increasing order reads every block once.
+  // forward in place). Asking in increasing order reads every block once: an answer is
+  // kept, and a later question that it still answers (no such line between the two) is
+  // not scanned again, however many lines the caller looks at in between.
   size_t Next(size_t from) {
     if (from >= size_) return size_;
+    if (asked_ <= from && from <= found_) return found_;
+    asked_ = from;
+    found_ = Scan(from);
+    return found_;
+  }
+
+ private:
+  size_t Scan(size_t from) {
     if (In_Class(static_cast<uint8_t>(text_[from]))) return from;
     // Else the first LF at or after from with such a byte after it.
     if (from < block_ || from >= block_ + 64) Load(from & ~static_cast<size_t>(63));
@@ -101,7 +111,6 @@ class Line_Start_Finder {
     return block_ + static_cast<size_t>(__builtin_ctzll(mask)) + 1;
   }
 
- private:
   bool In_Class(uint8_t b) const {
     if (b <= 32) return true;
     for (int i = 0; i < extra_count_; ++i)
@@ -143,6 +152,7 @@ class Line_Start_Finder {
   int extra_count_ = 0;
   size_t block_ = 0;
   uint64_t mask_ = 0;
+  size_t asked_ = 1, found_ = 0;  // the last question and its answer; none yet
 };
 
 }  // namespace tq

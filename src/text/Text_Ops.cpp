@@ -2,23 +2,24 @@
 
 #include <cstring>
 
+#include "text/Byte_Scan.h"
 #include "text/Case_Fold.h"
+#include "text/Pattern_Finder.h"
 
 namespace tq {
 
 namespace {
 
-// Finds the first position at or after from whose byte is a or b.
+// Finds the first position at or after from whose byte is a or b, in one pass over the
+// bytes up to it.
 size_t Find_Either(std::string_view text, size_t from, uint8_t a, uint8_t b) {
   if (from >= text.size()) return std::string_view::npos;
-  const char* base = text.data();
-  size_t n = text.size() - from;
-  const void* pa = std::memchr(base + from, a, n);
-  if (a == b) return pa ? static_cast<size_t>(static_cast<const char*>(pa) - base) : std::string_view::npos;
-  size_t limit = pa ? static_cast<size_t>(static_cast<const char*>(pa) - base) - from : n;
-  const void* pb = std::memchr(base + from, b, limit);
-  if (pb) return static_cast<size_t>(static_cast<const char*>(pb) - base);
-  return pa ? static_cast<size_t>(static_cast<const char*>(pa) - base) : std::string_view::npos;
+  const uint8_t pair[2] = {a, b};
+  Byte_Set_Finder finder;
+  finder.Reset(pair, a == b ? 1 : 2);
+  const auto* base = reinterpret_cast<const uint8_t*>(text.data());
+  const uint8_t* hit = finder.Find(base + from, base + text.size());
+  return hit == base + text.size() ? std::string_view::npos : static_cast<size_t>(hit - base);
 }
 
 size_t Find_Folded(std::string_view text, std::string_view needle, size_t from,
@@ -42,16 +43,19 @@ size_t Find_Folded(std::string_view text, std::string_view needle, size_t from,
 
 std::string Replace_Generic(std::string_view text, std::string_view search,
                             std::string_view replacement, bool ignore_case) {
-  size_t p = Find_Text(text, search, 0, ignore_case);
-  if (p == std::string_view::npos) return std::string(text);
+  if (search.empty()) return std::string(text);
+  Pattern_Finder finder;
+  finder.Reset(search, ignore_case);
+  size_t p = finder.Find(text.data(), text.size(), 0);
+  if (p == Pattern_Finder::kNone) return std::string(text);
   std::string result;
   result.reserve(text.size());
   size_t done = 0;
-  while (p != std::string_view::npos) {
+  while (p != Pattern_Finder::kNone) {
     result.append(text.data() + done, p - done);
     result.append(replacement);
     done = p + search.size();
-    p = Find_Text(text, search, done, ignore_case);
+    p = finder.Find(text.data(), text.size(), done);
   }
   result.append(text.data() + done, text.size() - done);
   return result;
