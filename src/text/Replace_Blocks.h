@@ -16,9 +16,11 @@ namespace tq {
 
 class Block_Rewriter {
  public:
-  // Blocks of about block_bytes; neighbouring blocks' order labels start 2^label_bits apart.
+  // Blocks of about block_bytes, and never shorter than the longest search: a change
+  // rescans the longest search's length around it, which must stay within a few blocks.
+  // Neighbouring blocks' order labels start 2^label_bits apart.
   Block_Rewriter(Replace_Plan& plan, size_t block_bytes, int label_bits)
-      : plan_(plan), block_bytes_(std::max<size_t>(block_bytes, 1)),
+      : plan_(plan), block_bytes_(std::max({block_bytes, plan.Context() + 1, size_t{1}})),
         label_bits_(std::clamp(label_bits, 0, 32)) {}
 
   // Applies the steps from first_step on to the unit; true when it changed, its new text then

@@ -139,16 +139,36 @@ void Short_Unit_Rewriter::Find_Edge_Candidates(size_t a, size_t r, uint32_t from
   Sort(edge_);
 }
 
-// Orders candidates by start (they come nearly ordered) and drops copies.
+// Orders candidates by start and key, and drops copies. The lists mostly come nearly in order
+// and go by insertion; one far from it (many keys ending at each position, as with names that
+// are prefixes of each other) is counted out by start instead and each run of one start
+// ordered by key, so that no list costs more than about its length.
 void Short_Unit_Rewriter::Sort(std::vector<Replace_Candidate>& list) {
   auto before = [](const Replace_Candidate& x, const Replace_Candidate& y) {
     return x.start != y.start ? x.start < y.start : x.key < y.key;
   };
-  for (size_t i = 1; i < list.size(); ++i) {
+  size_t moves = 0;
+  const size_t budget = 4 * list.size() + 64;
+  for (size_t i = 1; i < list.size() && moves <= budget; ++i) {
     const Replace_Candidate c = list[i];
     size_t j = i;
     for (; j > 0 && before(c, list[j - 1]); --j) list[j] = list[j - 1];
     list[j] = c;
+    moves += i - j;
+  }
+  if (moves > budget) {
+    uint32_t top = 0;
+    for (const Replace_Candidate& c : list) top = std::max(top, c.start);
+    counts_.assign(size_t{top} + 2, 0);
+    for (const Replace_Candidate& c : list) ++counts_[c.start + 1];
+    for (size_t s = 1; s < counts_.size(); ++s) counts_[s] += counts_[s - 1];
+    sorted_.resize(list.size());
+    for (const Replace_Candidate& c : list) sorted_[counts_[c.start]++] = c;
+    list.swap(sorted_);
+    for (size_t a = 0, b; a < list.size(); a = b) {
+      for (b = a + 1; b < list.size() && list[b].start == list[a].start;) ++b;
+      if (b - a > 1) std::sort(list.begin() + static_cast<long>(a), list.begin() + static_cast<long>(b), before);
+    }
   }
   list.erase(std::unique(list.begin(), list.end(),
                          [](const Replace_Candidate& x, const Replace_Candidate& y) {

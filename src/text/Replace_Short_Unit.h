@@ -29,12 +29,13 @@ class Short_Unit_Rewriter {
   void Rescan(uint32_t from);
   void Update_Candidates(uint32_t k);
   void Find_Edge_Candidates(size_t a, size_t r, uint32_t from);
-  static void Sort(std::vector<Replace_Candidate>& list);
+  void Sort(std::vector<Replace_Candidate>& list);
 
   Replace_Plan& plan_;
   const size_t max_bytes_;
   uint32_t resume_from_ = kNo_Step;
-  std::vector<Replace_Candidate> candidates_, next_, edge_;
+  std::vector<Replace_Candidate> candidates_, next_, edge_, sorted_;
+  std::vector<uint32_t> counts_;
   std::vector<size_t> hits_;
   std::string text_, scratch_;  // the unit's bytes are the first size_ of text_
   size_t size_ = 0;

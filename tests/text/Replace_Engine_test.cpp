@@ -203,6 +203,15 @@ TEST(Replace_Steps, Long_Units_Against_Literal) {
   chain[0].replacement = names_value;
   std::string repeated;
   for (int i = 0; i < 1000; ++i) repeated += "$b$";
+  // Names that are prefixes of each other: every position ends many of them, so the
+  // candidates come far out of order; both orders of the names, on short and long runs.
+  std::vector<Replace_Step> prefixes, prefixes_reversed;
+  for (int k = 1; k <= 64; ++k) prefixes.push_back({std::string(k, 'a'), k % 5 == 0 ? "a" : "b", k % 2 == 0});
+  prefixes_reversed.assign(prefixes.rbegin(), prefixes.rend());
+  std::string short_runs;
+  for (int i = 1; i < 200; ++i) short_runs += std::string(static_cast<size_t>(i * 7 % 1000), i % 3 ? 'a' : 'A') + " ";
+  // A name far longer than a block, over a run of its bytes.
+  const std::string long_name(3000, 'x');
   const Table_Case cases[] = {
       {"a run rewritten twice", std::string(20000, 'a'),
        {{"a", "b", false}, {"bb", "c", false}, {"c", "", false}, {"b", "dd", false}}, ""},
@@ -210,6 +219,10 @@ TEST(Replace_Steps, Long_Units_Against_Literal) {
        {{"$a$", repeated, true}, {"$b$", "b", true}}, ""},
       {"a unit growing past its blocks", "$a$", chain, ""},
       {"names joined without a gap", many_names, chain, ""},
+      {"prefix names, short first", short_runs + std::string(5000, 'a'), prefixes, ""},
+      {"prefix names, long first", short_runs + std::string(5000, 'a'), prefixes_reversed, ""},
+      {"a long name over its run", std::string(20000, 'x') + "y" + std::string(9001, 'x'),
+       {{long_name, "z", false}, {"xz", "x", false}, {"zx", long_name, false}, {"x", "", false}}, ""},
   };
   const std::vector<Named_Runner> runners = {
       {"public", [](std::string& t, const std::vector<Replace_Step>& st,
