@@ -110,7 +110,7 @@ class Run_Results {
   // The number of the result of the size bytes at p (room bytes from p are readable);
   // kNone when the page holds too many kinds of runs or too many long ones.
   uint32_t Find(const char* p, size_t size, size_t room) {
-    if (size > kMax_Short) return Add(std::string_view(p, size));
+    if (size > kMax_Keyed) return Add(std::string_view(p, size));
     const Key key = Key_Of(p, size, room);
     for (size_t i = Slot_Of(key);; i = (i + 1) & (slots_.size() - 1)) {
       Slot& slot = slots_[i];
@@ -121,7 +121,7 @@ class Run_Results {
         const uint32_t id = Add(std::string_view(p, size));
         if (id == kNone) return id;
         slot = Slot{key.word, static_cast<uint32_t>(size), id};
-        if (2 * short_count_ > slots_.size()) Grow();
+        if (2 * keyed_count_ > slots_.size()) Grow();
         return id;
       }
     }
@@ -131,7 +131,9 @@ class Run_Results {
   bool Changes(uint32_t id) const { return Of(id).result.size() != Of(id).run.size(); }
 
  private:
-  static constexpr size_t kMax_Entries = 2048, kMax_Short = 64, kMax_Long = 4096;
+  // Runs up to kMax_Keyed bytes are looked up by their bytes (a page may repeat a long run
+  // on every line); the short ones are worked out pass by pass, the others by the engine.
+  static constexpr size_t kMax_Entries = 2048, kMax_Short = 64, kMax_Keyed = 1024, kMax_Long = 4096;
   struct Entry {
     std::string run, result;
   };
@@ -173,14 +175,15 @@ class Run_Results {
   }
   // Works out the result of a run not seen yet (or a long one); kNone past the limits.
   uint32_t Add(std::string_view run) {
-    const bool is_long = run.size() > kMax_Short;
-    if (is_long ? long_count_ == kMax_Long : short_count_ == kMax_Entries) return kNone;
-    ++(is_long ? long_count_ : short_count_);
+    const bool keyed = run.size() <= kMax_Keyed;
+    if (keyed ? keyed_count_ == kMax_Entries : long_count_ == kMax_Long) return kNone;
+    ++(keyed ? keyed_count_ : long_count_);
     Entry entry{std::string(run), std::string(run)};
-    if (is_long)
+    if (run.size() > kMax_Short)
       Apply_Replace_Steps(entry.result, steps_);
     else
       Apply_Replace_Steps_Literal(entry.result, steps_);
+    entry.result.shrink_to_fit();  // thousands of results are kept: none keeps a reserve
     entries_.push_back(std::move(entry));
     return static_cast<uint32_t>(entries_.size() - 1);
   }
@@ -189,7 +192,7 @@ class Run_Results {
   std::vector<Slot> slots_ = std::vector<Slot>(256);
   int shift_ = 64 - 8;  // the hash's top bits number the slots
   std::vector<Entry> entries_;
-  size_t short_count_ = 0, long_count_ = 0;
+  size_t keyed_count_ = 0, long_count_ = 0;
 };
 
 // A run that changes: where it starts and the number of its result.
@@ -297,6 +300,7 @@ void Apply_Entity_Table(Line_List& source, const Entity_Options& options) {
   size_t growth = 0, changes = 0;  // every result is longer than its run
   for (const Piece& piece : pieces) {
     if (!piece.found) {
+      std::vector<Piece>().swap(pieces);  // what the pieces found is not needed
       Apply_Steps(source, Entity_Steps(), options.max_bytes);
       return;
     }
