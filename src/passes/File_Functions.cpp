@@ -66,7 +66,7 @@ std::string Expand_In_Line(Platform& platform, std::string line, const File_Func
   std::string out;
   out.reserve(line.size());
   std::string rest(line.rbegin(), line.rend());
-  line.clear();
+  std::string().swap(line);  // a long line is held once, reversed
   auto at = [&](size_t i) { return rest[rest.size() - 1 - i]; };
   auto name_at = [&](size_t i) {
     for (size_t k = 0; k < n; ++k)
@@ -91,10 +91,10 @@ std::string Expand_In_Line(Platform& platform, std::string line, const File_Func
     while (q + 1 < rest.size() && !(at(q) == ')' && at(q + 1) == '%')) ++q;
     if (q + 1 >= rest.size() || q == p + n) break;  // not a complete call
     --budget;
-    std::string argument(Strip_Quote_Pair(front(p + n, q - p - n)));
+    std::string result = Eval_File_Function(platform, std::string(Strip_Quote_Pair(front(p + n, q - p - n))),
+                                            function.kind);
     std::string kept = front(0, p);
     rest.resize(rest.size() - (q + 2));
-    std::string result = Eval_File_Function(platform, argument, function.kind);
     rest.append(result.rbegin(), result.rend());
     rest.append(kept.rbegin(), kept.rend());
   }
@@ -131,7 +131,7 @@ void Expand_File_Functions(Platform& platform, Line_List& source) {
     }
     std::string line(view);
     for (const File_Function& f : kFile_Functions) line = Expand_In_Line(platform, std::move(line), f);
-    if (changed.empty()) joined.reserve(text.size() + line.size());
+    if (changed.empty()) joined.reserve(text.size() - view.size() + line.size());
     joined.append(text, done, start - done);
     breaks = breaks || line.find_first_of(std::string_view("\r\n", 2)) != std::string::npos;
     changed.emplace_back(joined.size(), joined.size() + line.size() + 2);
