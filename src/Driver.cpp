@@ -59,16 +59,20 @@ void Run_Passes(Run_Context& run, const std::string& source_name, const std::vec
   // The built-ins, the parameters and the definitions are one ordered list of
   // replacements, run over the page in one go; the inline functions come between the
   // built-ins and the parameters unless no "%" is in the page or a built-in value.
-  std::vector<Replace_Step> steps = Builtin_Steps(platform, source_name);
+  Replace_Step_List steps = Builtin_Steps(platform, source_name);
   bool functions = percent;
-  for (const Replace_Step& step : steps) functions = functions || step.replacement.find('%') != std::string::npos;
+  for (size_t k = 0; k < steps.Size(); ++k)
+    functions = functions || steps[k].replacement.find('%') != std::string_view::npos;
   if (functions) {
     Apply_Steps(source_lines, steps);
-    steps.clear();
+    steps = Replace_Step_List();
     Expand_File_Functions(platform, source_lines);
   }
-  for (auto&& more : {Parameter_Steps(params), User_Def_Steps(user_defs)})
-    steps.insert(steps.end(), more.begin(), more.end());
+  steps.Append(Parameter_Steps(params));
+  // The definitions are needed only as steps from here on: a million of them are held once.
+  include_lines.Clear_Lines();
+  Add_User_Def_Steps(user_defs, steps);
+  user_defs.Clear_Lines();
   Apply_Steps(source_lines, steps);
   Entity_Options entity_options;
   entity_options.platform = &platform;

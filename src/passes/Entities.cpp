@@ -188,7 +188,7 @@ class Run_Results {
     return static_cast<uint32_t>(entries_.size() - 1);
   }
   const Entry& Of(uint32_t id) const { return entries_[id]; }
-  const std::vector<Replace_Step> steps_ = Entity_Steps();
+  const Replace_Step_List steps_{Entity_Steps()};
   std::vector<Slot> slots_ = std::vector<Slot>(256);
   int shift_ = 64 - 8;  // the hash's top bits number the slots
   std::vector<Entry> entries_;

@@ -8,14 +8,15 @@ namespace {
 bool Holds_Break(std::string_view t) { return t.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
 }  // namespace
 
-void Apply_Steps(Line_List& list, const std::vector<Replace_Step>& steps, size_t max_bytes) {
-  if (steps.empty()) return;
+void Apply_Steps(Line_List& list, const Replace_Step_List& steps, size_t max_bytes) {
+  if (steps.Empty()) return;
   bool plain = !list.Split_Pending();
-  for (const Replace_Step& step : steps)
-    plain = plain && !Holds_Break(step.search) && !Holds_Break(step.replacement);
+  for (size_t k = 0; k < steps.Size() && plain; ++k)
+    plain = !Holds_Break(steps[k].search) && !Holds_Break(steps[k].replacement);
   if (!plain) {
     // A break splits lines at the step that brings it: the steps run one by one.
-    for (const Replace_Step& step : steps) list.Replace_In_List(step.search, step.replacement, step.ignore_case);
+    for (size_t k = 0; k < steps.Size(); ++k)
+      list.Replace_In_List(steps[k].search, steps[k].replacement, steps[k].ignore_case);
     return;
   }
   // Without breaks every rebuild of the list gives back the text it was given, so the

@@ -12,6 +12,6 @@ namespace tq {
 // when no search or replacement holds a line break and no line holds one of its own,
 // else one step after the other. The one-scan path fails past max_bytes, the other past
 // the fixed page limit.
-void Apply_Steps(Line_List& list, const std::vector<Replace_Step>& steps, size_t max_bytes = kMax_Page_Bytes);
+void Apply_Steps(Line_List& list, const Replace_Step_List& steps, size_t max_bytes = kMax_Page_Bytes);
 
 }  // namespace tq

@@ -2,14 +2,26 @@
 
 #include <cstring>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "passes/Directive_Arg.h"
 #include "passes/Replace_Steps.h"
 #include "passes/Strip_Comment_Lines.h"
+#include "text/Case_Fold.h"
 #include "text/Text_Ops.h"
 
 namespace tq {
+
+namespace {
+constexpr uint32_t kFree = UINT32_MAX;
+
+bool Equal_Folded(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (kUpper_1252[static_cast<uint8_t>(a[i])] != kUpper_1252[static_cast<uint8_t>(b[i])]) return false;
+  return true;
+}
+}  // namespace
 
 bool Load_Lines(Platform& platform, const std::string& name, Line_List& list) {
   std::string bytes;
@@ -50,20 +62,53 @@ void Include_User_Defs(Run_Context& run, Line_List& source, Line_List& include_l
   source.Take_Joined_Text(std::move(text));
 }
 
-std::vector<Replace_Step> User_Def_Steps(const Line_List& user_defs) {
-  // The first definition of a name, ignoring case, gives the value of every entry of that name.
-  std::vector<Replace_Step> steps;
-  std::unordered_map<std::string, std::string_view> first_value;
-  For_Each_Line(user_defs.Get_Joined_Text(), [&](std::string_view line) {
-    size_t eq = line.find('=');
+void Add_User_Def_Steps(const Line_List& user_defs, Replace_Step_List& steps) {
+  // The first definition of a name, ignoring case, gives the value of every entry of that
+  // name. The first step of each name is found through a table of step numbers keyed by the
+  // folded name (open addressing, at most half full): a few bytes a definition.
+  const std::string& text = user_defs.Get_Joined_Text();
+  size_t lines = 0;
+  for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '\n', text.data() + text.size() - p)));
+       ++p)
+    ++lines;
+  steps.Reserve(lines, text.size());
+  std::vector<uint32_t> first(1024, kFree);
+  size_t used = 0;
+  auto hash = [](std::string_view name) {
+    uint64_t h = 0xcbf29ce484222325ULL;
+    for (char c : name) h = (h ^ kUpper_1252[static_cast<uint8_t>(c)]) * 0x100000001b3ULL;
+    return h ^ (h >> 29);
+  };
+  auto slot = [&](std::string_view name) {
+    const size_t mask = first.size() - 1;
+    size_t i = hash(name) & mask;
+    while (first[i] != kFree && !Equal_Folded(steps[first[i]].search, name)) i = (i + 1) & mask;
+    return i;
+  };
+  For_Each_Line(text, [&](std::string_view line) {
+    const size_t eq = line.find('=');
     if (eq == std::string_view::npos || eq == 0) return;
-    std::string_view name = line.substr(0, eq);
-    auto it = first_value.try_emplace(Upper_Locale(name), line.substr(eq + 1)).first;
-    steps.push_back(Replace_Step{std::string(name), std::string(it->second), true});
+    const std::string_view name = line.substr(0, eq);
+    const size_t i = slot(name);
+    if (first[i] != kFree) {
+      steps.Add_With_Replacement_Of(name, first[i], true);
+      return;
+    }
+    first[i] = static_cast<uint32_t>(steps.Size());
+    steps.Add(name, line.substr(eq + 1), true);
+    if (2 * ++used > first.size()) {
+      std::vector<uint32_t> before(2 * first.size(), kFree);
+      before.swap(first);
+      for (uint32_t k : before)
+        if (k != kFree) first[slot(steps[k].search)] = k;
+    }
   });
-  return steps;
 }
 
-void Apply_User_Defs(const Line_List& user_defs, Line_List& source) { Apply_Steps(source, User_Def_Steps(user_defs)); }
+void Apply_User_Defs(const Line_List& user_defs, Line_List& source) {
+  Replace_Step_List steps;
+  Add_User_Def_Steps(user_defs, steps);
+  Apply_Steps(source, steps);
+}
 
 }  // namespace tq

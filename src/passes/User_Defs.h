@@ -15,9 +15,9 @@ bool Load_Lines(Platform& platform, const std::string& name, Line_List& list);
 // comment-stripped lines to user_defs; a missing file is warned about and its line stays.
 void Include_User_Defs(Run_Context& run, Line_List& source, Line_List& include_lines,
                        Line_List& user_defs);
-// One step per entry of user_defs: its name, replaced by the value of the first definition
-// of that name.
-std::vector<Replace_Step> User_Def_Steps(const Line_List& user_defs);
+// Appends to steps one step per entry of user_defs: its name, replaced by the value of the
+// first definition of that name.
+void Add_User_Def_Steps(const Line_List& user_defs, Replace_Step_List& steps);
 // Replaces, entry by entry, every name of user_defs by the value of its first definition.
 void Apply_User_Defs(const Line_List& user_defs, Line_List& source);
 

@@ -16,30 +16,33 @@ namespace tq {
 Aho_Corasick::Aho_Corasick(const std::vector<std::string_view>& keys, bool fold,
                            size_t dense_entries)
     : class_(256, 0) {
-  // Keys in folded form, one buffer.
-  std::string bytes;
-  std::vector<size_t> start(keys.size() + 1, 0);
-  for (size_t k = 0; k < keys.size(); ++k) {
-    for (char c : keys[k]) bytes += fold ? Upper_1252(c) : c;
-    start[k + 1] = bytes.size();
-    key_length_.push_back(static_cast<uint32_t>(keys[k].size()));
-    max_length_ = std::max(max_length_, keys[k].size());
+  // The keys are read in folded form where they stand (a million keys are not copied).
+  const uint8_t* map = fold ? kUpper_1252.data() : nullptr;
+  auto byte_of = [map](char c) { return map ? map[static_cast<uint8_t>(c)] : static_cast<uint8_t>(c); };
+  key_length_.reserve(keys.size());
+  uint16_t byte_class[256] = {};
+  for (std::string_view key : keys) {
+    key_length_.push_back(static_cast<uint32_t>(key.size()));
+    max_length_ = std::max(max_length_, key.size());
+    for (char c : key) byte_class[byte_of(c)] = 1;
   }
   // Byte classes: each byte a key holds gets its own class, in byte order, so that sorted keys
   // give children sorted by label.
-  uint16_t byte_class[256] = {};
-  for (unsigned char c : bytes) byte_class[c] = 1;
   for (int b = 0; b < 256; ++b)
     if (byte_class[b]) byte_class[b] = static_cast<uint16_t>(classes_++);
   for (int b = 0; b < 256; ++b) class_[b] = byte_class[fold ? kUpper_1252[b] : b];
 
-  auto key_byte = [&](uint32_t k, size_t d) { return static_cast<uint8_t>(bytes[start[k] + d]); };
+  auto key_byte = [&](uint32_t k, size_t d) { return byte_of(keys[k][d]); };
+  auto less = [&](uint32_t a, uint32_t b) {
+    const std::string_view x = keys[a], y = keys[b];
+    for (size_t i = 0; i < x.size() && i < y.size(); ++i)
+      if (byte_of(x[i]) != byte_of(y[i])) return byte_of(x[i]) < byte_of(y[i]);
+    return x.size() < y.size();
+  };
+  // Keys that come sorted (as the replacement plan hands them over) keep their order.
   std::vector<uint32_t> order(keys.size());
   std::iota(order.begin(), order.end(), 0u);
-  std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-    return std::string_view(bytes).substr(start[a], start[a + 1] - start[a]) <
-           std::string_view(bytes).substr(start[b], start[b + 1] - start[b]);
-  });
+  if (!std::is_sorted(order.begin(), order.end(), less)) std::sort(order.begin(), order.end(), less);
 
   // The trie in breadth-first order: a node is the range of sorted keys sharing its path.
   struct Range {

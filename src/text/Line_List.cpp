@@ -132,8 +132,8 @@ void Line_List::Delete_Line(size_t index) {
 }
 
 void Line_List::Clear_Lines() {
-  text_.clear();
-  starts_.clear();
+  std::string().swap(text_);  // the memory goes too: a cleared list may have held a large file
+  std::vector<size_t>().swap(starts_);
   index_valid_ = true;
   split_pending_ = false;
 }
@@ -174,7 +174,14 @@ std::string Line_List::Release_Joined_Text() {
 
 void Line_List::Append_Lines(const Line_List& other) {
   if (other.text_.empty()) return;
-  // Lines with breaks of their own can only be found again through a valid index.
+  // Lines with breaks of their own can only be found again through a valid index; plain
+  // lines need none (a million definitions would keep one for nothing).
+  if (!split_pending_ && !other.split_pending_) {
+    text_ += other.text_;
+    std::vector<size_t>().swap(starts_);
+    index_valid_ = false;
+    return;
+  }
   if (other.split_pending_) Build_Index();
   if (index_valid_) {
     other.Build_Index();

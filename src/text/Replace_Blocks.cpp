@@ -134,7 +134,7 @@ void Block_Rewriter::Register(uint32_t left, uint32_t first, uint32_t last, uint
 }
 
 void Block_Rewriter::Apply(uint32_t k, uint32_t b) {
-  const Replace_Step& st = plan_.Step(k);
+  const Replace_Step_View st = plan_.Step(k);
   const size_t len = st.search.size();
   if (finder_step_ != k) {
     finder_.Reset(st.search, st.ignore_case);

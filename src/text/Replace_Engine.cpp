@@ -13,11 +13,44 @@ void Throw_Page_Too_Large(size_t max_bytes) {
                    "The page would grow past " + std::to_string(max_bytes) + " bytes.");
 }
 
-void Apply_Replace_Steps_Literal(std::string& text, const std::vector<Replace_Step>& steps,
+Replace_Step_List::Replace_Step_List(const std::vector<Replace_Step>& steps) {
+  for (const Replace_Step& s : steps) Add(s.search, s.replacement, s.ignore_case);
+}
+
+uint32_t Replace_Step_List::Put(std::string_view bytes) {
+  if (bytes.size() > kSize_Mask || bytes_.size() + bytes.size() > UINT32_MAX)
+    throw Tq_Failure("page too large", "Replace_Step_List", "The replacements hold more than 4 GiB.");
+  const auto at = static_cast<uint32_t>(bytes_.size());
+  bytes_.append(bytes);
+  return at;
+}
+
+void Replace_Step_List::Add(std::string_view search, std::string_view replacement, bool ignore_case) {
+  const uint32_t search_at = Put(search), replacement_at = Put(replacement);
+  entries_.push_back({search_at, static_cast<uint32_t>(search.size()) | (ignore_case ? kIgnore_Case : 0),
+                      replacement_at, static_cast<uint32_t>(replacement.size())});
+}
+
+void Replace_Step_List::Add_With_Replacement_Of(std::string_view search, size_t k, bool ignore_case) {
+  const Entry shared = entries_[k];
+  const uint32_t search_at = Put(search);
+  entries_.push_back({search_at, static_cast<uint32_t>(search.size()) | (ignore_case ? kIgnore_Case : 0),
+                      shared.replacement_at, shared.replacement_size});
+}
+
+void Replace_Step_List::Append(const Replace_Step_List& more) {
+  for (size_t k = 0; k < more.Size(); ++k) {
+    const Replace_Step_View s = more[k];
+    Add(s.search, s.replacement, s.ignore_case);
+  }
+}
+
+void Apply_Replace_Steps_Literal(std::string& text, const Replace_Step_List& steps,
                                  size_t max_bytes) {
   Pattern_Finder finder;
   std::string out;
-  for (const Replace_Step& step : steps) {
+  for (size_t s = 0; s < steps.Size(); ++s) {
+    const Replace_Step_View step = steps[s];
     if (step.search.empty()) continue;
     finder.Reset(step.search, step.ignore_case);
     const size_t len = step.search.size();
@@ -51,10 +84,11 @@ void Apply_Replace_Steps_Literal(std::string& text, const std::vector<Replace_St
   }
 }
 
-void Apply_Replace_Steps(std::string& text, const std::vector<Replace_Step>& steps,
+void Apply_Replace_Steps(std::string& text, const Replace_Step_List& steps,
                          size_t max_bytes) {
   size_t active = 0, search_bytes = 0;
-  for (const Replace_Step& step : steps) {
+  for (size_t s = 0; s < steps.Size(); ++s) {
+    const Replace_Step_View step = steps[s];
     if (step.search.empty()) continue;
     ++active;
     search_bytes += step.search.size();

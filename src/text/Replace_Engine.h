@@ -13,7 +13,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Tq_Failure.h"
@@ -25,14 +27,56 @@ struct Replace_Step {
   bool ignore_case = false;
 };
 
+// A step as read from a step list: views into the list's bytes.
+struct Replace_Step_View {
+  std::string_view search, replacement;
+  bool ignore_case = false;
+};
+
+// An ordered list of steps in one byte buffer with 16 bytes of bookkeeping a step, so that a
+// million definitions cost little beyond their text. A step may share the replacement of an
+// earlier step instead of holding it again. At most 4 GiB of bytes.
+class Replace_Step_List {
+ public:
+  Replace_Step_List() = default;
+  Replace_Step_List(const std::vector<Replace_Step>& steps);  // NOLINT(google-explicit-constructor)
+
+  void Add(std::string_view search, std::string_view replacement, bool ignore_case);
+  // Adds a step whose replacement is that of step k.
+  void Add_With_Replacement_Of(std::string_view search, size_t k, bool ignore_case);
+  void Append(const Replace_Step_List& more);
+  // Makes room for count more steps and bytes more bytes.
+  void Reserve(size_t count, size_t bytes) {
+    entries_.reserve(entries_.size() + count);
+    bytes_.reserve(bytes_.size() + bytes);
+  }
+  size_t Size() const { return entries_.size(); }
+  bool Empty() const { return entries_.empty(); }
+  Replace_Step_View operator[](size_t k) const {
+    const Entry& e = entries_[k];
+    return {std::string_view(bytes_).substr(e.search_at, e.search_size & kSize_Mask),
+            std::string_view(bytes_).substr(e.replacement_at, e.replacement_size),
+            (e.search_size & kIgnore_Case) != 0};
+  }
+
+ private:
+  static constexpr uint32_t kIgnore_Case = 0x80000000u, kSize_Mask = 0x7FFFFFFFu;
+  struct Entry {
+    uint32_t search_at, search_size, replacement_at, replacement_size;
+  };
+  uint32_t Put(std::string_view bytes);
+  std::string bytes_;
+  std::vector<Entry> entries_;
+};
+
 // Applies the steps in order, with the result of the one-step-per-pass meaning above. Throws
 // Tq_Failure "page too large" when the text after a step that replaces anything would exceed
 // max_bytes; the text is then left unspecified.
-void Apply_Replace_Steps(std::string& text, const std::vector<Replace_Step>& steps,
+void Apply_Replace_Steps(std::string& text, const Replace_Step_List& steps,
                          size_t max_bytes = kMax_Page_Bytes);
 
 // The same by one pass per step (one scan, and one rebuild when the search occurs): the reference.
-void Apply_Replace_Steps_Literal(std::string& text, const std::vector<Replace_Step>& steps,
+void Apply_Replace_Steps_Literal(std::string& text, const Replace_Step_List& steps,
                                  size_t max_bytes = kMax_Page_Bytes);
 
 }  // namespace tq

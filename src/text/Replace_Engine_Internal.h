@@ -19,7 +19,7 @@ struct Replace_Tuning {
 };
 
 // Apply_Replace_Steps by the engine, whatever the steps.
-void Apply_Replace_Steps_Engine(std::string& text, const std::vector<Replace_Step>& steps,
+void Apply_Replace_Steps_Engine(std::string& text, const Replace_Step_List& steps,
                                 size_t max_bytes, const Replace_Tuning& tuning);
 
 // The failure Apply_Replace_Steps throws when the text would grow past max_bytes.

@@ -8,19 +8,24 @@
 
 namespace tq {
 
-Replace_Plan::Replace_Plan(const std::vector<Replace_Step>& steps, size_t max_bytes,
+Replace_Plan::Replace_Plan(const Replace_Step_List& steps, size_t max_bytes,
                            size_t dense_entries)
     : steps_(steps), max_bytes_(max_bytes) {
-  const size_t count = steps.size();
-  for (const Replace_Step& s : steps) fold_ |= s.ignore_case && !s.search.empty();
+  const size_t count = steps.Size();
+  for (size_t k = 0; k < count; ++k) fold_ |= steps[k].ignore_case && !steps[k].search.empty();
   const bool fold = fold_;
   // Keys: the distinct searches, folded when any step ignores case.
+  // (The step list holds at most 4 GiB, so 32-bit offsets reach every folded search.)
   std::string bytes;
-  std::vector<size_t> start(count + 1, 0);
+  size_t total = 0;
+  for (size_t k = 0; k < count; ++k) total += steps[k].search.size();
+  bytes.reserve(total);
+  std::vector<uint32_t> start(count + 1, 0);
   std::vector<uint32_t> order;
+  order.reserve(count);
   for (size_t k = 0; k < count; ++k) {
     for (char c : steps[k].search) bytes += fold ? Upper_1252(c) : c;
-    start[k + 1] = bytes.size();
+    start[k + 1] = static_cast<uint32_t>(bytes.size());
     if (!steps[k].search.empty()) order.push_back(static_cast<uint32_t>(k));
   }
   auto key_of = [&](uint32_t k) {
@@ -30,6 +35,7 @@ Replace_Plan::Replace_Plan(const std::vector<Replace_Step>& steps, size_t max_by
                    [&](uint32_t a, uint32_t b) { return key_of(a) < key_of(b); });
   step_key_.assign(count, kNo_Step);
   std::vector<std::string_view> keys;
+  keys.reserve(order.size());
   for (size_t i = 0; i < order.size(); ++i) {
     if (i == 0 || key_of(order[i]) != key_of(order[i - 1])) keys.push_back(key_of(order[i]));
     step_key_[order[i]] = static_cast<uint32_t>(keys.size() - 1);
@@ -56,7 +62,7 @@ const std::vector<Replace_Candidate>& Replace_Plan::Value_Candidates(uint32_t k)
   if (value_list_[k] == kNo_Step) {
     value_list_[k] = static_cast<uint32_t>(value_lists_.size());
     std::vector<Replace_Candidate>& list = value_lists_.emplace_back();
-    const std::string& v = steps_[k].replacement;
+    const std::string_view v = steps_[k].replacement;
     uint32_t state = Aho_Corasick::kStart;
     ac_->Scan(v.data(), 0, v.size(), state, [&](size_t end, uint32_t key) {
       const uint32_t next = Next_Step(key, k + 1);
@@ -70,7 +76,7 @@ const std::vector<Replace_Candidate>& Replace_Plan::Value_Candidates(uint32_t k)
 
 void Replace_Plan::Check_Sizes(size_t n) const {
   int64_t size = static_cast<int64_t>(n);
-  for (size_t k = 0; k < steps_.size(); ++k) {
+  for (size_t k = 0; k < steps_.Size(); ++k) {
     size += step_delta_[k];
     if (step_hit_[k] && size > static_cast<int64_t>(max_bytes_)) Throw_Page_Too_Large(max_bytes_);
   }

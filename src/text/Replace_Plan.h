@@ -25,9 +25,9 @@ struct Replace_Candidate {
 
 class Replace_Plan {
  public:
-  Replace_Plan(const std::vector<Replace_Step>& steps, size_t max_bytes, size_t dense_entries);
+  Replace_Plan(const Replace_Step_List& steps, size_t max_bytes, size_t dense_entries);
 
-  const Replace_Step& Step(uint32_t k) const { return steps_[k]; }
+  Replace_Step_View Step(uint32_t k) const { return steps_[k]; }
   uint32_t Key_Of(uint32_t k) const { return step_key_[k]; }
   const Aho_Corasick& Automaton() const { return *ac_; }
   uint32_t Key_Length(uint32_t key) const { return ac_->Key_Length(key); }
@@ -52,8 +52,7 @@ class Replace_Plan {
   // grows the unit while it works through it, so a unit already too large is the page's failure.
   void Record(uint32_t k, size_t count, int64_t& unit_size) {
     const int64_t delta =
-        static_cast<int64_t>(count) * (static_cast<int64_t>(steps_[k].replacement.size()) -
-                                       static_cast<int64_t>(steps_[k].search.size()));
+        static_cast<int64_t>(count) * Growth(k);
     if (log_) log_->push_back({k, count});
     step_hit_[k] = 1;
     step_delta_[k] += delta;
@@ -63,9 +62,7 @@ class Replace_Plan {
   // Books count more replacements by step k whose units are known to stay within bounds.
   void Book(uint32_t k, size_t count) {
     step_hit_[k] = 1;
-    step_delta_[k] += static_cast<int64_t>(count) *
-                      (static_cast<int64_t>(steps_[k].replacement.size()) -
-                       static_cast<int64_t>(steps_[k].search.size()));
+    step_delta_[k] += static_cast<int64_t>(count) * Growth(k);
   }
   // While log is set, Record also appends each (step, count) to it.
   void Set_Record_Log(std::vector<std::pair<uint32_t, size_t>>* log) { log_ = log; }
@@ -73,7 +70,11 @@ class Replace_Plan {
   void Check_Sizes(size_t n) const;
 
  private:
-  const std::vector<Replace_Step>& steps_;
+  int64_t Growth(uint32_t k) const {
+    const Replace_Step_View s = steps_[k];
+    return static_cast<int64_t>(s.replacement.size()) - static_cast<int64_t>(s.search.size());
+  }
+  const Replace_Step_List& steps_;
   const size_t max_bytes_;
   bool fold_ = false;
   std::vector<uint32_t> step_key_;

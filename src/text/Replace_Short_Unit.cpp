@@ -26,7 +26,7 @@ bool Short_Unit_Rewriter::Rewrite(const char* unit, size_t n) {
     uint32_t k = kNo_Step;
     for (const Replace_Candidate& c : candidates_) k = std::min(k, c.next);
     if (k == kNo_Step) break;
-    const Replace_Step& st = plan_.Step(k);
+    const Replace_Step_View st = plan_.Step(k);
     const uint32_t key = plan_.Key_Of(k);
     const size_t len = st.search.size();
     hits_.clear();

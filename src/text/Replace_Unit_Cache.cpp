@@ -19,7 +19,7 @@ bool Unit_Cache::Lookup_Lone_Slow(const char* unit, size_t n, uint32_t key, bool
   // The step that takes the unit: as the short unit's walk over its one candidate finds it.
   uint32_t s = plan_.Next_Step(key, 0);
   while (s != kNo_Step) {
-    const Replace_Step& st = plan_.Step(s);
+    const Replace_Step_View st = plan_.Step(s);
     if (st.ignore_case || std::memcmp(unit, st.search.data(), n) == 0) break;
     s = plan_.Next_Step(key, s + 1);
   }

@@ -101,10 +101,10 @@ class Text_Writer {
 
 }  // namespace
 
-void Apply_Replace_Steps_Engine(std::string& text, const std::vector<Replace_Step>& steps,
+void Apply_Replace_Steps_Engine(std::string& text, const Replace_Step_List& steps,
                                 size_t max_bytes, const Replace_Tuning& tuning) {
   bool any = false;
-  for (const Replace_Step& s : steps) any |= !s.search.empty();
+  for (size_t k = 0; k < steps.Size(); ++k) any |= !steps[k].search.empty();
   if (!any) return;
   Replace_Plan plan(steps, max_bytes, tuning.dense_entries);
   const Aho_Corasick& ac = plan.Automaton();
