@@ -1,6 +1,7 @@
 #include "text/Aho_Corasick.h"
 
 #include <algorithm>
+#include <deque>
 #include <numeric>
 #include <string>
 
@@ -39,32 +40,56 @@ Aho_Corasick::Aho_Corasick(const std::vector<std::string_view>& keys, bool fold,
       if (byte_of(x[i]) != byte_of(y[i])) return byte_of(x[i]) < byte_of(y[i]);
     return x.size() < y.size();
   };
-  // Keys that come sorted (as the replacement plan hands them over) keep their order.
-  std::vector<uint32_t> order(keys.size());
-  std::iota(order.begin(), order.end(), 0u);
-  if (!std::is_sorted(order.begin(), order.end(), less)) std::sort(order.begin(), order.end(), less);
+  // Keys that come sorted (as the replacement plan hands them over) keep their order and
+  // need no table of it.
+  bool sorted = true;
+  for (uint32_t k = 1; k < keys.size() && sorted; ++k) sorted = !less(k, k - 1);
+  std::vector<uint32_t> sorted_order;
+  if (!sorted) {
+    sorted_order.resize(keys.size());
+    std::iota(sorted_order.begin(), sorted_order.end(), 0u);
+    std::sort(sorted_order.begin(), sorted_order.end(), less);
+  }
+  auto order = [&](size_t i) { return sorted ? static_cast<uint32_t>(i) : sorted_order[i]; };
 
   // The trie in breadth-first order: a node is the range of sorted keys sharing its path.
   struct Range {
     uint32_t lo, hi, depth;
   };
-  std::vector<Range> range{{0, static_cast<uint32_t>(order.size()), 0}};
+  // The node count is known from the sorted keys (each adds what it does not share with the
+  // key before it), so the node arrays are made once at their size; the ranges still to be
+  // expanded are a queue, not a range per node.
+  size_t node_count = 1;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    size_t shared = 0;
+    if (i > 0) {
+      const std::string_view x = keys[order(i - 1)], y = keys[order(i)];
+      while (shared < x.size() && shared < y.size() && byte_of(x[shared]) == byte_of(y[shared])) ++shared;
+    }
+    node_count += keys[order(i)].size() - shared;
+  }
+  for (auto* v : {&first_child_, &fail_, &term_, &dict_}) v->reserve(node_count + 1);
+  label_.reserve(node_count);
+  std::deque<Range> range{{0, static_cast<uint32_t>(keys.size()), 0}};
+  uint32_t created = 1;
   label_.push_back(0);
   fail_.push_back(0);
   term_.push_back(kNo_Key);
   dict_.push_back(kNo_Key);
-  for (uint32_t u = 0; u < range.size(); ++u) {
-    first_child_.push_back(static_cast<uint32_t>(range.size()));
-    uint32_t lo = range[u].lo;
-    const uint32_t hi = range[u].hi, d = range[u].depth;
+  for (uint32_t u = 0; !range.empty(); ++u) {
+    first_child_.push_back(created);
+    uint32_t lo = range.front().lo;
+    const uint32_t hi = range.front().hi, d = range.front().depth;
+    range.pop_front();
     while (lo < hi) {
-      const uint8_t c = key_byte(order[lo], d);
+      const uint8_t c = key_byte(order(lo), d);
       uint32_t j = lo + 1;
-      while (j < hi && key_byte(order[j], d) == c) ++j;
+      while (j < hi && key_byte(order(j), d) == c) ++j;
       const uint16_t cls = byte_class[c];
       uint32_t term = kNo_Key, child_lo = lo;
-      if (key_length_[order[lo]] == d + 1) term = order[child_lo++];
+      if (key_length_[order(lo)] == d + 1) term = order(child_lo++);
       range.push_back({child_lo, j, d + 1});
+      ++created;
       label_.push_back(cls);
       // The failure link: the longest proper suffix that is a path; its node is shallower,
       // so it already has its children.
@@ -85,9 +110,8 @@ Aho_Corasick::Aho_Corasick(const std::vector<std::string_view>& keys, bool fold,
       lo = j;
     }
   }
-  first_child_.push_back(static_cast<uint32_t>(range.size()));
-  const auto nodes = static_cast<uint32_t>(range.size());
-  std::vector<Range>().swap(range);
+  first_child_.push_back(created);
+  const uint32_t nodes = created;
 
   // Tabled transitions for the shallow states, where a scan spends its time.
   // Rows are a power of two wide, so that a row offset turns into a state by a shift.

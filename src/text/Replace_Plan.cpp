@@ -13,46 +13,50 @@ Replace_Plan::Replace_Plan(const Replace_Step_List& steps, size_t max_bytes,
     : steps_(steps), max_bytes_(max_bytes) {
   const size_t count = steps.Size();
   for (size_t k = 0; k < count; ++k) fold_ |= steps[k].ignore_case && !steps[k].search.empty();
-  const bool fold = fold_;
-  // Keys: the distinct searches, folded when any step ignores case.
-  // (The step list holds at most 4 GiB, so 32-bit offsets reach every folded search.)
-  std::string bytes;
-  size_t total = 0;
-  for (size_t k = 0; k < count; ++k) total += steps[k].search.size();
-  bytes.reserve(total);
-  std::vector<uint32_t> start(count + 1, 0);
-  std::vector<uint32_t> order;
-  order.reserve(count);
-  for (size_t k = 0; k < count; ++k) {
-    for (char c : steps[k].search) bytes += fold ? Upper_1252(c) : c;
-    start[k + 1] = static_cast<uint32_t>(bytes.size());
-    if (!steps[k].search.empty()) order.push_back(static_cast<uint32_t>(k));
-  }
-  auto key_of = [&](uint32_t k) {
-    return std::string_view(bytes).substr(start[k], start[k + 1] - start[k]);
-  };
-  std::stable_sort(order.begin(), order.end(),
-                   [&](uint32_t a, uint32_t b) { return key_of(a) < key_of(b); });
-  step_key_.assign(count, kNo_Step);
-  std::vector<std::string_view> keys;
-  keys.reserve(order.size());
-  for (size_t i = 0; i < order.size(); ++i) {
-    if (i == 0 || key_of(order[i]) != key_of(order[i - 1])) keys.push_back(key_of(order[i]));
-    step_key_[order[i]] = static_cast<uint32_t>(keys.size() - 1);
-  }
-  key_first_step_.assign(keys.size() + 1, 0);
-  for (uint32_t key : step_key_)
-    if (key != kNo_Step) ++key_first_step_[key + 1];
-  for (size_t i = 0; i < keys.size(); ++i) key_first_step_[i + 1] += key_first_step_[i];
-  key_steps_.resize(order.size());
-  std::vector<uint32_t> fill(key_first_step_.begin(), key_first_step_.end() - 1);
-  for (size_t k = 0; k < count; ++k)
-    if (step_key_[k] != kNo_Step) {
-      key_steps_[fill[step_key_[k]]++] = static_cast<uint32_t>(k);
-      last_step_ = static_cast<uint32_t>(k);
+  {
+    // Keys: the distinct searches, folded when any step ignores case. They are compared
+    // folded where they stand in the step list, and the automaton folds them itself: a
+    // million definitions get no folded copy.
+    const uint8_t* map = fold_ ? kUpper_1252.data() : nullptr;
+    auto byte_of = [map](char c) { return map ? map[static_cast<uint8_t>(c)] : static_cast<uint8_t>(c); };
+    auto compare = [&](std::string_view x, std::string_view y) {
+      for (size_t i = 0; i < x.size() && i < y.size(); ++i)
+        if (byte_of(x[i]) != byte_of(y[i])) return byte_of(x[i]) < byte_of(y[i]) ? -1 : 1;
+      return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
+    };
+    std::vector<uint32_t> order;
+    order.reserve(count);
+    for (size_t k = 0; k < count; ++k)
+      if (!steps[k].search.empty()) order.push_back(static_cast<uint32_t>(k));
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+      return compare(steps[a].search, steps[b].search) < 0;
+    });
+    step_key_.assign(count, kNo_Step);
+    std::vector<std::string_view> keys;
+    keys.reserve(order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+      if (i == 0 || compare(steps[order[i]].search, steps[order[i - 1]].search) != 0)
+        keys.push_back(steps[order[i]].search);
+      step_key_[order[i]] = static_cast<uint32_t>(keys.size() - 1);
     }
-  ac_.emplace(keys, fold, dense_entries);
+    std::vector<uint32_t>().swap(order);
+    key_first_step_.assign(keys.size() + 1, 0);
+    for (uint32_t key : step_key_)
+      if (key != kNo_Step) ++key_first_step_[key + 1];
+    for (size_t i = 0; i < keys.size(); ++i) key_first_step_[i + 1] += key_first_step_[i];
+    key_steps_.resize(key_first_step_.back());
+    {
+      std::vector<uint32_t> fill(key_first_step_.begin(), key_first_step_.end() - 1);
+      for (size_t k = 0; k < count; ++k)
+        if (step_key_[k] != kNo_Step) {
+          key_steps_[fill[step_key_[k]]++] = static_cast<uint32_t>(k);
+          last_step_ = static_cast<uint32_t>(k);
+        }
+    }
+    ac_.emplace(keys, fold_, dense_entries);
+  }
   context_ = ac_->Max_Key_Length() - 1;
+  // Made once the building aids are gone, so that they never add up with them.
   step_delta_.assign(count, 0);
   step_hit_.assign(count, 0);
   value_list_.assign(count, kNo_Step);
