@@ -40,7 +40,7 @@ def ensure_faketime():
 
 def run(tq, folder, params):
     env = dict(os.environ, NO_FAKE_STAT="1", TZ="UTC", LC_ALL="C")
-    p = subprocess.run(["faketime", FIXED_TIME, tq] + params, cwd=folder, env=env,
+    p = subprocess.run(["faketime", "-f", FIXED_TIME, tq] + params, cwd=folder, env=env,
                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     err = re.sub(rb"\(\d+[.,]\d\d sec\.\)", b"(@ sec.)", p.stderr)
     return "%s %s %d" % (hashlib.sha256(p.stdout).hexdigest()[:32], hashlib.sha256(err).hexdigest()[:32],
