@@ -1,17 +1,15 @@
 #include "passes/Entities.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <exception>
 #include <functional>
 #include <string>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "Tq_Failure.h"
 #include "text/Byte_Scan.h"
+#include "text/Byte_Vector.h"
 #include "text/Line_Scan.h"
 #include "text/String_Fill.h"
 #include "text/Replace_Engine.h"
@@ -76,28 +74,24 @@ Block_Classes Classify_Tail(const char* block, size_t count) {
 }
 
 inline Block_Classes Classify_64(const char* block) {
+  using namespace bytes;
   Block_Classes c{0, 0, 0};
-#if defined(__SSE2__)
-  const __m128i lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'), amp = _mm_set1_epi8('&');
-  const __m128i blank = _mm_set1_epi8(' '), equal = _mm_set1_epi8('='), dot = _mm_set1_epi8('.');
-  const __m128i open = _mm_set1_epi8('['), close = _mm_set1_epi8(']');
-  const __m128i high_from = _mm_set1_epi8(static_cast<char>(0xC4));
+  const Vector lt = Splat('<'), gt = Splat('>'), amp = Splat('&');
+  const Vector blank = Splat(' '), equal = Splat('='), dot = Splat('.');
+  const Vector open = Splat('['), close = Splat(']');
+  const Vector high_from = Splat(0xC4);
   for (int i = 0; i < 4; ++i) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
-    const __m128i anchor =
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lt), _mm_cmpeq_epi8(v, gt)), _mm_cmpeq_epi8(v, amp));
-    const __m128i high = _mm_cmpeq_epi8(_mm_max_epu8(v, high_from), v);
-    __m128i other = _mm_or_si128(_mm_cmpeq_epi8(v, blank), _mm_cmpeq_epi8(v, equal));
-    other = _mm_or_si128(other, _mm_or_si128(_mm_cmpeq_epi8(v, dot), _mm_cmpeq_epi8(v, open)));
-    other = _mm_or_si128(other, _mm_or_si128(_mm_cmpeq_epi8(v, close), high));
+    const Vector v = Load(block + 16 * i);
+    const Vector anchor = Or(Or(Equal(v, lt), Equal(v, gt)), Equal(v, amp));
+    const Vector high = At_Least(v, high_from);
+    Vector other = Or(Equal(v, blank), Equal(v, equal));
+    other = Or(other, Or(Equal(v, dot), Equal(v, open)));
+    other = Or(other, Or(Equal(v, close), high));
     const int shift = 16 * i;
-    c.anchor |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(anchor))) << shift;
-    c.search |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(other, anchor)))) << shift;
-    c.high |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(high))) << shift;
+    c.anchor |= static_cast<uint64_t>(Mask(anchor)) << shift;
+    c.search |= static_cast<uint64_t>(Mask(Or(other, anchor))) << shift;
+    c.high |= static_cast<uint64_t>(Mask(high)) << shift;
   }
-#else
-  c = Classify_Tail(block, 64);
-#endif
   return c;
 }
 
@@ -224,18 +218,18 @@ bool Find_Changed_Runs(std::string_view text, Run_Results& runs, std::vector<Cha
     uint64_t mask = (c.anchor & beside) | c.high;
     if (resume > block) mask &= resume - block >= 64 ? 0 : ~uint64_t{0} << (resume - block);
     while (mask != 0) {
-      const unsigned bit = static_cast<unsigned>(__builtin_ctzll(mask));
+      const unsigned bit = static_cast<unsigned>(std::countr_zero(mask));
       const size_t i = block + bit;
       mask &= mask - 1;
       if (!(beside >> bit & 1) && !kEntity_Bytes.whole_row[static_cast<uint8_t>(t[i])]) continue;
       // The run around i: its ends inside the block from the mask, past it byte by byte.
       const uint64_t gaps = ~c.search;
       const uint64_t below = bit == 0 ? 0 : gaps & (~uint64_t{0} >> (64 - bit));
-      size_t start = below != 0 ? block + 64 - static_cast<size_t>(__builtin_clzll(below)) : block;
+      size_t start = below != 0 ? block + 64 - static_cast<size_t>(std::countl_zero(below)) : block;
       if (below == 0)
         while (start > resume && run_byte(start - 1)) --start;
       const uint64_t above = gaps & (~uint64_t{0} << bit);
-      size_t stop = above != 0 ? block + static_cast<size_t>(__builtin_ctzll(above)) : block + 64;
+      size_t stop = above != 0 ? block + static_cast<size_t>(std::countr_zero(above)) : block + 64;
       if (above == 0)
         while (stop < n && run_byte(stop)) ++stop;
       if (stop > n) stop = n;

@@ -1,16 +1,14 @@
 #include "text/Aho_Corasick.h"
 
 #include <algorithm>
+#include <bit>
 #include <deque>
 #include <numeric>
 #include <string>
 
 #include "text/Case_Fold.h"
 
-#if defined(__GNUC__) && defined(__x86_64__)
-#include <immintrin.h>
-#define TQ_AHO_SSSE3 1
-#endif
+#include "text/Byte_Vector.h"
 
 namespace tq {
 
@@ -132,9 +130,7 @@ Aho_Corasick::Aho_Corasick(const std::vector<std::string_view>& keys, bool fold,
     uint8_t* held = b < 128 ? held_low_ : held_high_;
     if (class_[b] != 0) held[b & 15] |= static_cast<uint8_t>(1u << ((b >> 4) & 7));
   }
-#ifdef TQ_AHO_SSSE3
-  barrier_vector_ = __builtin_cpu_supports("ssse3");
-#endif
+  barrier_vector_ = bytes::Has_Table_Lookup();
 
   // Skipping in the start state.
   bool opens[256];
@@ -197,38 +193,26 @@ uint32_t Aho_Corasick::Step(uint32_t node, uint16_t cls) const {
   }
 }
 
-#ifdef TQ_AHO_SSSE3
 // 16 bytes at a time: a byte is held when its low nibble's entry, in the table of its high
 // nibble's half, has the bit of its high nibble.
-__attribute__((target("ssse3"))) size_t Aho_Corasick::Next_Barrier_Vector(const char* data,
-                                                                         size_t pos, size_t limit,
-                                                                         size_t n) const {
-  const __m128i low = _mm_load_si128(reinterpret_cast<const __m128i*>(held_low_));
-  const __m128i high = _mm_load_si128(reinterpret_cast<const __m128i*>(held_high_));
-  const __m128i bits = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
-  const __m128i index_mask = _mm_set1_epi8(static_cast<char>(0x8F));
-  const __m128i top = _mm_set1_epi8(static_cast<char>(0x80));
-  const __m128i nibble = _mm_set1_epi8(0x0F);
+TQ_TABLE_LOOKUP_TARGET size_t Aho_Corasick::Next_Barrier_Vector(const char* data, size_t pos,
+                                                                size_t limit, size_t n) const {
+  using namespace bytes;
+  const Vector low = Load(held_low_), high = Load(held_high_);
+  static constexpr uint8_t kBits[16] = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+  const Vector bits = Load(kBits);
+  const Vector index_mask = Splat(0x8F), top = Splat(0x80);
   for (; pos < limit && pos + 16 <= n; pos += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
-    const __m128i index = _mm_and_si128(v, index_mask);  // a set top bit gives 0
-    const __m128i row = _mm_or_si128(_mm_shuffle_epi8(low, index),
-                                     _mm_shuffle_epi8(high, _mm_xor_si128(index, top)));
-    const __m128i bit = _mm_shuffle_epi8(bits, _mm_and_si128(_mm_srli_epi16(v, 4), nibble));
-    const __m128i barrier = _mm_cmpeq_epi8(_mm_and_si128(row, bit), _mm_setzero_si128());
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(barrier));
-    if (mask != 0) return std::min(limit, pos + static_cast<size_t>(__builtin_ctz(mask)));
+    const Vector v = Load(data + pos);
+    const Vector index = And(v, index_mask);  // a set top bit gives 0
+    const Vector row = Or(Table_Lookup(low, index), Table_Lookup(high, Xor(index, top)));
+    const Vector bit = Table_Lookup(bits, High_Nibbles(v));
+    const uint32_t mask = Mask(Equal(And(row, bit), Splat(0)));
+    if (mask != 0) return std::min(limit, pos + static_cast<size_t>(std::countr_zero(mask)));
   }
   while (pos < limit && !Is_Barrier(static_cast<uint8_t>(data[pos]))) ++pos;
   return std::min(pos, limit);
 }
-#else
-size_t Aho_Corasick::Next_Barrier_Vector(const char* data, size_t pos, size_t limit,
-                                         size_t) const {
-  while (pos < limit && !Is_Barrier(static_cast<uint8_t>(data[pos]))) ++pos;
-  return pos;
-}
-#endif
 
 size_t Aho_Corasick::Skip(const uint8_t* t, size_t pos, size_t end) const {
   if (use_first_finder_) return static_cast<size_t>(first_finder_.Find(t + pos, t + end) - t);

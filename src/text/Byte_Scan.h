@@ -3,11 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <bit>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "text/Byte_Vector.h"
 
 namespace tq {
 
@@ -29,20 +28,14 @@ class Byte_Set_Finder {
       const void* hit = std::memchr(p, bytes_[0], static_cast<size_t>(end - p));
       return hit ? static_cast<const uint8_t*>(hit) : end;
     }
-#if defined(__SSE2__)
-    const __m128i b0 = _mm_set1_epi8(static_cast<char>(bytes_[0]));
-    const __m128i b1 = _mm_set1_epi8(static_cast<char>(bytes_[1]));
-    const __m128i b2 = _mm_set1_epi8(static_cast<char>(bytes_[2]));
-    const __m128i b3 = _mm_set1_epi8(static_cast<char>(bytes_[3]));
+    using namespace bytes;
+    const Vector b0 = Splat(bytes_[0]), b1 = Splat(bytes_[1]), b2 = Splat(bytes_[2]), b3 = Splat(bytes_[3]);
     while (end - p >= 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      __m128i m = _mm_or_si128(_mm_cmpeq_epi8(v, b0), _mm_cmpeq_epi8(v, b1));
-      m = _mm_or_si128(m, _mm_or_si128(_mm_cmpeq_epi8(v, b2), _mm_cmpeq_epi8(v, b3)));
-      const int mask = _mm_movemask_epi8(m);
-      if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+      const Vector v = Load(p);
+      const uint32_t mask = Mask(Or(Or(Equal(v, b0), Equal(v, b1)), Or(Equal(v, b2), Equal(v, b3))));
+      if (mask != 0) return p + std::countr_zero(mask);
       p += 16;
     }
-#endif
     for (; p < end; ++p)
       if (*p == bytes_[0] || *p == bytes_[1] || *p == bytes_[2] || *p == bytes_[3]) return p;
     return end;
@@ -86,21 +79,17 @@ inline void Move_Bytes(char* out, const char* p, size_t n) {
     }
     return;
   }
-#if defined(__SSE2__)
   if (n <= 64) {
     // The first and the last 32 bytes (overlapping when n is below 64), all loaded first.
     const size_t h = n <= 32 ? 16 : 32;
-    __m128i a0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + h - 16));
-    __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - h));
-    __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), a0);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + h - 16), a1);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - h), b0);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n - 16), b1);
+    const bytes::Vector a0 = bytes::Load(p), a1 = bytes::Load(p + h - 16);
+    const bytes::Vector b0 = bytes::Load(p + n - h), b1 = bytes::Load(p + n - 16);
+    bytes::Store(out, a0);
+    bytes::Store(out + h - 16, a1);
+    bytes::Store(out + n - h, b0);
+    bytes::Store(out + n - 16, b1);
     return;
   }
-#endif
   std::memmove(out, p, n);
 }
 

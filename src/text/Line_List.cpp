@@ -4,11 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "Tq_Failure.h"
+#include "text/Byte_Vector.h"
 #include "text/Case_Fold.h"
 #include "text/Line_Scan.h"
 #include "text/Pattern_Finder.h"
@@ -45,16 +42,14 @@ bool Is_Canonical(std::string_view text) {
   if (t[n - 1] != '\n' || t[0] == '\n' || t[0] == '\0') return false;
   // From byte 1 on: each byte is LF exactly when the byte before it is CR, and not NUL.
   size_t i = 1;
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), nul = _mm_setzero_si128();
-  for (; i + 16 <= n; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
-    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i - 1));
-    const __m128i bad = _mm_or_si128(_mm_xor_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(before, cr)),
-                                     _mm_cmpeq_epi8(v, nul));
-    if (_mm_movemask_epi8(bad) != 0) return false;
+  {
+    using namespace bytes;
+    const Vector cr = Splat('\r'), lf = Splat('\n'), nul = Splat(0);
+    for (; i + 16 <= n; i += 16) {
+      const Vector v = Load(t + i), before = Load(t + i - 1);
+      if (Mask(Or(Xor(Equal(v, lf), Equal(before, cr)), Equal(v, nul))) != 0) return false;
+    }
   }
-#endif
   for (; i < n; ++i)
     if ((t[i] == '\n') != (t[i - 1] == '\r') || t[i] == '\0') return false;
   return true;

@@ -8,11 +8,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <bit>
 #include <cstdint>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "text/Byte_Vector.h"
 
 namespace tq {
 
@@ -23,19 +22,13 @@ inline uint64_t Byte_Mask_Tail(const char* block, size_t count, char byte) {
   return mask;
 }
 
-// The same for the 64 bytes at block, with vector compares where the target has them.
+// The same for the 64 bytes at block, 16 at a time.
 inline uint64_t Byte_Mask_64(const char* block, char byte) {
-#if defined(__SSE2__)
-  const __m128i b = _mm_set1_epi8(byte);
+  using namespace bytes;
+  const Vector b = Splat(static_cast<uint8_t>(byte));
   uint64_t mask = 0;
-  for (int i = 0; i < 4; ++i) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
-    mask |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, b)))) << (16 * i);
-  }
+  for (int i = 0; i < 4; ++i) mask |= static_cast<uint64_t>(Mask(Equal(Load(block + 16 * i), b))) << (16 * i);
   return mask;
-#else
-  return Byte_Mask_Tail(block, 64, byte);
-#endif
 }
 
 // Positions of one byte value in text[0, size), asked for in increasing order.
@@ -56,7 +49,7 @@ class Byte_Finder {
       Load(block_ + 64);
       mask = mask_;
     }
-    return block_ + static_cast<size_t>(__builtin_ctzll(mask));
+    return block_ + static_cast<size_t>(std::countr_zero(mask));
   }
 
  private:
@@ -108,7 +101,7 @@ class Line_Start_Finder {
       Load(block_ + 64);
       mask = mask_;
     }
-    return block_ + static_cast<size_t>(__builtin_ctzll(mask)) + 1;
+    return block_ + static_cast<size_t>(std::countr_zero(mask)) + 1;
   }
 
   bool In_Class(uint8_t b) const {
@@ -122,24 +115,20 @@ class Line_Start_Finder {
     block_ = block;
     const char* p = text_ + block;
     uint64_t mask = 0;
-#if defined(__SSE2__)
     if (size_ - block > 64) {
-      const __m128i lf = _mm_set1_epi8('\n'), blank = _mm_set1_epi8(32);
-      const __m128i e0 = _mm_set1_epi8(extra_[0]), e1 = _mm_set1_epi8(extra_[1]), e2 = _mm_set1_epi8(extra_[2]);
+      using namespace bytes;
+      const Vector lf = Splat('\n'), blank = Splat(32);
+      const Vector e0 = Splat(static_cast<uint8_t>(extra_[0])), e1 = Splat(static_cast<uint8_t>(extra_[1])),
+                   e2 = Splat(static_cast<uint8_t>(extra_[2]));
       for (int i = 0; i < 4; ++i) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
-        const __m128i after = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i + 1));
-        __m128i in_class = _mm_cmpeq_epi8(_mm_min_epu8(after, blank), after);
-        if (extra_count_ > 0)
-          in_class = _mm_or_si128(in_class, _mm_or_si128(_mm_cmpeq_epi8(after, e0),
-                                                         _mm_or_si128(_mm_cmpeq_epi8(after, e1), _mm_cmpeq_epi8(after, e2))));
-        const __m128i m = _mm_and_si128(_mm_cmpeq_epi8(v, lf), in_class);
-        mask |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(m))) << (16 * i);
+        const Vector v = bytes::Load(p + 16 * i), after = bytes::Load(p + 16 * i + 1);
+        Vector in_class = At_Most(after, blank);
+        if (extra_count_ > 0) in_class = Or(in_class, Or(Equal(after, e0), Or(Equal(after, e1), Equal(after, e2))));
+        mask |= static_cast<uint64_t>(Mask(And(Equal(v, lf), in_class))) << (16 * i);
       }
       mask_ = mask;
       return;
     }
-#endif
     const size_t count = std::min<size_t>(64, size_ - block);
     for (size_t i = 0; i < count; ++i)
       if (p[i] == '\n' && block + i + 1 < size_ && In_Class(static_cast<uint8_t>(p[i + 1])))

@@ -1,9 +1,8 @@
 #include "text/Pair_Filter.h"
 
-#if defined(__GNUC__) && defined(__x86_64__)
-#include <immintrin.h>
-#define TQ_PAIR_FILTER_SSSE3 1
-#endif
+#include <bit>
+
+#include "text/Byte_Vector.h"
 
 namespace tq {
 
@@ -34,9 +33,7 @@ Pair_Filter::Pair_Filter(const std::vector<uint64_t>& pair_bits, const bool (&op
       }
     }
   }
-#ifdef TQ_PAIR_FILTER_SSSE3
-  vector_ = __builtin_cpu_supports("ssse3");
-#endif
+  vector_ = bytes::Has_Table_Lookup();
 }
 
 size_t Pair_Filter::Find(const uint8_t* t, size_t pos, size_t end) const {
@@ -50,7 +47,7 @@ size_t Pair_Filter::Find(const uint8_t* t, size_t pos, size_t end, Cursor& c) co
     if (pos >= c.base && pos - c.base < 64) {
       uint64_t m = c.mask & (~uint64_t{0} << (pos - c.base));
       while (m != 0) {
-        const size_t q = c.base + static_cast<size_t>(__builtin_ctzll(m));
+        const size_t q = c.base + static_cast<size_t>(std::countr_zero(m));
         if (Pair(t[q], t[q + 1])) return q;
         m &= m - 1;
       }
@@ -71,27 +68,23 @@ size_t Pair_Filter::Find_Scalar(const uint8_t* t, size_t pos, size_t end) const 
   return pos;
 }
 
-#ifdef TQ_PAIR_FILTER_SSSE3
 // Returns the first position passing the exact test, or one from which fewer than 18 bytes remain.
-__attribute__((target("ssse3"))) size_t Pair_Filter::Find_Vector(const uint8_t* t, size_t pos,
-                                                                  size_t end) const {
-  const __m128i nibble = _mm_set1_epi8(0x0F);
-  __m128i lo[3], hi[3];
+TQ_TABLE_LOOKUP_TARGET size_t Pair_Filter::Find_Vector(const uint8_t* t, size_t pos, size_t end) const {
+  using namespace bytes;
+  Vector lo[3], hi[3];
   for (int i = 0; i < 3; ++i) {
-    lo[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(lo_[i]));
-    hi[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(hi_[i]));
+    lo[i] = Load(lo_[i]);
+    hi[i] = Load(hi_[i]);
   }
   for (; pos + 18 <= end; pos += 16) {
-    __m128i m = _mm_set1_epi8(-1);
+    Vector m = Splat(0xFF);
     for (int i = 0; i < 3; ++i) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + pos + i));
-      m = _mm_and_si128(m, _mm_shuffle_epi8(lo[i], _mm_and_si128(v, nibble)));
-      m = _mm_and_si128(m, _mm_shuffle_epi8(hi[i], _mm_and_si128(_mm_srli_epi16(v, 4), nibble)));
+      const Vector v = Load(t + pos + i);
+      m = And(m, And(Table_Lookup(lo[i], Low_Nibbles(v)), Table_Lookup(hi[i], High_Nibbles(v))));
     }
-    auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(m, _mm_setzero_si128())));
-    mask ^= 0xFFFFu;
+    uint32_t mask = Mask(Equal(m, Splat(0))) ^ 0xFFFFu;
     while (mask != 0) {
-      const size_t q = pos + static_cast<size_t>(__builtin_ctz(mask));
+      const size_t q = pos + static_cast<size_t>(std::countr_zero(mask));
       if (Pair(t[q], t[q + 1])) return q;
       mask &= mask - 1;
     }
@@ -99,29 +92,23 @@ __attribute__((target("ssse3"))) size_t Pair_Filter::Find_Vector(const uint8_t* 
   return pos;
 }
 
-__attribute__((target("ssse3"))) uint64_t Pair_Filter::Window(const uint8_t* t, size_t pos) const {
-  const __m128i nibble = _mm_set1_epi8(0x0F);
-  __m128i lo[3], hi[3];
+TQ_TABLE_LOOKUP_TARGET uint64_t Pair_Filter::Window(const uint8_t* t, size_t pos) const {
+  using namespace bytes;
+  Vector lo[3], hi[3];
   for (int i = 0; i < 3; ++i) {
-    lo[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(lo_[i]));
-    hi[i] = _mm_load_si128(reinterpret_cast<const __m128i*>(hi_[i]));
+    lo[i] = Load(lo_[i]);
+    hi[i] = Load(hi_[i]);
   }
   uint64_t window = 0;
   for (int part = 0; part < 4; ++part, pos += 16) {
-    __m128i m = _mm_set1_epi8(-1);
+    Vector m = Splat(0xFF);
     for (int i = 0; i < 3; ++i) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + pos + i));
-      m = _mm_and_si128(m, _mm_shuffle_epi8(lo[i], _mm_and_si128(v, nibble)));
-      m = _mm_and_si128(m, _mm_shuffle_epi8(hi[i], _mm_and_si128(_mm_srli_epi16(v, 4), nibble)));
+      const Vector v = Load(t + pos + i);
+      m = And(m, And(Table_Lookup(lo[i], Low_Nibbles(v)), Table_Lookup(hi[i], High_Nibbles(v))));
     }
-    const __m128i none = _mm_cmpeq_epi8(m, _mm_setzero_si128());
-    window |= uint64_t{static_cast<unsigned>(_mm_movemask_epi8(none)) ^ 0xFFFFu} << (16 * part);
+    window |= uint64_t{Mask(Equal(m, Splat(0))) ^ 0xFFFFu} << (16 * part);
   }
   return window;
 }
-#else
-size_t Pair_Filter::Find_Vector(const uint8_t*, size_t pos, size_t) const { return pos; }
-uint64_t Pair_Filter::Window(const uint8_t*, size_t) const { return ~uint64_t{0}; }
-#endif
 
 }  // namespace tq

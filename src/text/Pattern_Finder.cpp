@@ -1,8 +1,10 @@
 #include "text/Pattern_Finder.h"
 
 #include <array>
+#include <bit>
 #include <string_view>
 
+#include "text/Byte_Vector.h"
 #include "text/Case_Fold.h"
 
 namespace tq {
@@ -84,20 +86,14 @@ void Pattern_Finder::Reset(std::string_view pattern, bool ignore_case) {
 size_t Pattern_Finder::Skip(const uint8_t* t, size_t i, size_t n) const {
   if (probe_ == 0) return static_cast<size_t>(first_.Find(t + i, t + n) - t);
   const size_t j = probe_;
-#if defined(__SSE2__)
-  const __m128i f0 = _mm_set1_epi8(static_cast<char>(first_bytes_[0]));
-  const __m128i f1 = _mm_set1_epi8(static_cast<char>(first_bytes_[1]));
-  const __m128i p0 = _mm_set1_epi8(static_cast<char>(probe_bytes_[0]));
-  const __m128i p1 = _mm_set1_epi8(static_cast<char>(probe_bytes_[1]));
+  using namespace bytes;
+  const Vector f0 = Splat(first_bytes_[0]), f1 = Splat(first_bytes_[1]);
+  const Vector p0 = Splat(probe_bytes_[0]), p1 = Splat(probe_bytes_[1]);
   for (; i + j + 16 <= n; i += 16) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + j));
-    const __m128i m = _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(a, f0), _mm_cmpeq_epi8(a, f1)),
-                                    _mm_or_si128(_mm_cmpeq_epi8(b, p0), _mm_cmpeq_epi8(b, p1)));
-    const int mask = _mm_movemask_epi8(m);
-    if (mask != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    const Vector a = Load(t + i), b = Load(t + i + j);
+    const uint32_t mask = Mask(And(Or(Equal(a, f0), Equal(a, f1)), Or(Equal(b, p0), Equal(b, p1))));
+    if (mask != 0) return i + static_cast<size_t>(std::countr_zero(mask));
   }
-#endif
   for (; i + j < n; ++i)
     if ((t[i] == first_bytes_[0] || t[i] == first_bytes_[1]) &&
         (t[i + j] == probe_bytes_[0] || t[i + j] == probe_bytes_[1]))
