@@ -179,6 +179,8 @@ ROWS = [
     ("nested names $a$ $ab$ ...", nested_names, 2 * MB),
     ("a million definitions", million_defs, 4 * MB),
     ("chained definitions", chain_defs, 1 * MB),
+    ("a chain on a one-line page", lambda n: defs_page(
+        b"".join(b"$d%d$=<$d%d$>\r\n" % (i, i + 1) for i in range(max(1, n // 16))), b"[$d0$]\r\n"), 1 * MB),
     ("self-holding value", lambda n: defs_page(b"$self$=[$self$]\r\n", rep(b"$self$ \r\n", n)), 2 * MB),
     ("overlapping names", lambda n: defs_page(b"ab=1\r\nbc=2\r\ncd=3\r\nda=4\r\n", rep(b"abcdabcdcdab\r\n", n)), 2 * MB),
     ("other case of a name", lambda n: defs_page(b"$abc$=x\r\n", rep(b"$ABD$ $ABC$ $Abc$\r\n", n)), 2 * MB),
@@ -208,7 +210,8 @@ ROWS = [
 # Rows whose limits are known not to be met yet: reported as "open", not failed, so that the
 # suite guards every other row in CI meanwhile. Each is named with what is still missing.
 OPEN = {
-    "a million definitions": "peak memory: about 140 bytes a definition beyond its text",
+    "a million definitions": "peak memory: about 90 bytes a definition beyond its text",
+    "a chain on a one-line page": "peak memory: about 90 bytes a definition beyond its text",
 }
 
 

@@ -45,43 +45,49 @@ void Replace_Step_List::Append(const Replace_Step_List& more) {
   }
 }
 
+namespace {
+
+// One step by one pass: one scan, and one rebuild when the search occurs.
+void Apply_Step_Literal(std::string& text, const Replace_Step_View& step, size_t max_bytes,
+                        Pattern_Finder& finder, std::string& out) {
+  if (step.search.empty()) return;
+  finder.Reset(step.search, step.ignore_case);
+  const size_t len = step.search.size();
+  size_t count = 0;
+  for (size_t p = finder.Find(text.data(), text.size(), 0); p != Pattern_Finder::kNone;
+       p = finder.Find(text.data(), text.size(), p + len))
+    ++count;
+  if (count == 0) return;
+  const size_t repl = step.replacement.size();
+  size_t new_size;
+  if (repl >= len) {
+    if (text.size() > max_bytes || (repl > len && count > (max_bytes - text.size()) / (repl - len)))
+      Throw_Page_Too_Large(max_bytes);
+    new_size = text.size() + count * (repl - len);
+  } else {
+    new_size = text.size() - count * (len - repl);
+    if (new_size > max_bytes) Throw_Page_Too_Large(max_bytes);
+  }
+  out.clear();
+  out.reserve(new_size);
+  size_t at = 0;
+  for (size_t p = finder.Find(text.data(), text.size(), 0); p != Pattern_Finder::kNone;
+       p = finder.Find(text.data(), text.size(), p + len)) {
+    out.append(text, at, p - at);
+    out += step.replacement;
+    at = p + len;
+  }
+  out.append(text, at, std::string::npos);
+  text.swap(out);
+}
+
+}  // namespace
+
 void Apply_Replace_Steps_Literal(std::string& text, const Replace_Step_List& steps,
                                  size_t max_bytes) {
   Pattern_Finder finder;
   std::string out;
-  for (size_t s = 0; s < steps.Size(); ++s) {
-    const Replace_Step_View step = steps[s];
-    if (step.search.empty()) continue;
-    finder.Reset(step.search, step.ignore_case);
-    const size_t len = step.search.size();
-    size_t count = 0;
-    for (size_t p = finder.Find(text.data(), text.size(), 0); p != Pattern_Finder::kNone;
-         p = finder.Find(text.data(), text.size(), p + len))
-      ++count;
-    if (count == 0) continue;
-    const size_t repl = step.replacement.size();
-    size_t new_size;
-    if (repl >= len) {
-      if (text.size() > max_bytes ||
-          (repl > len && count > (max_bytes - text.size()) / (repl - len)))
-        Throw_Page_Too_Large(max_bytes);
-      new_size = text.size() + count * (repl - len);
-    } else {
-      new_size = text.size() - count * (len - repl);
-      if (new_size > max_bytes) Throw_Page_Too_Large(max_bytes);
-    }
-    out.clear();
-    out.reserve(new_size);
-    size_t at = 0;
-    for (size_t p = finder.Find(text.data(), text.size(), 0); p != Pattern_Finder::kNone;
-         p = finder.Find(text.data(), text.size(), p + len)) {
-      out.append(text, at, p - at);
-      out += step.replacement;
-      at = p + len;
-    }
-    out.append(text, at, std::string::npos);
-    text.swap(out);
-  }
+  for (size_t s = 0; s < steps.Size(); ++s) Apply_Step_Literal(text, steps[s], max_bytes, finder, out);
 }
 
 void Apply_Replace_Steps(std::string& text, const Replace_Step_List& steps,
@@ -95,9 +101,22 @@ void Apply_Replace_Steps(std::string& text, const Replace_Step_List& steps,
   }
   if (active == 0) return;
   // One search is one plain pass; a short text against a long list is cheaper pass by pass
-  // than building the automaton.
+  // than building the automaton, as long as it stays short: the passes stop once they have
+  // read more than building would cost (a text that grows with every step), and the engine
+  // takes the steps left.
   if (active == 1 || (text.size() + 64) / 8 * active < 4 * search_bytes) {
-    Apply_Replace_Steps_Literal(text, steps, max_bytes);
+    Pattern_Finder finder;
+    std::string out;
+    const size_t budget = 32 * (search_bytes + text.size()) + 4096;
+    size_t read = 0, s = 0;
+    for (; s < steps.Size() && (active == 1 || read <= budget); ++s) {
+      read += text.size() + steps[s].search.size();
+      Apply_Step_Literal(text, steps[s], max_bytes, finder, out);
+    }
+    if (s == steps.Size()) return;
+    Replace_Step_List rest;
+    for (size_t k = s; k < steps.Size(); ++k) rest.Add(steps[k].search, steps[k].replacement, steps[k].ignore_case);
+    Apply_Replace_Steps_Engine(text, rest, max_bytes, Replace_Tuning{});
     return;
   }
   Apply_Replace_Steps_Engine(text, steps, max_bytes, Replace_Tuning{});

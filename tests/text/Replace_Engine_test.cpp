@@ -210,6 +210,11 @@ TEST(Replace_Steps, Long_Units_Against_Literal) {
   prefixes_reversed.assign(prefixes.rbegin(), prefixes.rend());
   std::string short_runs;
   for (int i = 1; i < 200; ++i) short_runs += std::string(static_cast<size_t>(i * 7 % 1000), i % 3 ? 'a' : 'A') + " ";
+  // A chain on a tiny page: each step's value holds the next name, so the page grows with every
+  // step and the pass-by-pass start hands over to the engine.
+  std::vector<Replace_Step> growing_chain;
+  for (int i = 0; i < 3000; ++i)
+    growing_chain.push_back({"$d" + std::to_string(i) + "$", "<$D" + std::to_string(i + 1) + "$>", true});
   // A name far longer than a block, over a run of its bytes.
   const std::string long_name(3000, 'x');
   const Table_Case cases[] = {
@@ -221,6 +226,7 @@ TEST(Replace_Steps, Long_Units_Against_Literal) {
       {"names joined without a gap", many_names, chain, ""},
       {"prefix names, short first", short_runs + std::string(5000, 'a'), prefixes, ""},
       {"prefix names, long first", short_runs + std::string(5000, 'a'), prefixes_reversed, ""},
+      {"a chain growing a tiny page", "[$d0$]", growing_chain, ""},
       {"a long name over its run", std::string(20000, 'x') + "y" + std::string(9001, 'x'),
        {{long_name, "z", false}, {"xz", "x", false}, {"zx", long_name, false}, {"x", "", false}}, ""},
   };
