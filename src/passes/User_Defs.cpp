@@ -1,5 +1,6 @@
 #include "passes/User_Defs.h"
 
+#include <bit>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -13,8 +14,6 @@
 namespace tq {
 
 namespace {
-constexpr uint32_t kFree = UINT32_MAX;
-
 bool Equal_Folded(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
@@ -64,44 +63,41 @@ void Include_User_Defs(Run_Context& run, Line_List& source, Line_List& include_l
 
 void Add_User_Def_Steps(const Line_List& user_defs, Replace_Step_List& steps) {
   // The first definition of a name, ignoring case, gives the value of every entry of that
-  // name. The first step of each name is found through a table of step numbers keyed by the
-  // folded name (open addressing, at most half full): a few bytes a definition.
+  // name. The first step of each name is found through a table keyed by the folded name
+  // (open addressing, sized from the line count so that it stays at most two thirds full):
+  // each slot holds a step number and 32 bits of the name's hash, so that a probe that meets
+  // another name seldom has to look at that name's bytes.
   const std::string& text = user_defs.Get_Joined_Text();
   size_t lines = 0;
   for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '\n', text.data() + text.size() - p)));
        ++p)
     ++lines;
   steps.Reserve(lines, text.size());
-  std::vector<uint32_t> first(1024, kFree);
-  size_t used = 0;
+  constexpr uint64_t kEmpty = ~uint64_t{0};
+  std::vector<uint64_t> table(std::bit_ceil(std::max<size_t>(64, lines + lines / 2 + 1)), kEmpty);
+  const size_t mask = table.size() - 1;
   auto hash = [](std::string_view name) {
     uint64_t h = 0xcbf29ce484222325ULL;
     for (char c : name) h = (h ^ kUpper_1252[static_cast<uint8_t>(c)]) * 0x100000001b3ULL;
-    return h ^ (h >> 29);
-  };
-  auto slot = [&](std::string_view name) {
-    const size_t mask = first.size() - 1;
-    size_t i = hash(name) & mask;
-    while (first[i] != kFree && !Equal_Folded(steps[first[i]].search, name)) i = (i + 1) & mask;
-    return i;
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    return h ^ (h >> 33);
   };
   For_Each_Line(text, [&](std::string_view line) {
     const size_t eq = line.find('=');
     if (eq == std::string_view::npos || eq == 0) return;
     const std::string_view name = line.substr(0, eq);
-    const size_t i = slot(name);
-    if (first[i] != kFree) {
-      steps.Add_With_Replacement_Of(name, first[i], true);
-      return;
+    const uint64_t h = hash(name), tag = h >> 32 << 32;
+    size_t i = h & mask;
+    for (; table[i] != kEmpty; i = (i + 1) & mask) {
+      const auto k = static_cast<uint32_t>(table[i]);
+      if ((table[i] & ~uint64_t{0xFFFFFFFF}) == tag && Equal_Folded(steps[k].search, name)) {
+        steps.Add_With_Replacement_Of(name, k, true);
+        return;
+      }
     }
-    first[i] = static_cast<uint32_t>(steps.Size());
+    table[i] = tag | steps.Size();
     steps.Add(name, line.substr(eq + 1), true);
-    if (2 * ++used > first.size()) {
-      std::vector<uint32_t> before(2 * first.size(), kFree);
-      before.swap(first);
-      for (uint32_t k : before)
-        if (k != kFree) first[slot(steps[k].search)] = k;
-    }
   });
 }
 
