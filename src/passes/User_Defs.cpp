@@ -72,7 +72,7 @@ void Add_User_Def_Steps(const Line_List& user_defs, Replace_Step_List& steps) {
   for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '\n', text.data() + text.size() - p)));
        ++p)
     ++lines;
-  steps.Reserve(lines, text.size());
+  steps.Reserve(lines, text.size() - 2 * lines);  // no line's CR LF is kept
   constexpr uint64_t kEmpty = ~uint64_t{0};
   std::vector<uint64_t> table(std::bit_ceil(std::max<size_t>(64, lines + lines / 2 + 1)), kEmpty);
   const size_t mask = table.size() - 1;

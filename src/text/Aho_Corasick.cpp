@@ -12,15 +12,27 @@
 
 namespace tq {
 
-Aho_Corasick::Aho_Corasick(const std::vector<std::string_view>& keys, bool fold,
-                           size_t dense_entries)
-    : class_(256, 0) {
+namespace {
+struct Listed_Keys : Aho_Corasick::Keys {
+  explicit Listed_Keys(const std::vector<std::string_view>& keys) : keys_(keys) {}
+  size_t Count() const override { return keys_.size(); }
+  std::string_view Key(uint32_t k) const override { return keys_[k]; }
+  const std::vector<std::string_view>& keys_;
+};
+}  // namespace
+
+Aho_Corasick::Aho_Corasick(const std::vector<std::string_view>& keys, bool fold, size_t dense_entries)
+    : Aho_Corasick(Listed_Keys(keys), fold, dense_entries) {}
+
+Aho_Corasick::Aho_Corasick(const Keys& keys, bool fold, size_t dense_entries) : class_(256, 0) {
+  const size_t key_count = keys.Count();
   // The keys are read in folded form where they stand (a million keys are not copied).
   const uint8_t* map = fold ? kUpper_1252.data() : nullptr;
   auto byte_of = [map](char c) { return map ? map[static_cast<uint8_t>(c)] : static_cast<uint8_t>(c); };
-  key_length_.reserve(keys.size());
+  key_length_.reserve(key_count);
   uint16_t byte_class[256] = {};
-  for (std::string_view key : keys) {
+  for (uint32_t k = 0; k < key_count; ++k) {
+    const std::string_view key = keys.Key(k);
     key_length_.push_back(static_cast<uint32_t>(key.size()));
     max_length_ = std::max(max_length_, key.size());
     for (char c : key) byte_class[byte_of(c)] = 1;
@@ -31,9 +43,9 @@ Aho_Corasick::Aho_Corasick(const std::vector<std::string_view>& keys, bool fold,
     if (byte_class[b]) byte_class[b] = static_cast<uint16_t>(classes_++);
   for (int b = 0; b < 256; ++b) class_[b] = byte_class[fold ? kUpper_1252[b] : b];
 
-  auto key_byte = [&](uint32_t k, size_t d) { return byte_of(keys[k][d]); };
+  auto key_byte = [&](uint32_t k, size_t d) { return byte_of(keys.Key(k)[d]); };
   auto less = [&](uint32_t a, uint32_t b) {
-    const std::string_view x = keys[a], y = keys[b];
+    const std::string_view x = keys.Key(a), y = keys.Key(b);
     for (size_t i = 0; i < x.size() && i < y.size(); ++i)
       if (byte_of(x[i]) != byte_of(y[i])) return byte_of(x[i]) < byte_of(y[i]);
     return x.size() < y.size();
@@ -41,10 +53,10 @@ Aho_Corasick::Aho_Corasick(const std::vector<std::string_view>& keys, bool fold,
   // Keys that come sorted (as the replacement plan hands them over) keep their order and
   // need no table of it.
   bool sorted = true;
-  for (uint32_t k = 1; k < keys.size() && sorted; ++k) sorted = !less(k, k - 1);
+  for (uint32_t k = 1; k < key_count && sorted; ++k) sorted = !less(k, k - 1);
   std::vector<uint32_t> sorted_order;
   if (!sorted) {
-    sorted_order.resize(keys.size());
+    sorted_order.resize(key_count);
     std::iota(sorted_order.begin(), sorted_order.end(), 0u);
     std::sort(sorted_order.begin(), sorted_order.end(), less);
   }
@@ -58,17 +70,17 @@ Aho_Corasick::Aho_Corasick(const std::vector<std::string_view>& keys, bool fold,
   // key before it), so the node arrays are made once at their size; the ranges still to be
   // expanded are a queue, not a range per node.
   size_t node_count = 1;
-  for (size_t i = 0; i < keys.size(); ++i) {
+  for (size_t i = 0; i < key_count; ++i) {
     size_t shared = 0;
     if (i > 0) {
-      const std::string_view x = keys[order(i - 1)], y = keys[order(i)];
+      const std::string_view x = keys.Key(order(i - 1)), y = keys.Key(order(i));
       while (shared < x.size() && shared < y.size() && byte_of(x[shared]) == byte_of(y[shared])) ++shared;
     }
-    node_count += keys[order(i)].size() - shared;
+    node_count += keys.Key(order(i)).size() - shared;
   }
   for (auto* v : {&first_child_, &fail_, &term_, &dict_}) v->reserve(node_count + 1);
   label_.reserve(node_count);
-  std::deque<Range> range{{0, static_cast<uint32_t>(keys.size()), 0}};
+  std::deque<Range> range{{0, static_cast<uint32_t>(key_count), 0}};
   uint32_t created = 1;
   label_.push_back(0);
   fail_.push_back(0);

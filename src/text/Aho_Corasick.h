@@ -19,9 +19,18 @@ class Aho_Corasick {
   static constexpr uint32_t kStart = 0;                       // the state before any byte
   static constexpr size_t kDefault_Dense_Entries = size_t{1} << 21;
 
+  // The keys to build from, read where they stand.
+  class Keys {
+   public:
+    virtual ~Keys() = default;
+    virtual size_t Count() const = 0;
+    virtual std::string_view Key(uint32_t k) const = 0;
+  };
+
   // Builds the automaton of keys (distinct, not empty; matched ignoring case when fold, so they
   // must then differ after folding). At most dense_entries transitions are tabled; the states
   // past them step through failure links.
+  Aho_Corasick(const Keys& keys, bool fold, size_t dense_entries = kDefault_Dense_Entries);
   Aho_Corasick(const std::vector<std::string_view>& keys, bool fold,
                size_t dense_entries = kDefault_Dense_Entries);
 

@@ -15,8 +15,8 @@ Replace_Plan::Replace_Plan(const Replace_Step_List& steps, size_t max_bytes,
   for (size_t k = 0; k < count; ++k) fold_ |= steps[k].ignore_case && !steps[k].search.empty();
   {
     // Keys: the distinct searches, folded when any step ignores case. They are compared
-    // folded where they stand in the step list, and the automaton folds them itself: a
-    // million definitions get no folded copy.
+    // folded where they stand in the step list, and the automaton reads and folds them
+    // there itself: a million definitions get no copy and no table of them.
     const uint8_t* map = fold_ ? kUpper_1252.data() : nullptr;
     auto byte_of = [map](char c) { return map ? map[static_cast<uint8_t>(c)] : static_cast<uint8_t>(c); };
     auto compare = [&](std::string_view x, std::string_view y) {
@@ -32,18 +32,16 @@ Replace_Plan::Replace_Plan(const Replace_Step_List& steps, size_t max_bytes,
       return compare(steps[a].search, steps[b].search) < 0;
     });
     step_key_.assign(count, kNo_Step);
-    std::vector<std::string_view> keys;
-    keys.reserve(order.size());
+    uint32_t keys = 0;
     for (size_t i = 0; i < order.size(); ++i) {
-      if (i == 0 || compare(steps[order[i]].search, steps[order[i - 1]].search) != 0)
-        keys.push_back(steps[order[i]].search);
-      step_key_[order[i]] = static_cast<uint32_t>(keys.size() - 1);
+      if (i == 0 || compare(steps[order[i]].search, steps[order[i - 1]].search) != 0) ++keys;
+      step_key_[order[i]] = keys - 1;
     }
     std::vector<uint32_t>().swap(order);
-    key_first_step_.assign(keys.size() + 1, 0);
+    key_first_step_.assign(size_t{keys} + 1, 0);
     for (uint32_t key : step_key_)
       if (key != kNo_Step) ++key_first_step_[key + 1];
-    for (size_t i = 0; i < keys.size(); ++i) key_first_step_[i + 1] += key_first_step_[i];
+    for (size_t i = 0; i < keys; ++i) key_first_step_[i + 1] += key_first_step_[i];
     key_steps_.resize(key_first_step_.back());
     {
       std::vector<uint32_t> fill(key_first_step_.begin(), key_first_step_.end() - 1);
@@ -53,7 +51,16 @@ Replace_Plan::Replace_Plan(const Replace_Step_List& steps, size_t max_bytes,
           last_step_ = static_cast<uint32_t>(k);
         }
     }
-    ac_.emplace(keys, fold_, dense_entries);
+    // A key is read from its first step's search.
+    struct Plan_Keys : Aho_Corasick::Keys {
+      const Replace_Plan& plan;
+      explicit Plan_Keys(const Replace_Plan& p) : plan(p) {}
+      size_t Count() const override { return plan.key_first_step_.size() - 1; }
+      std::string_view Key(uint32_t k) const override {
+        return plan.steps_[plan.key_steps_[plan.key_first_step_[k]]].search;
+      }
+    };
+    ac_.emplace(Plan_Keys(*this), fold_, dense_entries);
   }
   context_ = ac_->Max_Key_Length() - 1;
   // Made once the building aids are gone, so that they never add up with them.
