@@ -2,19 +2,35 @@
 // standard error and the exit code with the folder's expectations.
 //
 // A case folder holds:
+//   about             one line: what the case guards (for the reader; shown when it fails)
 //   input/            the files of the run, copied to a fresh temporary folder
+//   generate          files made in that folder before the run, one command a line (below)
 //   args              the parameters, one per line (none when absent)
 //   cwd               the folder below input/ to start in (input/ itself when absent)
 //   env               NAME=VALUE lines added to the environment (LC_ALL=C and TZ=UTC by default)
 //   requires_locale   a locale name; the case is skipped when it is not installed
 //   stdout_limit      read only this many bytes of standard output, then close the pipe
+//   stdout_full       (present) standard output is the always-full device /dev/full
+//   stderr_closed     (present) tq starts with standard error closed
 //   mtimes            "NAME SECONDS" lines: the last-write time of input files (seconds since 1970)
 //   sparse_files      "NAME SIZE" lines: empty files of that size made before the run
 //   expected_stdout, expected_stderr, expected_exit (0 when absent)
+//   expected_stdout_digest  "SIZE HASH" of standard output (Stream_Digest.h), in place of
+//                     expected_stdout for outputs too large to keep; a failure shows the
+//                     digest that came
 // In the expected texts "@SECONDS@" stands for the seconds of the closing line (digits, a
 // full stop, two digits) and "@SECONDS,@" for the same with a decimal comma;
 // "@HTTP_NOW@" and "@HTTP_EXP@" stand for the date "Mon, 07 Mar 2005 13:25:31 GMT" of
 // the current UTC time and of 1.666 days later, within two minutes of the test's clock.
+//
+// The commands of a generate file (lines starting with "#" and empty lines are skipped):
+//   repeat NAME COUNT TEXT   appends COUNT copies of TEXT to the file NAME; TEXT is the rest
+//                            of the line, with \r \n \t \0 \\ and \xHH for those bytes and
+//                            {n} and {n+1} for the number of the copy (from 0) and the next
+//   pe NAME KIND [VERSION]   writes a PE file of a kind of Crafted_Pe.h; VERSION as TEXT
+//   fifo NAME                makes a named pipe
+//   symlink NAME TARGET      makes a symbolic link to TARGET, as written (it may dangle)
+// A run that has not ended after 60 seconds is killed and fails.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -36,7 +52,11 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "e2e/Crafted_Pe.h"
+#include "e2e/Stream_Digest.h"
 
 namespace fs = std::filesystem;
 
@@ -117,23 +137,53 @@ bool Matches(const std::string& expected, const std::string& actual) {
   return a == actual.size();
 }
 
-struct Result {
-  std::string out, err;
-  int exit_code = -1;
+// How standard output and standard error are connected for one run.
+struct Streams {
+  long stdout_limit = -1;      // bytes of standard output read before its pipe is closed
+  bool stdout_full = false;    // standard output is /dev/full
+  bool stderr_closed = false;  // standard error is closed
+  bool digest_only = false;    // standard output is digested, not kept
 };
 
+struct Result {
+  std::string out, err;
+  tq::e2e::Stream_Digest out_digest;
+  int exit_code = -1;
+  bool timed_out = false;
+};
+
+constexpr auto kTime_Limit = std::chrono::seconds(60);
+
 Result Run_Tq_Binary(const std::vector<std::string>& args, const fs::path& cwd,
-           const std::vector<std::string>& env, long stdout_limit) {
-  int out_pipe[2], err_pipe[2];
-  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return {};
+                     const std::vector<std::string>& env, const Streams& streams) {
+  int out_pipe[2] = {-1, -1}, err_pipe[2] = {-1, -1};
+  if ((!streams.stdout_full && pipe(out_pipe) != 0) || (!streams.stderr_closed && pipe(err_pipe) != 0))
+    return {};
+#ifdef F_SETPIPE_SZ
+  // Some cases write gigabytes: larger pipe buffers mean fewer rounds.
+  if (out_pipe[0] >= 0) fcntl(out_pipe[0], F_SETPIPE_SZ, 1 << 20);
+#endif
   pid_t pid = fork();
   if (pid == 0) {
-    dup2(out_pipe[1], 1);
-    dup2(err_pipe[1], 2);
-    close(out_pipe[0]);
-    close(err_pipe[0]);
+    if (streams.stdout_full) {
+      int full = open("/dev/full", O_WRONLY);
+      if (full < 0 || dup2(full, 1) < 0) _exit(125);
+      close(full);
+    } else {
+      dup2(out_pipe[1], 1);
+      close(out_pipe[0]);
+      close(out_pipe[1]);
+    }
+    if (streams.stderr_closed) {
+      close(2);
+    } else {
+      dup2(err_pipe[1], 2);
+      close(err_pipe[0]);
+      close(err_pipe[1]);
+    }
     int devnull = open("/dev/null", O_RDONLY);
     if (devnull >= 0) dup2(devnull, 0);
+    if (devnull > 2) close(devnull);
     if (chdir(cwd.c_str()) != 0) _exit(126);
     setenv("LC_ALL", "C", 1);
     setenv("TZ", "UTC", 1);
@@ -150,37 +200,158 @@ Result Run_Tq_Binary(const std::vector<std::string>& args, const fs::path& cwd,
     execv(binary.c_str(), argv.data());
     _exit(127);
   }
-  close(out_pipe[1]);
-  close(err_pipe[1]);
+  if (out_pipe[1] >= 0) close(out_pipe[1]);
+  if (err_pipe[1] >= 0) close(err_pipe[1]);
   Result r;
   struct pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
-  bool out_open = true, err_open = true;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while ((out_open || err_open) && std::chrono::steady_clock::now() < deadline) {
-    fds[0].fd = out_open ? out_pipe[0] : -1;
-    fds[1].fd = err_open ? err_pipe[0] : -1;
+  bool open_ends[2] = {out_pipe[0] >= 0, err_pipe[0] >= 0};
+  uint64_t out_bytes = 0;
+  const auto deadline = std::chrono::steady_clock::now() + kTime_Limit;
+  std::vector<char> buffer(1 << 20);
+  while ((open_ends[0] || open_ends[1]) && std::chrono::steady_clock::now() < deadline) {
+    for (int i = 0; i < 2; ++i) fds[i].fd = open_ends[i] ? (i == 0 ? out_pipe[0] : err_pipe[0]) : -1;
     if (poll(fds, 2, 1000) < 0) break;
-    char buffer[65536];
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
-      std::string& sink = i == 0 ? r.out : r.err;
-      size_t want = sizeof buffer;
-      if (i == 0 && stdout_limit >= 0) want = std::min<size_t>(want, stdout_limit - r.out.size());
-      ssize_t n = want > 0 ? read(fds[i].fd, buffer, want) : 0;
-      if (n > 0) sink.append(buffer, static_cast<size_t>(n));
-      if (n <= 0 || (i == 0 && stdout_limit >= 0 && static_cast<long>(r.out.size()) >= stdout_limit)) {
+      size_t want = buffer.size();
+      if (i == 0 && streams.stdout_limit >= 0)
+        want = std::min<size_t>(want, static_cast<size_t>(streams.stdout_limit) - out_bytes);
+      ssize_t n = want > 0 ? read(fds[i].fd, buffer.data(), want) : 0;
+      if (n > 0 && i == 0) {
+        out_bytes += static_cast<uint64_t>(n);
+        if (streams.digest_only)
+          r.out_digest.Add(buffer.data(), static_cast<size_t>(n));
+        else
+          r.out.append(buffer.data(), static_cast<size_t>(n));
+      } else if (n > 0) {
+        r.err.append(buffer.data(), static_cast<size_t>(n));
+      }
+      if (n <= 0 || (i == 0 && streams.stdout_limit >= 0 &&
+                     out_bytes >= static_cast<uint64_t>(streams.stdout_limit))) {
         close(fds[i].fd);
-        (i == 0 ? out_open : err_open) = false;
+        open_ends[i] = false;
       }
     }
   }
-  if (out_open) close(out_pipe[0]);
-  if (err_open) close(err_pipe[0]);
+  if (open_ends[0]) close(out_pipe[0]);
+  if (open_ends[1]) close(err_pipe[0]);
+  // With no pipe left to watch (or none at all) the run may still go on.
   int status = 0;
-  if (out_open || err_open) kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
+  pid_t ended = 0;
+  while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  if (ended == 0) {
+    r.timed_out = true;
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+  }
   r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return r;
+}
+
+// The bytes that the TEXT of a generate line stands for (its {n} and {n+1} kept as written).
+std::string Decode_Escapes(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      out += text[i];
+      continue;
+    }
+    const char c = text[++i];
+    if (c == 'r') out += '\r';
+    else if (c == 'n') out += '\n';
+    else if (c == 't') out += '\t';
+    else if (c == '0') out += '\0';
+    else if (c == 'x' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+             std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+      out += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
+      i += 2;
+    } else {
+      out += c;  // \\ and any other escaped byte stand for themselves
+    }
+  }
+  return out;
+}
+
+// text with every {n} made the copy number and every {n+1} the one after it.
+std::string Numbered(const std::string& text, uint64_t copy) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    if (text.compare(i, 3, "{n}") == 0) {
+      out += std::to_string(copy);
+      i += 3;
+    } else if (text.compare(i, 5, "{n+1}") == 0) {
+      out += std::to_string(copy + 1);
+      i += 5;
+    } else {
+      out += text[i++];
+    }
+  }
+  return out;
+}
+
+// Appends count copies of text to the file at path, in large writes.
+bool Append_Copies(const fs::path& path, const std::string& text, uint64_t count) {
+  std::ofstream out(path, std::ios::binary | std::ios::app);
+  const bool numbered = text.find("{n") != std::string::npos;
+  if (numbered) {
+    std::string chunk;
+    for (uint64_t copy = 0; copy < count; ++copy) {
+      chunk += Numbered(text, copy);
+      if (chunk.size() >= (1u << 20)) {
+        out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        chunk.clear();
+      }
+    }
+    out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+  } else if (!text.empty()) {
+    const uint64_t per_chunk = std::clamp<uint64_t>((1u << 20) / text.size(), 1, std::max<uint64_t>(count, 1));
+    std::string chunk;
+    for (uint64_t k = 0; k < per_chunk; ++k) chunk += text;
+    for (uint64_t left = count; left > 0;) {
+      const uint64_t copies = std::min(left, per_chunk);
+      out.write(chunk.data(), static_cast<std::streamsize>(copies * text.size()));
+      left -= copies;
+    }
+  }
+  return static_cast<bool>(out);
+}
+
+// Runs one command of a generate file in the folder work; the reason when it fails.
+std::string Run_Generate_Command(const fs::path& work, const std::string& line) {
+  // The first words are separated by single spaces; TEXT is the rest of the line as it is.
+  auto word = [&](size_t& at) {
+    const size_t end = std::min(line.find(' ', at), line.size());
+    std::string w = line.substr(at, end - at);
+    at = end + (end < line.size() ? 1 : 0);
+    return w;
+  };
+  size_t at = 0;
+  const std::string command = word(at);
+  const std::string name = word(at);
+  if (name.empty()) return "no file name";
+  const fs::path path = work / name;
+  if (command == "repeat") {
+    const std::string count = word(at);
+    if (count.empty() || count.find_first_not_of("0123456789") != std::string::npos) return "bad count";
+    return Append_Copies(path, Decode_Escapes(std::string_view(line).substr(at)), std::stoull(count))
+               ? ""
+               : "cannot write";
+  }
+  if (command == "pe") {
+    const std::string kind = word(at);
+    const auto bytes = tq::e2e::Crafted_Pe(kind, Decode_Escapes(std::string_view(line).substr(at)));
+    if (!bytes) return "unknown PE kind " + kind;
+    std::ofstream(path, std::ios::binary) << *bytes;
+    return "";
+  }
+  if (command == "fifo") return mkfifo(path.c_str(), 0600) == 0 ? "" : "mkfifo failed";
+  if (command == "symlink") {
+    std::error_code error;
+    fs::create_symlink(line.substr(at), path, error);
+    return error ? error.message() : "";
+  }
+  return "unknown command";
 }
 
 bool Locale_Installed(const std::string& name) {
@@ -206,6 +377,8 @@ class E2e : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(E2e, Case) {
   const fs::path dir = fs::path(TQ_E2E_CASES_DIR) / GetParam();
+  auto about = Read_Lines(dir / "about");
+  SCOPED_TRACE(about.empty() ? std::string("(no about)") : about[0]);
   auto required = Read_Lines(dir / "requires_locale");
   if (!required.empty() && !Locale_Installed(required[0])) GTEST_SKIP() << required[0] << " missing";
   char templ[] = "/tmp/tq-e2e-XXXXXX";
@@ -220,6 +393,11 @@ TEST_P(E2e, Case) {
   } cleanup{work};
   if (fs::exists(dir / "input"))
     fs::copy(dir / "input", work, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  for (const std::string& line : Read_Lines(dir / "generate")) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::string failure = Run_Generate_Command(work, line);
+    ASSERT_EQ(failure, "") << "generate: " << line;
+  }
   for (const std::string& line : Read_Lines(dir / "sparse_files")) {
     std::istringstream fields(line);
     std::string name;
@@ -239,15 +417,25 @@ TEST_P(E2e, Case) {
   auto cwd_lines = Read_Lines(dir / "cwd");
   const fs::path cwd = cwd_lines.empty() ? work : work / cwd_lines[0];
   fs::create_directories(cwd);
+  Streams streams;
   auto limit_lines = Read_Lines(dir / "stdout_limit");
-  long limit = limit_lines.empty() ? -1 : std::stol(limit_lines[0]);
-  Result r = Run_Tq_Binary(Read_Lines(dir / "args"), cwd, Read_Lines(dir / "env"), limit);
+  streams.stdout_limit = limit_lines.empty() ? -1 : std::stol(limit_lines[0]);
+  streams.stdout_full = fs::exists(dir / "stdout_full");
+  streams.stderr_closed = fs::exists(dir / "stderr_closed");
+  const auto digest_lines = Read_Lines(dir / "expected_stdout_digest");
+  streams.digest_only = !digest_lines.empty();
+  Result r = Run_Tq_Binary(Read_Lines(dir / "args"), cwd, Read_Lines(dir / "env"), streams);
 
+  EXPECT_FALSE(r.timed_out) << "tq had not ended after " << kTime_Limit.count() << " seconds";
   auto exit_lines = Read_Lines(dir / "expected_exit");
   EXPECT_EQ(r.exit_code, exit_lines.empty() ? 0 : std::stoi(exit_lines[0]));
-  const std::string want_out = Read_File(dir / "expected_stdout");
+  if (streams.digest_only) {
+    EXPECT_EQ(r.out_digest.Text(), digest_lines[0]) << "digest of stdout";
+  } else {
+    const std::string want_out = Read_File(dir / "expected_stdout");
+    EXPECT_TRUE(Matches(want_out, r.out)) << "stdout:\n" << Visible(r.out) << "\nexpected:\n" << Visible(want_out);
+  }
   const std::string want_err = Read_File(dir / "expected_stderr");
-  EXPECT_TRUE(Matches(want_out, r.out)) << "stdout:\n" << Visible(r.out) << "\nexpected:\n" << Visible(want_out);
   EXPECT_TRUE(Matches(want_err, r.err)) << "stderr:\n" << Visible(r.err) << "\nexpected:\n" << Visible(want_err);
 }
 
