@@ -5,41 +5,53 @@
 
 namespace tq {
 
+File_Search Search_File(Platform& platform, const std::string& name) {
+  return File_Search{platform.Find_Entries(name, 2)};
+}
+
 bool Find_Unique(Platform& platform, const std::string& name, Dir_Entry& entry) {
-  auto entries = platform.Find_Entries(name, 2);
-  if (entries.size() != 1) return false;
-  entry = entries[0];
+  const File_Search search = Search_File(platform, name);
+  if (search.Unique() == nullptr) return false;
+  entry = *search.Unique();
   return true;
 }
 
 namespace {
 // The write stamp as a date-time value; 0 unless exactly one entry matches.
-double Write_Stamp(Platform& platform, const std::string& name) {
-  Dir_Entry entry;
-  if (!Find_Unique(platform, name, entry)) return 0.0;
-  Local_Time t = entry.write_time;
+double Write_Stamp(const File_Search& search) {
+  const Dir_Entry* entry = search.Unique();
+  if (entry == nullptr) return 0.0;
+  Local_Time t = entry->write_time;
   t.millisecond = 0;
   return Encode_Date_Time(t);
 }
 }  // namespace
 
+double File_Date_Part(const File_Search& search) { return std::trunc(Write_Stamp(search)); }
 double File_Date_Part(Platform& platform, const std::string& name) {
-  return std::trunc(Write_Stamp(platform, name));
+  return File_Date_Part(Search_File(platform, name));
 }
 
-double File_Time_Part(Platform& platform, const std::string& name) {
-  double t = Write_Stamp(platform, name);
+double File_Time_Part(const File_Search& search) {
+  double t = Write_Stamp(search);
   return t - std::trunc(t);
 }
-
-int64_t File_Size(Platform& platform, const std::string& name) {
-  Dir_Entry entry;
-  if (!Find_Unique(platform, name, entry)) return -1;
-  return static_cast<int64_t>(entry.size);
+double File_Time_Part(Platform& platform, const std::string& name) {
+  return File_Time_Part(Search_File(platform, name));
 }
+
+int64_t File_Size(const File_Search& search) {
+  const Dir_Entry* entry = search.Unique();
+  return entry == nullptr ? -1 : static_cast<int64_t>(entry->size);
+}
+int64_t File_Size(Platform& platform, const std::string& name) { return File_Size(Search_File(platform, name)); }
 
 std::string Get_Version_String(Platform& platform, const std::string& file, const std::string& key) {
   if (!File_Exists(platform, file)) return std::string();
+  return Version_String_Of_Existing(platform, file, key);
+}
+
+std::string Version_String_Of_Existing(Platform& platform, const std::string& file, const std::string& key) {
   auto block = platform.Version_Block(file);
   if (!block || block->empty()) return std::string();
   auto translation = platform.Version_Query(*block, "\\VarFileInfo\\Translation");

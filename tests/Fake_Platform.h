@@ -28,6 +28,7 @@ class Fake_Platform : public Platform {
   Locale_Settings locale;
   std::string out, err;
   int beeps = 0;
+  int searches = 0;  // calls of Find_Entries
 
   std::string Program_Path() override { return program_path; }
   std::string Full_Path(const std::string& name) override {
@@ -38,6 +39,7 @@ class Fake_Platform : public Platform {
     return true;
   }
   std::vector<Dir_Entry> Find_Entries(const std::string& name, size_t max_entries) override {
+    ++searches;
     std::vector<Dir_Entry> found;
     auto it = files.find(name);
     if (it == files.end() || max_entries == 0) return found;

@@ -4,7 +4,6 @@
 
 #include "Misc_Utilities.h"
 #include "passes/Directive_Arg.h"
-#include "text/File_Exists.h"
 #include "text/Case_Fold.h"
 #include "text/Text_Ops.h"
 
@@ -38,20 +37,22 @@ size_t Count_Lower_Ascii(std::string_view text, std::string_view needle) {
 }  // namespace
 
 std::string Eval_File_Function(Platform& platform, const std::string& argument, int kind) {
-  if (kind >= 1 && kind <= 6 && !File_Exists(platform, argument)) return std::string();
+  if (kind == 7) return Url_Escape(argument);
+  if (kind < 1 || kind > 6) return std::string();
+  // One search answers both the existence test and, for the facts of the entry, whether
+  // it is the only one: the folder of a wildcard name is listed once per call.
+  const File_Search search = Search_File(platform, argument);
+  if (!search.Exists()) return std::string();
   switch (kind) {
-    case 1: return Get_File_Version(platform, argument);
-    case 2: return Get_File_Release(platform, argument);
-    case 3: return Get_File_DateTime(platform, argument);
-    case 4:
-      return Format_Grouped(0, static_cast<long double>(File_Size(platform, argument)), platform.Locale());
-    case 5: return platform.Format_Short_Date(Decode_Date_Time(File_Date_Part(platform, argument)));
-    case 6: {
-      Local_Time t = Decode_Date_Time(File_Time_Part(platform, argument));
+    case 1: return Version_String_Of_Existing(platform, argument, "X_Version_Info");
+    case 2: return Version_String_Of_Existing(platform, argument, "X_Release_Info");
+    case 3: return Version_String_Of_Existing(platform, argument, "X_DateTime_Info");
+    case 4: return Format_Grouped(0, static_cast<long double>(File_Size(search)), platform.Locale());
+    case 5: return platform.Format_Short_Date(Decode_Date_Time(File_Date_Part(search)));
+    default: {
+      Local_Time t = Decode_Date_Time(File_Time_Part(search));
       return Two_Digits(t.hour) + platform.Locale().time_separator + Two_Digits(t.minute);
     }
-    case 7: return Url_Escape(argument);
-    default: return std::string();
   }
 }
 

@@ -301,16 +301,14 @@ class Posix_Platform : public Platform {
       if (Entry_From_Stat(os, last, e, false)) found.push_back(e);
       return found;
     }
+    // One listing per search; the matches are put in order only as far as the answer needs.
     DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
     if (dir == nullptr) return found;
-    std::vector<std::string> names;
-    while (const struct dirent* d = readdir(dir)) {
-      if (Wildcard_Match(last, d->d_name)) names.emplace_back(d->d_name);
-    }
+    Folder_Matches matches(last);
+    while (const struct dirent* d = readdir(dir)) matches.Offer(d->d_name);
     closedir(dir);
-    std::sort(names.begin(), names.end());
-    for (const std::string& n : names) {
-      if (found.size() >= max_entries) break;
+    // An entry that went away since the listing is passed over.
+    for (std::string n; found.size() < max_entries && matches.Next(n);) {
       Dir_Entry e;
       if (Entry_From_Stat(folder + n, n, e)) found.push_back(e);
     }

@@ -1,5 +1,7 @@
 #include "platform/Wildcard.h"
 
+#include <algorithm>
+
 namespace tq {
 
 bool Wildcard_Match(std::string_view pattern, std::string_view name) {
@@ -23,6 +25,23 @@ bool Wildcard_Match(std::string_view pattern, std::string_view name) {
   }
   while (p < pattern.size() && pattern[p] == '*') ++p;
   return p == pattern.size();
+}
+
+void Folder_Matches::Offer(std::string_view name) {
+  if (Wildcard_Match(pattern_, name)) names_.emplace_back(name);
+}
+
+bool Folder_Matches::Next(std::string& name) {
+  if (taken_ == names_.size()) return false;
+  const auto rest = names_.begin() + static_cast<std::ptrdiff_t>(taken_);
+  if (!sorted_ && taken_ < 2) {
+    std::iter_swap(rest, std::min_element(rest, names_.end()));
+  } else if (!sorted_) {
+    std::sort(rest, names_.end());
+    sorted_ = true;
+  }
+  name = std::move(names_[taken_++]);
+  return true;
 }
 
 }  // namespace tq

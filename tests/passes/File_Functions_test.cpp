@@ -103,5 +103,20 @@ TEST(Eval_File_Function, FactsOfFiles) {
   EXPECT_EQ(Eval_File_Function(fake, "s.bin", 8), "");
 }
 
+// The existence test and the facts of the entry come from one search: a wildcard name has
+// its folder listed once per call.
+TEST(Eval_File_Function, OneSearchPerCall) {
+  testing::Fake_Platform fake;
+  Add_Version(fake, "v.exe", "X_Version_Info", "1.0");
+  for (int kind = 1; kind <= 7; ++kind) {
+    for (const char* name : {"v.exe", "none"}) {
+      fake.searches = 0;
+      Eval_File_Function(fake, name, kind);
+      EXPECT_EQ(fake.searches, kind == 7 ? 0 : 1) << "kind " << kind << ", " << name;
+    }
+  }
+  EXPECT_EQ(Eval_File_Function(fake, "v.exe", 1), "1.0");
+}
+
 }  // namespace
 }  // namespace tq
