@@ -165,6 +165,12 @@ Result Run_Tq_Binary(const std::vector<std::string>& args, const fs::path& cwd,
 #endif
   pid_t pid = fork();
   if (pid == 0) {
+    // Standard input first: with standard error closed, /dev/null would take its number.
+    int devnull = open("/dev/null", O_RDONLY);
+    if (devnull >= 0 && devnull != 0) {
+      dup2(devnull, 0);
+      close(devnull);
+    }
     if (streams.stdout_full) {
       int full = open("/dev/full", O_WRONLY);
       if (full < 0 || dup2(full, 1) < 0) _exit(125);
@@ -181,9 +187,6 @@ Result Run_Tq_Binary(const std::vector<std::string>& args, const fs::path& cwd,
       close(err_pipe[0]);
       close(err_pipe[1]);
     }
-    int devnull = open("/dev/null", O_RDONLY);
-    if (devnull >= 0) dup2(devnull, 0);
-    if (devnull > 2) close(devnull);
     if (chdir(cwd.c_str()) != 0) _exit(126);
     setenv("LC_ALL", "C", 1);
     setenv("TZ", "UTC", 1);
