@@ -74,8 +74,6 @@ class Text_Writer {
   }
   void Finish(std::string& text) {
     buf_.resize(used_);
-    // The reserve was a guess: a result far smaller than it is copied to its size.
-    if (buf_.capacity() - used_ > used_ / 4 + 4096) buf_.shrink_to_fit();
     text.swap(buf_);
   }
 
