@@ -58,18 +58,23 @@ namespace tq {
 namespace {
 
 // The new text, copied into a string kept longer than what is written; cut to size at the end.
+// A text that would pass max_bytes fails before the room for it is asked for: the result is
+// then too large whatever the rest of the page does, since every step only grows the units
+// it works on and the written part is final.
 class Text_Writer {
  public:
-  explicit Text_Writer(size_t total) : total_(total) {}
+  Text_Writer(size_t total, size_t max_bytes) : total_(total), max_(max_bytes) {}
   size_t Size() const { return used_; }
   // done: how much of the old text the written part stands for, to project the final size.
   void Append(const char* p, size_t n, size_t done) {
+    if (n > max_ - std::min(max_, used_)) Throw_Page_Too_Large(max_);
     if (n > buf_.size() - used_) Grow(n, done, n);
     std::memcpy(&buf_[used_], p, n);
     used_ += n;
   }
   // Makes room for n more bytes, written before done bytes of the old text are.
   void Expect(size_t n, size_t done) {
+    if (n > max_ - std::min(max_, used_)) Throw_Page_Too_Large(max_);
     if (used_ + n > buf_.capacity()) Grow(n, done, 0);
   }
   void Finish(std::string& text) {
@@ -84,7 +89,8 @@ class Text_Writer {
     const size_t need = used_ + n;
     const double ratio = done > 0 ? static_cast<double>(need) / static_cast<double>(done) : 1.0;
     const double rest = static_cast<double>(total_ - std::min(done, total_)) * std::max(ratio, 1.0);
-    const size_t want = need + static_cast<size_t>(rest * 1.0625) + 4096;
+    const double guess = static_cast<double>(need) + rest * 1.0625 + 4096;
+    const size_t want = guess < static_cast<double>(max_) ? static_cast<size_t>(guess) : std::max(need, max_);
     // The first guess rests on the first change alone: while little is written, a better one
     // moves the buffer cheaply, instead of all of it near the end.
     if (need > buf_.capacity() || (want > buf_.capacity() && used_ < buf_.capacity() / 8))
@@ -94,7 +100,7 @@ class Text_Writer {
 
   std::string buf_;
   size_t used_ = 0;
-  const size_t total_;
+  const size_t total_, max_;
 };
 
 }  // namespace
@@ -116,7 +122,7 @@ void Apply_Replace_Steps_Engine(std::string& text, const Replace_Step_List& step
   std::optional<Text_Writer> out;  // made at the first change
   size_t copied = 0, pos = 0;
   auto write = [&](size_t us, size_t ue, size_t unit_bytes) {
-    if (!out) out.emplace(n);
+    if (!out) out.emplace(n, max_bytes);
     out->Expect(us - copied + unit_bytes, ue);
     out->Append(t + copied, us - copied, us);
   };

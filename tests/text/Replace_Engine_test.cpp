@@ -91,6 +91,12 @@ std::vector<Named_Runner> All_Runners() {
   };
 }
 
+std::string Repeat(const std::string& piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
 std::string Escape(const std::string& s) {
   std::string out = "\"";
   for (unsigned char c : s) {
@@ -181,6 +187,10 @@ TEST(Replace_Steps, Page_Too_Large) {
        {{"$a$", "12345", true}, {"q", "", false}}, 17, false},
       {"a step that replaces nothing is not checked", "abcdef",
        {{"q", "qqqq", false}, {"z", "", false}}, 3, false},
+      // Each unit stays below the limit, the page of their copies does not: the written text
+      // fails before room for the whole guessed page is asked for.
+      {"units within the limit, their copies past it", Repeat("a|", 100),
+       std::vector<Replace_Step>(7, {"a", "aaaaaaa", false}), size_t{1} << 20, true},
   };
   for (const Limit_Case& c : cases)
     for (const Named_Runner& r : All_Runners()) {
