@@ -1,13 +1,47 @@
 // Fuzzes a whole run on an in-memory platform. The input is split at the first two
 // 0xFF 0x00 pairs into the page, a definition file and a part the page may insert;
-// the first byte of the input picks the number of extra parameters.
+// the first byte of the input picks the number of extra parameters. The part also
+// carries a version block whose strings are the first bytes of the definitions and
+// of the part itself, so the file functions give texts with "%", calls and breaks.
+//
+// The page cap is 1 MiB instead of 1 GiB, so that pages that double themselves (a part
+// inserting itself twice, definitions whose values double the page) end at once.
 #include <cstddef>
-#include <cctype>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Driver.h"
 #include "Fake_Platform.h"
+
+namespace {
+
+constexpr size_t kPage_Cap = size_t{1} << 20;
+// Written TABs have no bound ("%ident% 2000000000"): past this much output the run is
+// cut short, since only the work before it is of interest.
+constexpr size_t kOutput_Cap = size_t{64} << 20;
+
+struct Output_Cap_Reached {};
+
+// Standard output is counted, not kept. The first write past the cap throws an exception
+// that nothing in tq catches; later ones (the writer flushing while that unwinds) are dropped.
+class Fuzz_Platform : public tq::testing::Fake_Platform {
+ public:
+  void Write_Stdout(const char*, size_t count) override {
+    if (cut_) return;
+    written_ += count;
+    if (written_ > kOutput_Cap) {
+      cut_ = true;
+      throw Output_Cap_Reached{};
+    }
+  }
+
+ private:
+  size_t written_ = 0;
+  bool cut_ = false;
+};
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string input(reinterpret_cast<const char*>(data), size);
@@ -19,22 +53,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (cut == std::string::npos) break;
     at = cut + 2;
   }
-  // A part that inserts itself more than once doubles the page up to its 1 GiB cap: a
-  // case of its own, tested with a small cap, and too slow for fuzzing.
-  std::string lower = parts[2];
-  for (char& c : lower) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
-  size_t first = lower.find("insert_file");
-  if (first != std::string::npos && lower.find("insert_file", first + 1) != std::string::npos) return 0;
-  tq::testing::Fake_Platform fake;
+  Fuzz_Platform fake;
   // The page is named with a ";", which no directive argument can hold, so that it
   // cannot insert itself.
   fake.files["a;b.tq"].contents = parts[0];
   fake.files["defs.txt"].contents = parts[1];
   fake.files["part.txt"].contents = parts[2];
   fake.files["dir"].is_directory = true;
+  fake.version_blocks["part.txt"] = "block";
+  fake.version_values["block|\\VarFileInfo\\Translation"] = std::string("\x09\x04\xB0\x04", 4);
+  fake.version_values["block|\\StringFileInfo\\040904B0\\X_Version_Info"] = parts[1].substr(0, 24);
+  fake.version_values["block|\\StringFileInfo\\040904B0\\X_Release_Info"] = parts[2].substr(0, 24);
   std::vector<std::string> params = {"a;b"};
   const int extra = size > 0 ? data[0] % 4 : 0;
   for (int i = 0; i < extra; ++i) params.push_back(parts[(i + 1) % 3].substr(0, 16));
-  tq::Run_Tq(fake, params);
+  tq::Run_Options options;
+  options.max_page_bytes = kPage_Cap;
+  try {
+    tq::Run_Tq(fake, params, options);
+  } catch (const Output_Cap_Reached&) {
+  }
   return 0;
 }

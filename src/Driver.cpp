@@ -34,7 +34,9 @@ std::string Usage_Text(Platform& platform) {
 }
 
 // Loads the source and runs every pass, in their fixed order, up to the written page.
-void Run_Passes(Run_Context& run, const std::string& source_name, const std::vector<std::string>& params) {
+void Run_Passes(Run_Context& run, const std::string& source_name, const std::vector<std::string>& params,
+                const Run_Options& options) {
+  const size_t cap = options.max_page_bytes;
   Platform& platform = run.platform;
   Line_List include_lines;
   Line_List source_lines;
@@ -52,7 +54,7 @@ void Run_Passes(Run_Context& run, const std::string& source_name, const std::vec
   bool percent = has_percent();
   if (percent) {
     Include_User_Defs(run, source_lines, include_lines, user_defs);
-    Insert_Files(run, source_lines);
+    Insert_Files(run, source_lines, cap);
     Insert_Reference_Tags(source_lines);
     percent = has_percent();
   }
@@ -64,7 +66,7 @@ void Run_Passes(Run_Context& run, const std::string& source_name, const std::vec
   for (size_t k = 0; k < steps.Size(); ++k)
     functions = functions || steps[k].replacement.find('%') != std::string_view::npos;
   if (functions) {
-    Apply_Steps(source_lines, steps);
+    Apply_Steps(source_lines, steps, cap);
     steps = Replace_Step_List();
     Expand_File_Functions(platform, source_lines);
   }
@@ -73,8 +75,9 @@ void Run_Passes(Run_Context& run, const std::string& source_name, const std::vec
   include_lines.Clear_Lines();
   Add_User_Def_Steps(user_defs, steps);
   user_defs.Clear_Lines();
-  Apply_Steps(source_lines, steps);
+  Apply_Steps(source_lines, steps, cap);
   Entity_Options entity_options;
+  entity_options.max_bytes = cap;
   entity_options.platform = &platform;
   Apply_Entity_Table(source_lines, entity_options);
   Collapse_Blank_Lines(source_lines);
@@ -99,7 +102,7 @@ std::string Seconds_Text(uint32_t elapsed_ms, char decimal_separator) {
   return s;
 }
 
-int Run_Tq(Platform& platform, const std::vector<std::string>& params) {
+int Run_Tq(Platform& platform, const std::vector<std::string>& params, const Run_Options& options) {
   Run_Context run(platform);
   const uint32_t start_ticks = platform.Tick_Count();
   if (params.empty()) {
@@ -126,7 +129,7 @@ int Run_Tq(Platform& platform, const std::vector<std::string>& params) {
   }
   platform.Set_Current_Directory(Dir_Part(platform.Full_Path(source_name)));
   try {
-    Run_Passes(run, source_name, params);
+    Run_Passes(run, source_name, params, options);
   } catch (const Tq_Failure& failure) {
     Write_Failure(platform, failure.Kind(), failure.Where(), failure.what());
     return 1;

@@ -41,5 +41,42 @@ TEST(Run_Tq, FailureReportGoesToStandardOutput) {
   EXPECT_EQ(fake.out.substr(fake.out.size() - 3), ".\r\n");
 }
 
+// With a small page cap, pages that double themselves end at once, as with 1 GiB in the program.
+TEST(Run_Tq, SmallPageCapEndsDoublingPages) {
+  Run_Options options;
+  options.max_page_bytes = 1 << 20;
+  // Each definition doubles the page: thirty of them would need 1 GiB many times over.
+  std::string defs;
+  for (int i = 0; i < 30; ++i)
+    defs += "$d" + std::to_string(i) + "$=$d" + std::to_string(i + 1) + "$$d" + std::to_string(i + 1) + "$\r\n";
+  const struct {
+    const char* name;
+    std::vector<std::string> params;
+    const char* report;
+  } cases[] = {
+      {"one scan", {"page"}, "Failure: page too large in Apply_Replace_Steps\r\n"},
+      // A parameter with a line break sends the steps down the one-by-one path.
+      {"step by step", {"page", "a\nb"}, "Failure: page too large in Replace_In_List\r\n"},
+  };
+  for (const auto& c : cases) {
+    testing::Fake_Platform fake;
+    fake.files["defs.txt"].contents = defs;
+    fake.files["page.tq"].contents = "%include_usr% defs.txt\r\n$this_param_1$ $d0$\r\n";
+    EXPECT_EQ(Run_Tq(fake, c.params, options), 1) << c.name;
+    EXPECT_EQ(fake.out.substr(0, fake.out.find('\n') + 1), c.report) << c.name;
+    EXPECT_EQ(fake.err, "") << c.name;
+  }
+  // A part that inserts itself twice doubles the page at every walk.
+  testing::Fake_Platform fake;
+  fake.files["d.txt"].contents = "0123456789\r\n%insert_file% d.txt\r\n%insert_file% d.txt\r\n";
+  fake.files["page.tq"].contents = "%insert_file% d.txt\r\n";
+  EXPECT_EQ(Run_Tq(fake, {"page"}, options), 0);
+  EXPECT_GT(fake.out.size(), options.max_page_bytes / 4);
+  EXPECT_LE(fake.out.size(), options.max_page_bytes);
+  EXPECT_EQ(fake.err,
+            ">>> (%insert_file%) Warning: include file <d.txt> nested too deeply, not inserted!\r\n"
+            ">>> Caution: <page.tq> has warnings and/ or errors.\r\n");
+}
+
 }  // namespace
 }  // namespace tq

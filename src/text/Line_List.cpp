@@ -192,7 +192,7 @@ void Line_List::Normalise_Lines() {
 }
 
 void Line_List::Replace_In_List(std::string_view search, std::string_view replacement,
-                                bool ignore_case) {
+                                bool ignore_case, size_t max_bytes) {
   Pattern_Finder finder;
   if (!search.empty()) finder.Reset(search, ignore_case);
   auto find = [&](size_t from) {
@@ -209,8 +209,10 @@ void Line_List::Replace_In_List(std::string_view search, std::string_view replac
     size_t count = 0;
     for (size_t q = p; q != Pattern_Finder::kNone; q = find(q + search.size())) ++count;
     const size_t growth = replacement.size() - search.size();
-    if (count > (kMax_Page_Bytes - std::min(kMax_Page_Bytes, text_.size())) / growth)
-      throw Tq_Failure("page too large", "Replace_In_List", "The page would grow past 1 GiB.");
+    if (count > (max_bytes - std::min(max_bytes, text_.size())) / growth)
+      throw Tq_Failure("page too large", "Replace_In_List",
+                       max_bytes == kMax_Page_Bytes ? "The page would grow past 1 GiB."
+                                                    : "The page would grow past " + std::to_string(max_bytes) + " bytes.");
     result_size += count * growth;
   }
   std::string result;

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Tq_Failure.h"
+
 namespace tq {
 
 class Line_List {
@@ -45,8 +47,10 @@ class Line_List {
   void Append_Lines(const Line_List& other);
   // Sets the list from Normalise_Line_Breaks of its joined text.
   void Normalise_Lines();
-  // Sets the list from Replace_All (or Replace_All_NoCase) of its joined text.
-  void Replace_In_List(std::string_view search, std::string_view replacement, bool ignore_case);
+  // Sets the list from Replace_All (or Replace_All_NoCase) of its joined text. Throws Tq_Failure
+  // "page too large" when the joined text would grow past max_bytes.
+  void Replace_In_List(std::string_view search, std::string_view replacement, bool ignore_case,
+                       size_t max_bytes = kMax_Page_Bytes);
   // True when some line holds CR or LF of its own (split at the next rebuild).
   bool Split_Pending() const { return split_pending_; }
   // Value of the first line whose name part equals name ignoring case; empty when none.

@@ -1,0 +1,210 @@
+// Apply_Replace_Steps, the engine under a tuning the input picks, and the pass-per-step
+// reference Apply_Replace_Steps_Literal must agree with Replace_All applied step by step as
+// defined: the same text, or all of them "page too large".
+//
+// Input: byte 0 picks the alphabet (low 3 bits), the case mode (bits 3-4) and the page
+// limit (bits 5-7); byte 1 the engine tuning; byte 2 the number of steps. Then per step a
+// header byte (bits 0-2: search length - 1, bits 3-5: replacement length, bit 6: ignore
+// case in the mixed mode, bit 7: the replacement is made of earlier searches) followed by
+// the bytes of the search and of the replacement. The rest is the text. Every byte of a
+// search, replacement or text stands for the symbol of the alphabet at its value modulo
+// the alphabet's size, so overlaps, prefixes and chains are common.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "text/Replace_Engine.h"
+#include "text/Replace_Engine_Internal.h"
+
+namespace {
+
+using tq::Replace_Step;
+
+// The result, or nullopt for "page too large".
+using Outcome = std::optional<std::string>;
+
+class Reader {
+ public:
+  Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+  bool Done() const { return at_ >= size_; }
+  uint8_t Byte() { return at_ < size_ ? data_[at_++] : 0; }
+  std::string_view Rest() {
+    std::string_view rest(reinterpret_cast<const char*>(data_) + at_, size_ - at_);
+    at_ = size_;
+    return rest;
+  }
+
+ private:
+  const uint8_t* data_;
+  size_t size_;
+  size_t at_ = 0;
+};
+
+// The Windows-1252 upper-case table, written out here apart from the one tq uses.
+char Upper(char c) {
+  const auto b = static_cast<uint8_t>(c);
+  if ((b >= 'a' && b <= 'z') || (b >= 0xE0 && b <= 0xFE && b != 0xF7)) return static_cast<char>(b - 0x20);
+  switch (b) {
+    case 0x9A: return static_cast<char>(0x8A);
+    case 0x9C: return static_cast<char>(0x8C);
+    case 0x9E: return static_cast<char>(0x8E);
+    case 0xFF: return static_cast<char>(0x9F);
+    default: return c;
+  }
+}
+
+// Replace_All of one step exactly as defined: leftmost match, no overlap, the value never
+// searched again, case compared through the Windows-1252 table. count gets the replacements.
+std::string Replace_All_As_Defined(const std::string& text, const Replace_Step& step, size_t& count) {
+  const std::string& s = step.search;
+  count = 0;
+  if (s.empty()) return text;
+  std::string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    bool match = i + s.size() <= text.size();
+    for (size_t j = 0; match && j < s.size(); ++j)
+      match = step.ignore_case ? Upper(text[i + j]) == Upper(s[j]) : text[i + j] == s[j];
+    if (match) {
+      out += step.replacement;
+      i += s.size();
+      ++count;
+    } else {
+      out += text[i++];
+    }
+  }
+  return out;
+}
+
+Outcome As_Defined(std::string text, const std::vector<Replace_Step>& steps, size_t max_bytes) {
+  for (const Replace_Step& step : steps) {
+    size_t count = 0;
+    std::string next = Replace_All_As_Defined(text, step, count);
+    if (count > 0 && next.size() > max_bytes) return std::nullopt;
+    text = std::move(next);
+  }
+  return text;
+}
+
+template <typename Run>
+Outcome Outcome_Of(Run run, std::string text) {
+  try {
+    run(text);
+  } catch (const tq::Tq_Failure& f) {
+    if (f.Kind() != "page too large") {
+      std::fprintf(stderr, "unexpected failure kind: %s\n", f.Kind().c_str());
+      std::abort();
+    }
+    return std::nullopt;
+  }
+  return text;
+}
+
+void Print_Escaped(const char* label, std::string_view s) {
+  std::fprintf(stderr, "%s \"", label);
+  for (unsigned char c : s) {
+    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\')
+      std::fputc(c, stderr);
+    else
+      std::fprintf(stderr, "\\x%02X", c);
+  }
+  std::fprintf(stderr, "\" (%zu bytes)\n", s.size());
+}
+
+void Print_Outcome(const char* label, const Outcome& o) {
+  if (o)
+    Print_Escaped(label, *o);
+  else
+    std::fprintf(stderr, "%s page too large\n", label);
+}
+
+void Check(const char* name, const Outcome& got, const Outcome& want, const std::string& text,
+           const std::vector<Replace_Step>& steps, size_t max_bytes) {
+  if (got == want) return;
+  std::fprintf(stderr, "%s disagrees with Replace_All step by step; max_bytes %zu\n", name, max_bytes);
+  Print_Escaped("text", text);
+  for (const Replace_Step& s : steps) {
+    Print_Escaped(s.ignore_case ? "  step (ignore case) search" : "  step (exact) search", s.search);
+    Print_Escaped("    replacement", s.replacement);
+  }
+  Print_Outcome("want", want);
+  Print_Outcome("got ", got);
+  std::abort();
+}
+
+const std::string_view kAlphabets[7] = {
+    "ab$", "aA$b", "a\xE4\xC4$", "ab", "a",
+    "ab$ x",
+    "aA\x9A\x8A\xFF\x9F\xE4\xC4\xF7\xD7",  // pairs the case table folds, and two it does not
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Reader in(data, size);
+  const uint8_t mode = in.Byte();
+  const uint8_t tuning_byte = in.Byte();
+  const size_t step_count = 1 + in.Byte() % 24;
+
+  // Alphabet 7 is every byte as it is, CR, LF and NUL included.
+  const size_t alphabet = mode & 7;
+  auto symbol = [&](uint8_t b) {
+    if (alphabet == 7) return static_cast<char>(b);
+    const std::string_view a = kAlphabets[alphabet];
+    return a[b % a.size()];
+  };
+  const int case_mode = (mode >> 3) & 3;  // exact, ignoring case, mixed, mixed
+
+  std::vector<Replace_Step> steps;
+  for (size_t i = 0; i < step_count && !in.Done(); ++i) {
+    const uint8_t header = in.Byte();
+    Replace_Step step;
+    for (size_t n = 1 + (header & 7); n > 0; --n) step.search += symbol(in.Byte());
+    const size_t replacement_length = (header >> 3) & 7;
+    for (size_t n = 0; n < replacement_length; ++n) {
+      const uint8_t b = in.Byte();
+      // A value made of earlier searches (its own included) chains and nests.
+      if ((header & 0x80) && (b & 1))
+        step.replacement += i > 0 ? steps[(b >> 1) % i].search : step.search;
+      else
+        step.replacement += symbol(b);
+    }
+    step.ignore_case = case_mode == 0 ? false : case_mode == 1 ? true : (header & 0x40) != 0;
+    steps.push_back(std::move(step));
+  }
+  std::string text;
+  for (char c : in.Rest()) text += symbol(static_cast<uint8_t>(c));
+
+  // The limit: close above the text, so that growth fails in any step, or roomy.
+  const int limit_mode = mode >> 5;
+  const size_t max_bytes = limit_mode < 4 ? text.size() + static_cast<size_t>(limit_mode) * 7
+                           : limit_mode < 6 ? size_t{4096}
+                                            : size_t{1} << 16;
+
+  // The tunings the engine's tests force, and a few more: tiny blocks split and merge often,
+  // few dense entries send the automaton to its sparse rows, no label room relabels.
+  static const size_t kBlock_Bytes[8] = {512, 1, 2, 3, 5, 16, 64, 2};
+  static const size_t kDense_Entries[4] = {tq::Aho_Corasick::kDefault_Dense_Entries, 0, 8, 64};
+  static const int kLabel_Bits[4] = {32, 0, 1, 4};
+  tq::Replace_Tuning tuning;
+  tuning.block_bytes = kBlock_Bytes[tuning_byte & 7];
+  tuning.dense_entries = kDense_Entries[(tuning_byte >> 3) & 3];
+  tuning.label_bits = kLabel_Bits[(tuning_byte >> 5) & 3];
+
+  const Outcome want = As_Defined(text, steps, max_bytes);
+  Check("Apply_Replace_Steps_Literal",
+        Outcome_Of([&](std::string& t) { tq::Apply_Replace_Steps_Literal(t, steps, max_bytes); }, text), want,
+        text, steps, max_bytes);
+  Check("Apply_Replace_Steps",
+        Outcome_Of([&](std::string& t) { tq::Apply_Replace_Steps(t, steps, max_bytes); }, text), want, text,
+        steps, max_bytes);
+  Check("Apply_Replace_Steps_Engine",
+        Outcome_Of([&](std::string& t) { tq::Apply_Replace_Steps_Engine(t, steps, max_bytes, tuning); }, text),
+        want, text, steps, max_bytes);
+  return 0;
+}
