@@ -3,7 +3,8 @@
 // defined: the same text, or all of them "page too large".
 //
 // Input: byte 0 picks the alphabet (low 3 bits), the case mode (bits 3-4) and the page
-// limit (bits 5-7); byte 1 the engine tuning; byte 2 the number of steps. Then per step a
+// limit (bits 5-7); byte 1 the engine tuning (bits 0-6) and a long text of many words
+// (bit 7); byte 2 the number of steps. Then per step a
 // header byte (bits 0-2: search length - 1, bits 3-5: replacement length, bit 6: ignore
 // case in the mixed mode, bit 7: the replacement is made of earlier searches) followed by
 // the bytes of the search and of the replacement. The rest is the text. Every byte of a
@@ -179,6 +180,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::string text;
   for (char c : in.Rest()) text += symbol(static_cast<uint8_t>(c));
+  if (tuning_byte & 0x80) {
+    // Thousands of distinct words between "|" bytes, the text among them now and then: the
+    // engine's cache of units fills, grows its table and gives up on look-ups that rarely hit.
+    const std::string given = text;
+    text.clear();
+    for (uint32_t i = 0; i < 5000; ++i) {
+      for (uint32_t v = i * 7919u % 65536u, n = 0; n < 3; ++n, v /= 41) text += symbol(static_cast<uint8_t>(v % 41));
+      text += '|';
+      if (i % 64 == 0) text += given;
+    }
+  }
 
   // The limit: close above the text, so that growth fails in any step, or roomy.
   const int limit_mode = mode >> 5;

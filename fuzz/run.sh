@@ -19,6 +19,7 @@ cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDe
   { cat "$build.configure.log"; exit 1; }
 cmake --build "$build" -j "$jobs" --target "${targets[@]}"
 
+passed=0
 for target in "${targets[@]}"; do
   work="$build/run/$target"
   rm -rf "$work"
@@ -33,8 +34,10 @@ for target in "${targets[@]}"; do
       "${seeds[@]}" > "$work/log" 2>&1; then
     tail -n 60 "$work/log"
     echo "FAILED: $target; its input is in $work/artifacts/" >&2
+    echo "fuzz: $passed passed, 1 failed"
     exit 1
   fi
   grep -E '^#[0-9]+[[:space:]]+DONE|^stat::number_of_executed_units|^stat::peak_rss_mb' "$work/log" || true
+  passed=$((passed + 1))
 done
-echo "fuzz: ${#targets[@]} targets ran $seconds s each without a finding"
+echo "fuzz: $passed passed, 0 failed"

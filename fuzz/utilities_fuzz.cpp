@@ -240,12 +240,13 @@ void Fuzz_Format_Grouped(std::string_view input) {
     case 1: value = static_cast<long double>(mantissa) / std::pow(10.0L, std::abs(scale) % 24); break;
     default: value = std::ldexp(static_cast<long double>(mantissa), scale % 72 - 64); break;
   }
-  if (!std::isfinite(value) || std::fabs(value) >= 1e18L) return;  // not stated
+  if (head[6] % 7 == 6) value = value * 1e18L;  // past what the system formats: no result stated
   static const char kSeparators[] = {',', '.', ' ', '\'', '\xA0', '_'};
   tq::Locale_Settings locale;
   locale.thousands_separator = kSeparators[head[7] % 6];
   locale.decimal_separator = kSeparators[(head[7] % 6 + 1 + head[7] / 6 % 5) % 6];  // never the same
   const std::string out = tq::Format_Grouped(decimals, value, locale);
+  if (!std::isfinite(value) || std::fabs(value) >= 1e18L) return;
   const size_t d = decimals >= 0 && decimals <= 18 ? static_cast<size_t>(decimals) : 2;
 
   // Form: "-"?, digits grouped by three from the right, then the separator and d digits.

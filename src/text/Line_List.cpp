@@ -209,10 +209,10 @@ void Line_List::Replace_In_List(std::string_view search, std::string_view replac
     size_t count = 0;
     for (size_t q = p; q != Pattern_Finder::kNone; q = find(q + search.size())) ++count;
     const size_t growth = replacement.size() - search.size();
-    if (count > (max_bytes - std::min(max_bytes, text_.size())) / growth)
-      throw Tq_Failure("page too large", "Replace_In_List",
-                       max_bytes == kMax_Page_Bytes ? "The page would grow past 1 GiB."
-                                                    : "The page would grow past " + std::to_string(max_bytes) + " bytes.");
+    if (count > (max_bytes - std::min(max_bytes, text_.size())) / growth) {
+      const std::string limit = max_bytes == kMax_Page_Bytes ? "1 GiB" : std::to_string(max_bytes) + " bytes";
+      throw Tq_Failure("page too large", "Replace_In_List", "The page would grow past " + limit + ".");
+    }
     result_size += count * growth;
   }
   std::string result;
