@@ -5,10 +5,9 @@
 // bytes of the definitions and of the part itself, so the file functions give texts
 // with "%", calls and breaks. Every line written, on either stream, ends in CR LF.
 //
-// The page cap is 128 KiB (or 2 KiB) instead of 1 GiB, so that pages that double
+// The page cap is 1 MiB (or 2 KiB) instead of 1 GiB, so that pages that double
 // themselves (a part inserting itself twice, definitions whose values double the page)
-// end at once. The writing of a page of many short lines holding "%" still costs time
-// that grows with the square of its size, which a larger cap would turn into timeouts.
+// end at once.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -22,7 +21,7 @@
 
 namespace {
 
-constexpr size_t kPage_Cap = size_t{128} << 10;
+constexpr size_t kPage_Cap = size_t{1} << 20;
 constexpr size_t kSmall_Page_Cap = size_t{2} << 10;
 // Written TABs have no bound ("%ident% 2000000000"): past this much output the run is
 // cut short, since only the work before it is of interest.

@@ -5,9 +5,10 @@
 // Input: byte 0 picks the alphabet (low 3 bits), the case mode (bits 3-4) and the page
 // limit (bits 5-7); byte 1 the engine tuning (bits 0-6) and a long text of many words
 // (bit 7); byte 2 the number of steps. Then per step a
-// header byte (bits 0-2: search length - 1, bits 3-5: replacement length, bit 6: ignore
-// case in the mixed mode, bit 7: the replacement is made of earlier searches) followed by
-// the bytes of the search and of the replacement. The rest is the text. Every byte of a
+// header byte (bits 0-2: search length - 1, bits 3-5: replacement length, 7 meaning the
+// replacement of the earlier step that the next byte picks, bit 6: ignore case in the mixed
+// mode, bit 7: the replacement is made of earlier searches) followed by the bytes of the
+// search and of the replacement. The rest is the text. Every byte of a
 // search, replacement or text stands for the symbol of the alphabet at its value modulo
 // the alphabet's size, so overlaps, prefixes and chains are common.
 #include <cstddef>
@@ -161,13 +162,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   };
   const int case_mode = (mode >> 3) & 3;  // exact, ignoring case, mixed, mixed
 
+  // The steps twice: plain for the definition, and as the list the engine takes, where a
+  // step may share the replacement of an earlier one.
+  const bool many_words = (tuning_byte & 0x80) != 0;
   std::vector<Replace_Step> steps;
+  std::vector<size_t> shares;  // per step: the earlier step whose replacement it takes, or itself
   for (size_t i = 0; i < step_count && !in.Done(); ++i) {
     const uint8_t header = in.Byte();
     Replace_Step step;
     for (size_t n = 1 + (header & 7); n > 0; --n) step.search += symbol(in.Byte());
     const size_t replacement_length = (header >> 3) & 7;
-    for (size_t n = 0; n < replacement_length; ++n) {
+    size_t shared = i;
+    if (replacement_length == 7 && i > 0) {
+      shared = in.Byte() % i;
+      step.replacement = steps[shared].replacement;
+    }
+    for (size_t n = 0; n < replacement_length && shared == i; ++n) {
       const uint8_t b = in.Byte();
       // A value made of earlier searches (its own included) chains and nests.
       if ((header & 0x80) && (b & 1))
@@ -175,12 +185,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       else
         step.replacement += symbol(b);
     }
+    // With the long text of many words no step lengthens the text: the work stays small
+    // whatever the steps, since the engine does not stop a growing text early.
+    if (many_words && step.replacement.size() > step.search.size()) {
+      step.replacement.resize(step.search.size());
+      shared = i;
+    }
     step.ignore_case = case_mode == 0 ? false : case_mode == 1 ? true : (header & 0x40) != 0;
     steps.push_back(std::move(step));
+    shares.push_back(shared);
+  }
+  tq::Replace_Step_List list;
+  for (size_t i = 0; i < steps.size(); ++i) {
+    if (shares[i] == i)
+      list.Add(steps[i].search, steps[i].replacement, steps[i].ignore_case);
+    else
+      list.Add_With_Replacement_Of(steps[i].search, shares[i], steps[i].ignore_case);
   }
   std::string text;
   for (char c : in.Rest()) text += symbol(static_cast<uint8_t>(c));
-  if (tuning_byte & 0x80) {
+  if (many_words) {
     // Thousands of distinct words between "|" bytes, the text among them now and then: the
     // engine's cache of units fills, grows its table and gives up on look-ups that rarely hit.
     const std::string given = text;
@@ -210,13 +234,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const Outcome want = As_Defined(text, steps, max_bytes);
   Check("Apply_Replace_Steps_Literal",
-        Outcome_Of([&](std::string& t) { tq::Apply_Replace_Steps_Literal(t, steps, max_bytes); }, text), want,
+        Outcome_Of([&](std::string& t) { tq::Apply_Replace_Steps_Literal(t, list, max_bytes); }, text), want,
         text, steps, max_bytes);
   Check("Apply_Replace_Steps",
-        Outcome_Of([&](std::string& t) { tq::Apply_Replace_Steps(t, steps, max_bytes); }, text), want, text,
+        Outcome_Of([&](std::string& t) { tq::Apply_Replace_Steps(t, list, max_bytes); }, text), want, text,
         steps, max_bytes);
   Check("Apply_Replace_Steps_Engine",
-        Outcome_Of([&](std::string& t) { tq::Apply_Replace_Steps_Engine(t, steps, max_bytes, tuning); }, text),
+        Outcome_Of([&](std::string& t) { tq::Apply_Replace_Steps_Engine(t, list, max_bytes, tuning); }, text),
         want, text, steps, max_bytes);
   return 0;
 }
