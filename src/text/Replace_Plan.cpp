@@ -1,6 +1,7 @@
 #include "text/Replace_Plan.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 
 #include "text/Case_Fold.h"
@@ -10,7 +11,8 @@ namespace tq {
 
 Replace_Plan::Replace_Plan(const Replace_Step_List& steps, size_t max_bytes,
                            size_t dense_entries)
-    : steps_(steps), max_bytes_(max_bytes) {
+    : steps_(steps), max_bytes_(max_bytes),
+      limit_(static_cast<int64_t>(std::min<size_t>(max_bytes, INT64_MAX))) {
   const size_t count = steps.Size();
   for (size_t k = 0; k < count; ++k) fold_ |= steps[k].ignore_case && !steps[k].search.empty();
   {
@@ -85,11 +87,26 @@ const std::vector<Replace_Candidate>& Replace_Plan::Value_Candidates(uint32_t k)
   return value_lists_[value_list_[k]];
 }
 
+void Replace_Plan::Check_Worked(uint32_t k) {
+  if (sums_.empty()) {
+    // Kept from now on by every booking.
+    sums_.assign(step_delta_.size() + 1, 0);
+    for (size_t i = 1; i < sums_.size(); ++i) {
+      sums_[i] += step_delta_[i - 1];
+      const size_t up = i + (i & (~i + 1));
+      if (up < sums_.size()) sums_[up] += sums_[i];
+    }
+  }
+  int64_t size = worked_;
+  for (size_t i = size_t{k} + 1; i > 0; i -= i & (~i + 1)) size += sums_[i];
+  if (size > limit_) Throw_Page_Too_Large(max_bytes_);
+}
+
 void Replace_Plan::Check_Sizes(size_t n) const {
   int64_t size = static_cast<int64_t>(n);
   for (size_t k = 0; k < steps_.Size(); ++k) {
     size += step_delta_[k];
-    if (step_hit_[k] && size > static_cast<int64_t>(max_bytes_)) Throw_Page_Too_Large(max_bytes_);
+    if (step_hit_[k] && size > limit_) Throw_Page_Too_Large(max_bytes_);
   }
 }
 

@@ -48,8 +48,14 @@ class Replace_Plan {
   // The occurrences inside step k's replacement, with the steps after k that take them.
   const std::vector<Replace_Candidate>& Value_Candidates(uint32_t k);
 
-  // Books count replacements by step k in a unit, whose size it updates. A growing step only
-  // grows the unit while it works through it, so a unit already too large is the page's failure.
+  // Units are worked out left to right. worked: the bytes of the old text in the units worked
+  // out so far, the one now worked on included (replayed ones are booked at the end). The page
+  // after step k is at least as long as these units after step k: other units can only shrink
+  // to nothing, bytes outside units never change.
+  void Set_Worked(size_t worked) { worked_ = static_cast<int64_t>(worked); }
+  // Books count replacements by step k in a unit, whose size it updates. When the units worked
+  // out are then too large after step k, so is the page: the failure is the page's, and no
+  // unit grows far past the limit first. Only growing steps are tested; Check_Sizes has the rest.
   void Record(uint32_t k, size_t count, int64_t& unit_size) {
     const int64_t delta =
         static_cast<int64_t>(count) * Growth(k);
@@ -57,12 +63,19 @@ class Replace_Plan {
     step_hit_[k] = 1;
     step_delta_[k] += delta;
     unit_size += delta;
-    if (delta > 0 && unit_size > static_cast<int64_t>(max_bytes_)) Throw_Page_Too_Large(max_bytes_);
+    if (!sums_.empty()) Add_To_Sums(k, delta);
+    if (delta > 0) {
+      // Cheap first: the units worked out have grown by at most grown_ after any step.
+      grown_ += delta;
+      if (worked_ + grown_ > limit_) Check_Worked(k);
+    }
   }
   // Books count more replacements by step k whose units are known to stay within bounds.
   void Book(uint32_t k, size_t count) {
+    const int64_t delta = static_cast<int64_t>(count) * Growth(k);
     step_hit_[k] = 1;
-    step_delta_[k] += static_cast<int64_t>(count) * Growth(k);
+    step_delta_[k] += delta;
+    if (!sums_.empty()) Add_To_Sums(k, delta);
   }
   // While log is set, Record also appends each (step, count) to it.
   void Set_Record_Log(std::vector<std::pair<uint32_t, size_t>>* log) { log_ = log; }
@@ -70,12 +83,20 @@ class Replace_Plan {
   void Check_Sizes(size_t n) const;
 
  private:
+  // Throws when the units worked out are longer than max_bytes after step k.
+  void Check_Worked(uint32_t k);
+  // sums_ is a Fenwick tree of step_delta_, so that the growth of those units up to a step
+  // is found in a few additions: made the first time the cheap test fails.
+  void Add_To_Sums(uint32_t k, int64_t delta) {
+    for (size_t i = size_t{k} + 1; i < sums_.size(); i += i & (~i + 1)) sums_[i] += delta;
+  }
   int64_t Growth(uint32_t k) const {
     const Replace_Step_View s = steps_[k];
     return static_cast<int64_t>(s.replacement.size()) - static_cast<int64_t>(s.search.size());
   }
   const Replace_Step_List& steps_;
   const size_t max_bytes_;
+  const int64_t limit_;  // max_bytes_ as a signed size
   bool fold_ = false;
   std::vector<uint32_t> step_key_;
   std::vector<uint32_t> key_first_step_, key_steps_;  // the steps of each key, ascending
@@ -84,6 +105,8 @@ class Replace_Plan {
   uint32_t last_step_ = 0;
   std::vector<int64_t> step_delta_;
   std::vector<uint8_t> step_hit_;
+  int64_t worked_ = 0, grown_ = 0;  // see Set_Worked; grown_: every growth booked, added up
+  std::vector<int64_t> sums_;
   std::vector<uint32_t> value_list_;  // per step: index into value_lists_, or kNo_Step
   std::vector<std::vector<Replace_Candidate>> value_lists_;
   std::vector<std::pair<uint32_t, size_t>>* log_ = nullptr;

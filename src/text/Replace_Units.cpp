@@ -40,8 +40,12 @@
 // blocks with occurrences; blocks split when they grow past twice their size.
 //
 // Sizes. Every step's count * (|replacement| - |search|) is summed per step, so the size after
-// each step is known without building that text; a growing step only grows the unit it works on,
-// so a unit already too large fails at once.
+// each step is known without building that text. Units are worked out left to right, and the
+// page after step k is at least as long as the units worked out so far after step k: the others
+// can only shrink to nothing, bytes outside units never change. A growing step that takes them
+// past the limit fails the page (the step-by-step form fails at that step or before), so what
+// is done before "page too large" is bounded by the bytes read and the limit, not by what the
+// text would become. (Replayed units are booked at the end, and left out until then.)
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -121,6 +125,7 @@ void Apply_Replace_Steps_Engine(std::string& text, const Replace_Step_List& step
   const char* t = text.data();
   std::optional<Text_Writer> out;  // made at the first change
   size_t copied = 0, pos = 0;
+  size_t worked = 0;  // the bytes of the units worked out so far (see Replace_Plan::Set_Worked)
   auto write = [&](size_t us, size_t ue, size_t unit_bytes) {
     if (!out) out.emplace(n, max_bytes);
     out->Expect(us - copied + unit_bytes, ue);
@@ -174,6 +179,7 @@ void Apply_Replace_Steps_Engine(std::string& text, const Replace_Step_List& step
                cache.Lookup_Bytes(t + us, ue - us, changed, unit_text, unit_bytes)) {
       // Known: a unit of the same bytes came before.
     } else if (is_short) {
+      plan.Set_Worked(worked += ue - us);
       // The scan goes on through the unit: its occurrences are the short unit's candidates.
       std::vector<Replace_Candidate>& found = short_units.Candidates();
       found.clear();
@@ -198,6 +204,7 @@ void Apply_Replace_Steps_Engine(std::string& text, const Replace_Step_List& step
         unit_bytes = short_units.Size();
       }
     } else {
+      plan.Set_Worked(worked += ue - us);
       changed = long_units.Rewrite(t + us, ue - us);
     }
     if (changed) {

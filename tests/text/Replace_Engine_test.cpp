@@ -191,6 +191,22 @@ TEST(Replace_Steps, Page_Too_Large) {
       // fails before room for the whole guessed page is asked for.
       {"units within the limit, their copies past it", Repeat("a|", 100),
        std::vector<Replace_Step>(7, {"a", "aaaaaaa", false}), size_t{1} << 20, true},
+      // Units worked out one by one: the page after a step is at least as long as the units
+      // worked out so far after it. Each unit peaks below the limit; the page is past it from
+      // the first step on.
+      {"units each within the limit, those worked out past it", Repeat("aaa ", 500),
+       {{"a", "aaaaaaa", true}, {"aaaa", "aa", false}, {"a", "aaaaaaa", false},
+        {"a", std::string(24, 'a'), false}, {"aaaa", "", false}},
+       2021, true},
+      // Units replayed from the cache are left out, their shrinking being booked at the end:
+      // counting their bytes would fail this page.
+      {"a growing unit after replayed units that shrink", Repeat("bbbb|", 10) + "a",
+       {{"bbbb", "", false}, {"a", "aaaaaaaaa", false}}, 51, false},
+      // At step 1, the growth the first unit gets at step 3 is not counted yet.
+      {"a later step's growth not counted at an earlier one", "b|a",
+       {{"a", "aaaaaaaaaa", false}, {"aaaaaaaaaa", "", false}, {"b", "bbbbbbbbbb", false}}, 12, false},
+      {"a later step's growth not counted, one byte less room", "b|a",
+       {{"a", "aaaaaaaaaa", false}, {"aaaaaaaaaa", "", false}, {"b", "bbbbbbbbbb", false}}, 11, true},
   };
   for (const Limit_Case& c : cases)
     for (const Named_Runner& r : All_Runners()) {
