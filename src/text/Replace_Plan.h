@@ -59,7 +59,12 @@ class Replace_Plan {
   void Record(uint32_t k, size_t count, int64_t& unit_size) {
     const int64_t delta =
         static_cast<int64_t>(count) * Growth(k);
-    if (log_) log_->push_back({k, count});
+    if (log_) {
+      // Blocks book a step block by block, one after another: one entry for them all.
+      if (!log_->empty() && log_->back().first == k) log_->back().second += count;
+      else if (log_->size() < log_cap_) log_->push_back({k, count});
+      else log_ = nullptr;
+    }
     step_hit_[k] = 1;
     step_delta_[k] += delta;
     unit_size += delta;
@@ -77,8 +82,16 @@ class Replace_Plan {
     step_delta_[k] += delta;
     if (!sums_.empty()) Add_To_Sums(k, delta);
   }
-  // While log is set, Record also appends each (step, count) to it.
-  void Set_Record_Log(std::vector<std::pair<uint32_t, size_t>>* log) { log_ = log; }
+  // While log is set, Record also books each (step, count) in it.
+  void Set_Record_Log(std::vector<std::pair<uint32_t, size_t>>* log) {
+    log_ = log;
+    log_cap_ = SIZE_MAX;
+  }
+  // From now on the log takes at most entries more steps; past that it is let go.
+  void Cap_Record_Log(size_t entries) {
+    if (log_) log_cap_ = log_->size() + entries;
+  }
+  bool Logging() const { return log_ != nullptr; }
   // Throws unless the text, n bytes before the first step, stayed within bounds after each step.
   void Check_Sizes(size_t n) const;
 
@@ -110,6 +123,7 @@ class Replace_Plan {
   std::vector<uint32_t> value_list_;  // per step: index into value_lists_, or kNo_Step
   std::vector<std::vector<Replace_Candidate>> value_lists_;
   std::vector<std::pair<uint32_t, size_t>>* log_ = nullptr;
+  size_t log_cap_ = SIZE_MAX;
 };
 
 }  // namespace tq

@@ -108,19 +108,21 @@ bool Unit_Cache::Lookup_Bytes(const char* unit, size_t n, bool& changed, const c
   }
 }
 
-uint32_t Unit_Cache::Add(const char* text, size_t size, bool changed) {
+uint32_t Unit_Cache::Add(const char* text, size_t size, bool changed, size_t written_at) {
   const auto index = static_cast<uint32_t>(entries_.size());
-  entries_.push_back({pool_.size(), size, logs_.size(), log_.size(), 0, changed});
-  pool_.append(text, size);
+  const bool written = size > kMax_Unit_Bytes;
+  entries_.push_back(
+      {written ? written_at : pool_.size(), size, logs_.size(), log_.size(), 0, changed, written});
+  if (!written) pool_.append(text, size);
   logs_.insert(logs_.end(), log_.begin(), log_.end());
   return index;
 }
 
 void Unit_Cache::Keep_Bytes(const char* unit, size_t n, uint32_t e) {
-  if (n > kMax_Keyed_Bytes || keyed_ >= kMax_Slots / 2 || pool_.size() + n > kMax_Pool_Bytes ||
-      given_up_)
-    return;
   const Entry& entry = entries_[e];
+  if (n > kMax_Keyed_Bytes || keyed_ >= kMax_Slots / 2 || pool_.size() + n > kMax_Pool_Bytes ||
+      given_up_ || entry.written)
+    return;
   if (n == 1) {
     if (one_byte_.empty()) one_byte_.resize(256);
     Slot& slot = one_byte_[static_cast<uint8_t>(unit[0])];
@@ -159,22 +161,27 @@ void Unit_Cache::Grow_Slots() {
 }
 
 void Unit_Cache::End(const char* unit, size_t n, uint32_t lone_key, bool changed,
-                     const char* text, size_t size, bool resumed) {
+                     const char* text, size_t size, size_t written_at) {
+  const bool logged = plan_.Logging();
   plan_.Set_Record_Log(nullptr);
   if (lone_key != kNo_Step) lone_[lone_key] = 1;
-  if (resumed || size > kMax_Unit_Bytes || pool_.size() + size + n > kMax_Pool_Bytes) return;
   if (!changed) size = 0;
+  // A long result is found again where it is written, by the step that takes a lone unit.
+  const bool written = size > kMax_Unit_Bytes;
+  if (!logged || (!written && text == nullptr) ||
+      pool_.size() + (written ? 0 : size) + n > kMax_Pool_Bytes)
+    return;
   uint32_t e = kNo_Step;
   if (lone_key != kNo_Step && changed && !log_.empty() && log_[0].second == 1) {
     // Kept per step too: the step that took it takes every lone unit of the key it is spelled for.
     const uint32_t s = log_[0].first;
     if (step_entry_[s] == kNo_Step) {
-      e = step_entry_[s] = Add(text, size, changed);
+      e = step_entry_[s] = Add(text, size, changed, written_at);
       if (any_case_[lone_key]) key_entry_[lone_key] = e;
     }
   }
-  if (n > kMax_Keyed_Bytes || keyed_ >= kMax_Slots / 2 || given_up_) return;
-  if (e == kNo_Step) e = Add(text, size, changed);
+  if (written || n > kMax_Keyed_Bytes || keyed_ >= kMax_Slots / 2 || given_up_) return;
+  if (e == kNo_Step) e = Add(text, size, changed, written_at);
   Keep_Bytes(unit, n, e);
 }
 

@@ -17,11 +17,14 @@ namespace tq {
 class Unit_Cache {
  public:
   static constexpr size_t kMax_Keyed_Bytes = 32;  // longest unit kept by its bytes
+  static constexpr size_t kMax_Unit_Bytes = 4096;  // longest result kept
 
   explicit Unit_Cache(Replace_Plan& plan);
 
   // For a unit of n bytes that is exactly an occurrence of key: true when its result is known,
   // the new text then [text, text + size) when changed. False when the unit is to be worked out.
+  // A result longer than kMax_Unit_Bytes is not kept but found where it was written in the new
+  // text: text is then null and Written_At() tells where. Look-ups by bytes never give one.
   bool Lookup_Lone(const char* unit, size_t n, uint32_t key, bool& changed, const char*& text,
                    size_t& size) {
     const uint32_t e = key_entry_[key];
@@ -34,21 +37,26 @@ class Unit_Cache {
   bool Keeps_Bytes() const { return keyed_ > 0 && !given_up_; }
   // The same for any unit of up to kMax_Keyed_Bytes bytes, by its bytes.
   bool Lookup_Bytes(const char* unit, size_t n, bool& changed, const char*& text, size_t& size);
+  // After Lookup_Lone found a result and gave no text: where in the new text it was written.
+  size_t Written_At() const { return written_at_; }
   // Brackets the working out of a unit: lone_key is the key it is a lone occurrence of, or
-  // kNo_Step; resumed: it grew long and went on in blocks.
+  // kNo_Step; text is its new text, or null when that is not at hand (it went on in blocks and
+  // ended long); written_at: where the new text is about to be written.
   void Begin() {
     log_.clear();
     plan_.Set_Record_Log(&log_);
   }
+  // A unit that goes on in blocks may be booked by many steps: a long log is not kept.
+  void Going_On_In_Blocks() { plan_.Cap_Record_Log(kMax_Log_Entries); }
   void End(const char* unit, size_t n, uint32_t lone_key, bool changed, const char* text,
-           size_t size, bool resumed);
+           size_t size, size_t written_at);
   // Books the replacements of the replayed units with the plan; before its sizes are checked.
   void Book_Replays();
 
  private:
   struct Entry {
     size_t text_at, size, log_at, log_size, uses;
-    bool changed;
+    bool changed, written;  // written: text_at is where the text was written in the new text
   };
   // A unit kept by bytes, with what a look-up needs of its entry, so that one takes few loads.
   struct Slot {
@@ -58,7 +66,7 @@ class Unit_Cache {
     bool changed = false;
     char head[16] = {};  // the unit's first bytes: a short one is compared here
   };
-  static constexpr size_t kMax_Unit_Bytes = 4096, kMax_Pool_Bytes = size_t{1} << 22;
+  static constexpr size_t kMax_Pool_Bytes = size_t{1} << 22, kMax_Log_Entries = 4096;
   static constexpr size_t kMax_Slots = size_t{1} << 16;
 
   bool Lookup_Lone_Slow(const char* unit, size_t n, uint32_t key, bool& changed,
@@ -67,9 +75,13 @@ class Unit_Cache {
     ++e.uses;
     changed = e.changed;
     text = pool_.data() + e.text_at;
+    if (e.written) {
+      text = nullptr;
+      written_at_ = e.text_at;
+    }
     size = e.size;
   }
-  uint32_t Add(const char* text, size_t size, bool changed);
+  uint32_t Add(const char* text, size_t size, bool changed, size_t written_at);
   bool Holds(const Slot& slot, const char* unit, size_t n) const;
   // Keeps the unit's bytes as leading to entry e, room allowing.
   void Keep_Bytes(const char* unit, size_t n, uint32_t e);
@@ -90,6 +102,7 @@ class Unit_Cache {
   bool given_up_ = false;
   std::vector<Entry> entries_;
   std::string pool_;
+  size_t written_at_ = 0;
   std::vector<std::pair<uint32_t, size_t>> log_, logs_;
 };
 

@@ -18,10 +18,12 @@
 //
 // Known units (Replace_Unit_Cache.cpp). A unit's result, and the replacements booked on the
 // way, depend only on its bytes, so a short unit met again is replayed, and what it books is
-// booked once per kind of unit at the end (it stayed within bounds the first time). A unit that
-// is exactly one occurrence of a key and holds no other has one candidate; the first step of the
-// key that takes it (one that ignores case, or an exact one spelled as the unit) replaces it
-// whole, and from then on it is that step's value: such units are known by that step alone.
+// booked once per kind of unit at the end (it stayed within bounds the first time); one that
+// grew long on the way too. A unit that is exactly one occurrence of a key and holds no other
+// has one candidate; the first step of the key that takes it (one that ignores case, or an
+// exact one spelled as the unit) replaces it whole, and from then on it is that step's value:
+// such units are known by that step alone, and a result of theirs too long to keep is copied
+// from where it was written in the new text.
 // Units are bounded by barriers, so once units are kept, the unit around the next position where
 // a key may start is looked up by its bytes before the automaton runs through it; a unit not
 // found there is scanned as ever (it may even hold no occurrence, and then the scan goes on).
@@ -49,6 +51,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include "text/Aho_Corasick.h"
 #include "text/Replace_Blocks.h"
@@ -74,6 +77,13 @@ class Text_Writer {
     if (n > max_ - std::min(max_, used_)) Throw_Page_Too_Large(max_);
     if (n > buf_.size() - used_) Grow(n, done, n);
     std::memcpy(&buf_[used_], p, n);
+    used_ += n;
+  }
+  // Appends again the n bytes written at offset at.
+  void Append_Written(size_t at, size_t n, size_t done) {
+    if (n > max_ - std::min(max_, used_)) Throw_Page_Too_Large(max_);
+    if (n > buf_.size() - used_) Grow(n, done, n);
+    std::memcpy(&buf_[used_], &buf_[at], n);
     used_ += n;
   }
   // Makes room for n more bytes, written before done bytes of the old text are.
@@ -126,6 +136,7 @@ void Apply_Replace_Steps_Engine(std::string& text, const Replace_Step_List& step
   std::optional<Text_Writer> out;  // made at the first change
   size_t copied = 0, pos = 0;
   size_t worked = 0;  // the bytes of the units worked out so far (see Replace_Plan::Set_Worked)
+  std::string grown;  // the text of a unit that grew long and ended short
   auto write = [&](size_t us, size_t ue, size_t unit_bytes) {
     if (!out) out.emplace(n, max_bytes);
     out->Expect(us - copied + unit_bytes, ue);
@@ -172,6 +183,7 @@ void Apply_Replace_Steps_Engine(std::string& text, const Replace_Step_List& step
     bool changed;
     const char* unit_text = nullptr;  // a short unit's new text
     size_t unit_bytes = 0;
+    bool in_blocks = false;  // the new text is in long_units
     const bool one_key = ue - us == ac.Key_Length(key);
     if (one_key && cache.Lookup_Lone(t + us, ue - us, key, changed, unit_text, unit_bytes)) {
       // Known: the result of the step that takes it.
@@ -194,24 +206,35 @@ void Apply_Replace_Steps_Engine(std::string& text, const Replace_Step_List& step
       const uint32_t lone_key = one_key && found.size() == 1 ? key : kNo_Step;
       cache.Begin();
       changed = short_units.Rewrite(t + us, ue - us);
-      const bool resumed = short_units.Resume_From() != kNo_Step;
-      cache.End(t + us, ue - us, lone_key, changed, short_units.Text(), short_units.Size(),
-                resumed);
-      if (resumed) {
+      if (short_units.Resume_From() != kNo_Step) {
+        // Grown long, it goes on in blocks, and is kept all the same: copies of a unit that grows
+        // and shrinks again are replayed (and a lone unit's long result copied, see below).
+        cache.Going_On_In_Blocks();
         long_units.Rewrite(short_units.Text(), short_units.Size(), short_units.Resume_From());
+        unit_bytes = static_cast<size_t>(long_units.Size());
+        if (unit_bytes <= Unit_Cache::kMax_Unit_Bytes) {
+          grown.clear();
+          long_units.Emit([&](const char* p, size_t size) { grown.append(p, size); });
+          unit_text = grown.data();
+        }
       } else {
         unit_text = short_units.Text();
         unit_bytes = short_units.Size();
       }
+      const size_t written_at = (out ? out->Size() : 0) + (us - copied);
+      cache.End(t + us, ue - us, lone_key, changed, unit_text, unit_bytes, written_at);
+      in_blocks = unit_text == nullptr;
     } else {
       plan.Set_Worked(worked += ue - us);
       changed = long_units.Rewrite(t + us, ue - us);
+      unit_bytes = static_cast<size_t>(long_units.Size());
+      in_blocks = true;
     }
     if (changed) {
-      if (unit_text == nullptr) unit_bytes = static_cast<size_t>(long_units.Size());
       write(us, ue, unit_bytes);
-      if (unit_text != nullptr) out->Append(unit_text, unit_bytes, ue);
-      else long_units.Emit([&](const char* p, size_t size) { out->Append(p, size, ue); });
+      if (in_blocks) long_units.Emit([&](const char* p, size_t size) { out->Append(p, size, ue); });
+      else if (unit_text != nullptr) out->Append(unit_text, unit_bytes, ue);
+      else out->Append_Written(cache.Written_At(), unit_bytes, ue);  // known, long: written before
       copied = ue;
       if (out->Size() > max_bytes) Throw_Page_Too_Large(max_bytes);
     }

@@ -207,6 +207,11 @@ TEST(Replace_Steps, Page_Too_Large) {
        {{"a", "aaaaaaaaaa", false}, {"aaaaaaaaaa", "", false}, {"b", "bbbbbbbbbb", false}}, 12, false},
       {"a later step's growth not counted, one byte less room", "b|a",
        {{"a", "aaaaaaaaaa", false}, {"aaaaaaaaaa", "", false}, {"b", "bbbbbbbbbb", false}}, 11, true},
+      // Each unit ends as 16,807 bytes, copied for the units after the first.
+      {"copies of a long result up to the limit", Repeat("a|", 20),
+       std::vector<Replace_Step>(5, {"a", "aaaaaaa", false}), 20 * 16807 + 20, false},
+      {"copies of a long result, one byte less room", Repeat("a|", 20),
+       std::vector<Replace_Step>(5, {"a", "aaaaaaa", false}), 20 * 16807 + 19, true},
   };
   for (const Limit_Case& c : cases)
     for (const Named_Runner& r : All_Runners()) {
@@ -243,6 +248,13 @@ TEST(Replace_Steps, Long_Units_Against_Literal) {
     growing_chain.push_back({"$d" + std::to_string(i) + "$", "<$D" + std::to_string(i + 1) + "$>", true});
   // A name far longer than a block, over a run of its bytes.
   const std::string long_name(3000, 'x');
+  // Units that grow past their blocks and end short: "aaa" peaks at 7203 bytes and ends as 903,
+  // "$q$" (a lone name) at 5000 and ends as 1000; their copies are replayed.
+  const std::vector<Replace_Step> grow_and_shrink = {
+      {"a", "aaaaaaa", true},   {"a", "aaaaaaa", false},    {"a", "aaaaaaa", false},
+      {"a", "aaaaaaa", false},  {"aaaaaaaa", "b", false},   {"$q$", std::string(5000, 'x'), true},
+      {"xxxxx", "y", false},
+  };
   const Table_Case cases[] = {
       {"a run rewritten twice", std::string(20000, 'a'),
        {{"a", "b", false}, {"bb", "c", false}, {"c", "", false}, {"b", "dd", false}}, ""},
@@ -255,6 +267,14 @@ TEST(Replace_Steps, Long_Units_Against_Literal) {
       {"a chain growing a tiny page", "[$d0$]", growing_chain, ""},
       {"a long name over its run", std::string(20000, 'x') + "y" + std::string(9001, 'x'),
        {{long_name, "z", false}, {"xz", "x", false}, {"zx", long_name, false}, {"x", "", false}}, ""},
+      {"copies of units that grow long and end short", Repeat("aaa $q$ ", 1000), grow_and_shrink, ""},
+      // Results too long to keep: those of lone units copied from where they were written,
+      // that of a unit holding two occurrences worked out each time.
+      {"copies of units with long results", Repeat("a|$w$ ab|", 30),
+       {{"a", "aaaaaaa", false}, {"a", "aaaaaaa", false}, {"a", "aaaaaaa", false},
+        {"a", "aaaaaaa", false}, {"a", "aaaaaaa", false}, {"$w$", std::string(6000, 'w'), true},
+        {"b", std::string(5000, 'c'), false}},
+       ""},
   };
   const std::vector<Named_Runner> runners = {
       {"public", [](std::string& t, const std::vector<Replace_Step>& st,
