@@ -96,7 +96,9 @@ def million_defs(n):
 
 
 def chain_defs(n):
-    defs = b"".join(b"$c%d$=<$c%d$>\r\n" % (i, i + 1) for i in range(64))
+    # 16 names each holding the next: a page five times its size, far from the page limit at
+    # every N (and no entity sign, which would grow it again).
+    defs = b"".join(b"$c%d$=[$c%d$]\r\n" % (i, i + 1) for i in range(16))
     return defs_page(defs, rep(b"$c0$ \r\n", n))
 
 
