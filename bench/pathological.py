@@ -343,10 +343,11 @@ def main():
             files, params = gen(n)
             read1 = write_files(folder, files)
             t1, kb1 = best_time(tq, folder, params, 3, a.cap)
-            if t1 is None or t1 >= floor or n >= 512 * MB:
+            written1 = digest(name, "N", params) if t1 is not None else 0
+            # N stops growing before 8N would write near the page limit of 1 GiB.
+            if t1 is None or t1 >= floor or n >= 512 * MB or 16 * written1 > 1024 * MB:
                 break
             n *= 2
-        written1 = digest(name, "N", params)
         ok1 = kb1 <= bound_kb(read1, written1)
         files, params = gen(8 * n)
         read8 = write_files(folder, files)
