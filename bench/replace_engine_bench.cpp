@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "passes/Entities.h"
-#include "text/Replace_Engine.h"
-#include "text/Replace_Engine_Internal.h"
+#include "text/replace/Replace_Engine.h"
+#include "text/replace/Replace_Engine_Internal.h"
+#include "Page_Limit.h"
 
 namespace tq {
 namespace {

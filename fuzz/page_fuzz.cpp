@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "Driver.h"
-#include "Fake_Platform.h"
+#include "support/Fake_Platform.h"
 
 namespace {
 

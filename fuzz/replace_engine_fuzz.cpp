@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "text/Replace_Engine.h"
-#include "text/Replace_Engine_Internal.h"
+#include "text/replace/Replace_Engine.h"
+#include "text/replace/Replace_Engine_Internal.h"
 
 namespace {
 

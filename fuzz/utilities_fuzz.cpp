@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "Misc_Utilities.h"
-#include "String_Utilities.h"
-#include "passes/Directive_Arg.h"
+#include "text/String_Utilities.h"
+#include "passes/Get_Directive_Arg.h"
 #include "text/Line_List.h"
 #include "text/Text_Ops.h"
 

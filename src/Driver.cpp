@@ -4,15 +4,15 @@
 #include <string>
 
 #include "Misc_Utilities.h"
-#include "Name_Parts.h"
+#include "platform/Name_Parts.h"
 #include "Tq_Failure.h"
 #include "Version_Texts.h"
 #include "passes/Entities.h"
 #include "passes/File_Functions.h"
 #include "passes/Insert_Files.h"
 #include "passes/Page_Variables.h"
-#include "passes/Replace_Steps.h"
-#include "passes/Run_Context.h"
+#include "text/replace/Apply_Steps.h"
+#include "Run_Context.h"
 #include "passes/Strip_Comment_Lines.h"
 #include "passes/User_Defs.h"
 #include "passes/Write_Page.h"

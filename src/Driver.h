@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Page_Limit.h"
 #include "Tq_Failure.h"
 #include "platform/Platform.h"
 

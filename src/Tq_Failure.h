@@ -19,7 +19,4 @@ class Tq_Failure : public std::runtime_error {
   std::string where_;
 };
 
-// The joined page text never grows past this many bytes.
-constexpr size_t kMax_Page_Bytes = size_t{1} << 30;
-
 }  // namespace tq

@@ -12,7 +12,7 @@
 #include "text/Byte_Vector.h"
 #include "text/Line_Scan.h"
 #include "text/String_Fill.h"
-#include "text/Replace_Engine.h"
+#include "text/replace/Replace_Engine.h"
 #include "text/Pattern_Finder.h"
 
 namespace tq {

@@ -6,8 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "Page_Limit.h"
 #include "Tq_Failure.h"
-#include "passes/Replace_Steps.h"
+#include "text/replace/Apply_Steps.h"
 #include "platform/Platform.h"
 #include "text/Line_List.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Misc_Utilities.h"
-#include "passes/Directive_Arg.h"
+#include "passes/Get_Directive_Arg.h"
 #include "text/Case_Fold.h"
 #include "text/Text_Ops.h"
 

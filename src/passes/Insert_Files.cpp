@@ -8,9 +8,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "passes/Directive_Arg.h"
+#include "passes/Get_Directive_Arg.h"
 #include "passes/Strip_Comment_Lines.h"
 #include "text/Text_Ops.h"
+#include "Page_Limit.h"
 
 namespace tq {
 

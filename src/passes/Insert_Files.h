@@ -3,8 +3,9 @@
 
 #include <cstddef>
 
+#include "Page_Limit.h"
 #include "Tq_Failure.h"
-#include "passes/Run_Context.h"
+#include "Run_Context.h"
 #include "text/Line_List.h"
 
 namespace tq {

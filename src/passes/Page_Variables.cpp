@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "Http_Date.h"
+#include "misc/Http_Date.h"
 #include "Version_Texts.h"
-#include "passes/Directive_Arg.h"
-#include "passes/Replace_Steps.h"
+#include "passes/Get_Directive_Arg.h"
+#include "text/replace/Apply_Steps.h"
 #include "text/Pattern_Finder.h"
 #include "text/Text_Ops.h"
 

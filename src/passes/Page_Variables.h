@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "passes/Replace_Steps.h"
+#include "text/replace/Apply_Steps.h"
 #include "platform/Platform.h"
 #include "text/Line_List.h"
 

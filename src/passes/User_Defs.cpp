@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "passes/Directive_Arg.h"
-#include "passes/Replace_Steps.h"
+#include "passes/Get_Directive_Arg.h"
+#include "text/replace/Apply_Steps.h"
 #include "passes/Strip_Comment_Lines.h"
 #include "text/Case_Fold.h"
 #include "text/Text_Ops.h"

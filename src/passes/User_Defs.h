@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "passes/Replace_Steps.h"
-#include "passes/Run_Context.h"
+#include "text/replace/Apply_Steps.h"
+#include "Run_Context.h"
 #include "text/Line_List.h"
 
 namespace tq {

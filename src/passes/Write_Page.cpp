@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "passes/Directive_Arg.h"
+#include "passes/Get_Directive_Arg.h"
 #include "text/Line_Scan.h"
 #include "text/Text_Ops.h"
 

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "Page_Limit.h"
 #include "Tq_Failure.h"
 #include "platform/Pe_Version.h"
 #include "platform/Platform.h"

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Page_Limit.h"
 #include "Tq_Failure.h"
 #include "text/Byte_Vector.h"
 #include "text/Case_Fold.h"

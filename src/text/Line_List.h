@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Page_Limit.h"
 #include "Tq_Failure.h"
 
 namespace tq {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "Tq_Failure.h"
-#include "text/Line_Model.h"
-#include "text/Replace_Engine.h"
+#include "support/Line_Model.h"
+#include "text/replace/Replace_Engine.h"
 
 namespace tq {
 namespace {

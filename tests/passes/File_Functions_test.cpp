@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Fake_Platform.h"
+#include "support/Fake_Platform.h"
 
 namespace tq {
 namespace {

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Fake_Platform.h"
+#include "support/Fake_Platform.h"
+#include "Page_Limit.h"
 
 namespace tq {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "text/Line_Model.h"
+#include "support/Line_Model.h"
 #include "text/Text_Ops.h"
 
 namespace tq {

@@ -6,8 +6,8 @@
 #include <random>
 #include <string>
 
-#include "Fake_Platform.h"
-#include "text/Line_Model.h"
+#include "support/Fake_Platform.h"
+#include "support/Line_Model.h"
 
 namespace tq {
 namespace {

@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "text/Line_Model.h"
+#include "support/Line_Model.h"
 #include "text/Text_Ops.h"
 
 namespace tq {

@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "text/Line_Model.h"
+#include "support/Line_Model.h"
 
 namespace tq {
 namespace {

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "text/Aho_Corasick.h"
-#include "text/Replace_Engine.h"
-#include "text/Replace_Engine_Internal.h"
+#include "text/replace/Aho_Corasick.h"
+#include "text/replace/Replace_Engine.h"
+#include "text/replace/Replace_Engine_Internal.h"
 
 namespace tq {
 

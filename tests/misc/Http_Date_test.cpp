@@ -1,11 +1,11 @@
-#include "Http_Date.h"
+#include "misc/Http_Date.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <string>
 
-#include "Fake_Platform.h"
+#include "support/Fake_Platform.h"
 
 namespace tq {
 namespace {

@@ -1,4 +1,4 @@
-#include "text/Replace_Unit_Cache.h"
+#include "text/replace/Replace_Unit_Cache.h"
 
 #include <algorithm>
 #include <cstring>

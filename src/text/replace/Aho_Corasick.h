@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "text/Byte_Scan.h"
-#include "text/Pair_Filter.h"
+#include "text/replace/Pair_Filter.h"
 
 namespace tq {
 

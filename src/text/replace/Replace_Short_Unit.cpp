@@ -1,4 +1,4 @@
-#include "text/Replace_Short_Unit.h"
+#include "text/replace/Replace_Short_Unit.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "Http_Date.h"
+#include "misc/Http_Date.h"
 
 #include <cstdio>
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "text/Replace_Plan.h"
+#include "text/replace/Replace_Plan.h"
 
 namespace tq {
 

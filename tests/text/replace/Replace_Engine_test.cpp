@@ -1,4 +1,4 @@
-#include "text/Replace_Engine.h"
+#include "text/replace/Replace_Engine.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "text/Case_Fold.h"
-#include "text/Replace_Engine_Internal.h"
+#include "text/replace/Replace_Engine_Internal.h"
+#include "Page_Limit.h"
 
 namespace tq {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "text/Replace_Plan.h"
+#include "text/replace/Replace_Plan.h"
 
 namespace tq {
 

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Page_Limit.h"
 #include "Tq_Failure.h"
 
 namespace tq {

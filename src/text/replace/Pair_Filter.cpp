@@ -1,4 +1,4 @@
-#include "text/Pair_Filter.h"
+#include "text/replace/Pair_Filter.h"
 
 #include <bit>
 

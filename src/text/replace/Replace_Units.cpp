@@ -53,12 +53,12 @@
 #include <optional>
 #include <string>
 
-#include "text/Aho_Corasick.h"
-#include "text/Replace_Blocks.h"
-#include "text/Replace_Engine_Internal.h"
-#include "text/Replace_Plan.h"
-#include "text/Replace_Short_Unit.h"
-#include "text/Replace_Unit_Cache.h"
+#include "text/replace/Aho_Corasick.h"
+#include "text/replace/Replace_Blocks.h"
+#include "text/replace/Replace_Engine_Internal.h"
+#include "text/replace/Replace_Plan.h"
+#include "text/replace/Replace_Short_Unit.h"
+#include "text/replace/Replace_Unit_Cache.h"
 
 namespace tq {
 

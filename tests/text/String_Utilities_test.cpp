@@ -1,4 +1,4 @@
-#include "String_Utilities.h"
+#include "text/String_Utilities.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "text/Replace_Engine.h"
+#include "text/replace/Replace_Engine.h"
 
 #include <algorithm>
 #include <string_view>
 
 #include "text/Pattern_Finder.h"
-#include "text/Replace_Engine_Internal.h"
+#include "text/replace/Replace_Engine_Internal.h"
 
 namespace tq {
 

@@ -1,4 +1,4 @@
-#include "Fake_Platform.h"
+#include "support/Fake_Platform.h"
 
 #include <cstring>
 

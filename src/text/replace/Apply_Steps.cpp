@@ -1,4 +1,4 @@
-#include "passes/Replace_Steps.h"
+#include "text/replace/Apply_Steps.h"
 
 #include <string_view>
 

@@ -1,4 +1,4 @@
-#include "passes/Directive_Arg.h"
+#include "passes/Get_Directive_Arg.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "text/Replace_Blocks.h"
+#include "text/replace/Replace_Blocks.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,11 +1,11 @@
-#include "text/Replace_Plan.h"
+#include "text/replace/Replace_Plan.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
 
 #include "text/Case_Fold.h"
-#include "text/Replace_Engine_Internal.h"
+#include "text/replace/Replace_Engine_Internal.h"
 
 namespace tq {
 

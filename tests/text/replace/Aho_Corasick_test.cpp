@@ -1,4 +1,4 @@
-#include "text/Aho_Corasick.h"
+#include "text/replace/Aho_Corasick.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "text/Line_List.h"
-#include "text/Replace_Engine.h"
+#include "text/replace/Replace_Engine.h"
+#include "Page_Limit.h"
 
 namespace tq {
 

@@ -1,4 +1,4 @@
-#include "Name_Parts.h"
+#include "platform/Name_Parts.h"
 
 namespace tq {
 

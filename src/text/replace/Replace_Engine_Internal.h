@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "text/Aho_Corasick.h"
-#include "text/Replace_Engine.h"
+#include "text/replace/Aho_Corasick.h"
+#include "text/replace/Replace_Engine.h"
 
 namespace tq {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "text/Pattern_Finder.h"
-#include "text/Replace_Plan.h"
+#include "text/replace/Replace_Plan.h"
 
 namespace tq {
 
