@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "Page_Limit.h"
 #include "passes/Entities.h"
 #include "text/replace/Replace_Engine.h"
 #include "text/replace/Replace_Engine_Internal.h"
-#include "Page_Limit.h"
 
 namespace tq {
 namespace {
@@ -108,7 +108,8 @@ std::vector<Replace_Step> Make_Macro_Steps(int names, const char* prefix = "name
   std::vector<Replace_Step> steps;
   for (int i = 0; i < names; ++i) {
     std::string value = m.Value(10, 30);
-    if (m.Pick(10) == 0) value.append(" ").append(Name(static_cast<int>(m.Pick(static_cast<size_t>(names)))));
+    if (m.Pick(10) == 0)
+      value.append(" ").append(Name(static_cast<int>(m.Pick(static_cast<size_t>(names)))));
     char buf[32];
     std::snprintf(buf, sizeof buf, "$%s%04d$", prefix, i);
     steps.push_back({buf, value, true});
@@ -119,7 +120,16 @@ std::vector<Replace_Step> Make_Macro_Steps(int names, const char* prefix = "name
 // HTML-ish lines with some German words and a few comparison signs.
 std::string Make_Html_Page() {
   Text_Maker m(99);
-  const char* german[] = {"gr\xFC\xDF" "e", "M\xE4rz", "sch\xF6n", "\xC4pfel", "\xDC" "ber", "Stra\xDF" "e"};
+  const char* german[] = {
+      "gr\xFC\xDF"
+      "e",
+      "M\xE4rz",
+      "sch\xF6n",
+      "\xC4pfel",
+      "\xDC"
+      "ber",
+      "Stra\xDF"
+      "e"};
   const char* signs[] = {" < ", " > ", " & ", " <= ", " >= ", "<<", ">>"};
   std::string page;
   page.reserve(kPage_Bytes + 4096);

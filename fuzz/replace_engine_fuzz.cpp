@@ -50,7 +50,8 @@ class Reader {
 // The Windows-1252 upper-case table, written out here apart from the one tq uses.
 char Upper(char c) {
   const auto b = static_cast<uint8_t>(c);
-  if ((b >= 'a' && b <= 'z') || (b >= 0xE0 && b <= 0xFE && b != 0xF7)) return static_cast<char>(b - 0x20);
+  if ((b >= 'a' && b <= 'z') || (b >= 0xE0 && b <= 0xFE && b != 0xF7))
+    return static_cast<char>(b - 0x20);
   switch (b) {
     case 0x9A: return static_cast<char>(0x8A);
     case 0x9C: return static_cast<char>(0x8C);
@@ -62,7 +63,8 @@ char Upper(char c) {
 
 // Replace_All of one step exactly as defined: leftmost match, no overlap, the value never
 // searched again, case compared through the Windows-1252 table. count gets the replacements.
-std::string Replace_All_As_Defined(const std::string& text, const Replace_Step& step, size_t& count) {
+std::string Replace_All_As_Defined(const std::string& text, const Replace_Step& step,
+                                   size_t& count) {
   const std::string& s = step.search;
   count = 0;
   if (s.empty()) return text;
@@ -128,10 +130,12 @@ void Print_Outcome(const char* label, const Outcome& o) {
 void Check(const char* name, const Outcome& got, const Outcome& want, const std::string& text,
            const std::vector<Replace_Step>& steps, size_t max_bytes) {
   if (got == want) return;
-  std::fprintf(stderr, "%s disagrees with Replace_All step by step; max_bytes %zu\n", name, max_bytes);
+  std::fprintf(stderr, "%s disagrees with Replace_All step by step; max_bytes %zu\n", name,
+               max_bytes);
   Print_Escaped("text", text);
   for (const Replace_Step& s : steps) {
-    Print_Escaped(s.ignore_case ? "  step (ignore case) search" : "  step (exact) search", s.search);
+    Print_Escaped(s.ignore_case ? "  step (ignore case) search" : "  step (exact) search",
+                  s.search);
     Print_Escaped("    replacement", s.replacement);
   }
   Print_Outcome("want", want);
@@ -140,7 +144,11 @@ void Check(const char* name, const Outcome& got, const Outcome& want, const std:
 }
 
 const std::string_view kAlphabets[7] = {
-    "ab$", "aA$b", "a\xE4\xC4$", "ab", "a",
+    "ab$",
+    "aA$b",
+    "a\xE4\xC4$",
+    "ab",
+    "a",
     "ab$ x",
     "aA\x9A\x8A\xFF\x9F\xE4\xC4\xF7\xD7",  // pairs the case table folds, and two it does not
 };
@@ -210,7 +218,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string given = text;
     text.clear();
     for (uint32_t i = 0; i < 5000; ++i) {
-      for (uint32_t v = i * 7919u % 65536u, n = 0; n < 3; ++n, v /= 41) text += symbol(static_cast<uint8_t>(v % 41));
+      for (uint32_t v = i * 7919u % 65536u, n = 0; n < 3; ++n, v /= 41)
+        text += symbol(static_cast<uint8_t>(v % 41));
       text += '|';
       if (i % 64 == 0) text += given;
     }
@@ -218,7 +227,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The limit: close above the text, so that growth fails in any step, or roomy.
   const int limit_mode = mode >> 5;
-  const size_t max_bytes = limit_mode < 4 ? text.size() + static_cast<size_t>(limit_mode) * 7
+  const size_t max_bytes = limit_mode < 4   ? text.size() + static_cast<size_t>(limit_mode) * 7
                            : limit_mode < 6 ? size_t{4096}
                                             : size_t{1} << 16;
 
@@ -234,13 +243,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const Outcome want = As_Defined(text, steps, max_bytes);
   Check("Apply_Replace_Steps_Literal",
-        Outcome_Of([&](std::string& t) { tq::Apply_Replace_Steps_Literal(t, list, max_bytes); }, text), want,
-        text, steps, max_bytes);
+        Outcome_Of([&](std::string& t) { tq::Apply_Replace_Steps_Literal(t, list, max_bytes); },
+                   text),
+        want, text, steps, max_bytes);
   Check("Apply_Replace_Steps",
-        Outcome_Of([&](std::string& t) { tq::Apply_Replace_Steps(t, list, max_bytes); }, text), want, text,
-        steps, max_bytes);
+        Outcome_Of([&](std::string& t) { tq::Apply_Replace_Steps(t, list, max_bytes); }, text),
+        want, text, steps, max_bytes);
   Check("Apply_Replace_Steps_Engine",
-        Outcome_Of([&](std::string& t) { tq::Apply_Replace_Steps_Engine(t, list, max_bytes, tuning); }, text),
+        Outcome_Of(
+            [&](std::string& t) { tq::Apply_Replace_Steps_Engine(t, list, max_bytes, tuning); },
+            text),
         want, text, steps, max_bytes);
   return 0;
 }

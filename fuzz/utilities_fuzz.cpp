@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "Misc_Utilities.h"
-#include "text/String_Utilities.h"
 #include "passes/Get_Directive_Arg.h"
 #include "text/Line_List.h"
+#include "text/String_Utilities.h"
 #include "text/Text_Ops.h"
 
 namespace {
@@ -145,7 +145,8 @@ void Fuzz_Get_Token(std::string_view input, bool raw) {
   }
   if (all_fields && rebuilt != text) Fail("Get_Token", "the fields do not make up the text", text);
   for (int n : {0, -1, k + 2, k + 3, INT32_MAX, INT32_MIN})
-    if (!tq::Get_Token(n, text, set).empty()) Fail("Get_Token", "a field outside 1..k+1 is not empty", text);
+    if (!tq::Get_Token(n, text, set).empty())
+      Fail("Get_Token", "a field outside 1..k+1 is not empty", text);
   for (int n : {-1, 0, k, k + 1, k + 2, INT32_MAX, INT32_MIN}) {
     const std::optional<size_t> pos = tq::Delimiter_Pos(n, text, set);
     std::optional<size_t> want;
@@ -161,7 +162,8 @@ void Fuzz_Get_Token(std::string_view input, bool raw) {
   // The argument of a directive line never holds "%" or ";".
   const std::string arg = tq::Get_Directive_Arg(text);
   if (arg.find_first_of("%;") != std::string::npos) Fail("Get_Directive_Arg", "holds % or ;", text);
-  if (tq::Directive_Arg_View(text) != arg) Fail("Directive_Arg_View", "differs from Get_Directive_Arg", text);
+  if (tq::Directive_Arg_View(text) != arg)
+    Fail("Directive_Arg_View", "differs from Get_Directive_Arg", text);
 }
 
 // ---- Int_Or_Default -----------------------------------------------------------
@@ -188,7 +190,8 @@ std::optional<int32_t> Number_As_Stated(std::string_view t) {
     const size_t first = hex.find_first_not_of('0');
     const std::string_view significant = first == std::string_view::npos ? "" : hex.substr(first);
     if (significant.size() > 8) return std::nullopt;
-    const unsigned long v = significant.empty() ? 0 : std::strtoul(std::string(significant).c_str(), nullptr, 16);
+    const unsigned long v =
+        significant.empty() ? 0 : std::strtoul(std::string(significant).c_str(), nullptr, 16);
     return static_cast<int32_t>(static_cast<uint32_t>(v));
   }
   bool negative = false;
@@ -200,7 +203,8 @@ std::optional<int32_t> Number_As_Stated(std::string_view t) {
   const size_t first = t.find_first_not_of('0');
   const std::string_view significant = first == std::string_view::npos ? "" : t.substr(first);
   if (significant.size() > 10) return std::nullopt;
-  long long v = significant.empty() ? 0 : std::strtoll(std::string(significant).c_str(), nullptr, 10);
+  long long v =
+      significant.empty() ? 0 : std::strtoll(std::string(significant).c_str(), nullptr, 10);
   if (negative) v = -v;
   if (v < INT32_MIN || v > INT32_MAX) return std::nullopt;
   return static_cast<int32_t>(v);
@@ -218,7 +222,8 @@ void Fuzz_Int_Or_Default(std::string_view input, bool raw) {
   const int32_t a = tq::Int_Or_Default(text, fallback), b = tq::Int_Or_Default(text, other);
   const std::optional<int32_t> want = Number_As_Stated(text);
   if (want ? a != *want || b != *want : a != fallback || b != other)
-    Fail("Int_Or_Default", want ? "wrong number" : "a text that is no number did not give the default", text);
+    Fail("Int_Or_Default",
+         want ? "wrong number" : "a text that is no number did not give the default", text);
 }
 
 // ---- Format_Grouped -----------------------------------------------------------
@@ -237,14 +242,17 @@ void Fuzz_Format_Grouped(std::string_view input) {
   long double value;
   switch (head[6] % 3) {
     case 0: value = static_cast<long double>(mantissa); break;
-    case 1: value = static_cast<long double>(mantissa) / std::pow(10.0L, std::abs(scale) % 24); break;
+    case 1:
+      value = static_cast<long double>(mantissa) / std::pow(10.0L, std::abs(scale) % 24);
+      break;
     default: value = std::ldexp(static_cast<long double>(mantissa), scale % 72 - 64); break;
   }
   if (head[6] % 7 == 6) value = value * 1e18L;  // past what the system formats: no result stated
   static const char kSeparators[] = {',', '.', ' ', '\'', '\xA0', '_'};
   tq::Locale_Settings locale;
   locale.thousands_separator = kSeparators[head[7] % 6];
-  locale.decimal_separator = kSeparators[(head[7] % 6 + 1 + head[7] / 6 % 5) % 6];  // never the same
+  locale.decimal_separator =
+      kSeparators[(head[7] % 6 + 1 + head[7] / 6 % 5) % 6];  // never the same
   const std::string out = tq::Format_Grouped(decimals, value, locale);
   if (!std::isfinite(value) || std::fabs(value) >= 1e18L) return;
   const size_t d = decimals >= 0 && decimals <= 18 ? static_cast<size_t>(decimals) : 2;
@@ -286,9 +294,11 @@ void Fuzz_Format_Grouped(std::string_view input) {
     if (int_digits != buf || fraction.find_first_not_of('0') != std::string_view::npos)
       Fail("Format_Grouped", "the digits are not the number's digits", out);
   } else {
-    const long double shown = std::strtold((int_digits + "." + std::string(fraction)).c_str(), nullptr);
+    const long double shown =
+        std::strtold((int_digits + "." + std::string(fraction)).c_str(), nullptr);
     const long double half_unit = 0.5L * std::pow(10.0L, -static_cast<long double>(d));
-    if (std::fabs(shown - magnitude) > half_unit * (1 + 1e-12L) + (magnitude + shown) * 1e-17L + 1e-30L)
+    if (std::fabs(shown - magnitude) >
+        half_unit * (1 + 1e-12L) + (magnitude + shown) * 1e-17L + 1e-30L)
       Fail("Format_Grouped", "not the value rounded to d places", out);
   }
 }
@@ -305,13 +315,16 @@ void Fuzz_Url_Escape(std::string_view input) {
   // Only safe bytes and "%" with two upper-case hex digits of a byte that is not safe;
   // decoding gives back the text.
   std::string decoded;
-  auto hex = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1; };
+  auto hex = [](char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+  };
   for (size_t i = 0; i < out.size(); ++i) {
     const auto c = static_cast<unsigned char>(out[i]);
     if (c == '%') {
       if (i + 2 >= out.size()) Fail("Url_Escape", "a cut escape", input);
       const int hi = hex(out[i + 1]), lo = hex(out[i + 2]);
-      if (hi < 0 || lo < 0) Fail("Url_Escape", "an escape without two upper-case hex digits", input);
+      if (hi < 0 || lo < 0)
+        Fail("Url_Escape", "an escape without two upper-case hex digits", input);
       const auto b = static_cast<unsigned char>(hi * 16 + lo);
       if (Url_Safe(b)) Fail("Url_Escape", "a safe byte escaped", input);
       decoded += static_cast<char>(b);

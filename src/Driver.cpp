@@ -4,20 +4,20 @@
 #include <string>
 
 #include "Misc_Utilities.h"
-#include "platform/Name_Parts.h"
+#include "Run_Context.h"
 #include "Tq_Failure.h"
 #include "Version_Texts.h"
 #include "passes/Entities.h"
 #include "passes/File_Functions.h"
 #include "passes/Insert_Files.h"
 #include "passes/Page_Variables.h"
-#include "text/replace/Apply_Steps.h"
-#include "Run_Context.h"
 #include "passes/Strip_Comment_Lines.h"
 #include "passes/User_Defs.h"
 #include "passes/Write_Page.h"
+#include "platform/Name_Parts.h"
 #include "text/File_Exists.h"
 #include "text/Line_List.h"
+#include "text/replace/Apply_Steps.h"
 
 namespace tq {
 
@@ -34,8 +34,8 @@ std::string Usage_Text(Platform& platform) {
 }
 
 // Loads the source and runs every pass, in their fixed order, up to the written page.
-void Run_Passes(Run_Context& run, const std::string& source_name, const std::vector<std::string>& params,
-                const Run_Options& options) {
+void Run_Passes(Run_Context& run, const std::string& source_name,
+                const std::vector<std::string>& params, const Run_Options& options) {
   const size_t cap = options.max_page_bytes;
   Platform& platform = run.platform;
   Line_List include_lines;

@@ -21,6 +21,7 @@ struct Run_Options {
 // Milliseconds as seconds with two decimals ("%0.2f", halves rounded up) and the given separator.
 std::string Seconds_Text(uint32_t elapsed_ms, char decimal_separator);
 // Runs tq with the parameters after the program name; returns the exit code.
-int Run_Tq(Platform& platform, const std::vector<std::string>& params, const Run_Options& options = {});
+int Run_Tq(Platform& platform, const std::vector<std::string>& params,
+           const Run_Options& options = {});
 
 }  // namespace tq

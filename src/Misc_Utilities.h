@@ -62,7 +62,8 @@ int64_t File_Size(const File_Search& search);
 // The string of key in the version block of file, under its first translation; empty when absent.
 std::string Get_Version_String(Platform& platform, const std::string& file, const std::string& key);
 // The same for a file that has passed the existence test.
-std::string Version_String_Of_Existing(Platform& platform, const std::string& file, const std::string& key);
+std::string Version_String_Of_Existing(Platform& platform, const std::string& file,
+                                       const std::string& key);
 std::string Get_File_Version(Platform& platform, const std::string& file);
 std::string Get_File_Release(Platform& platform, const std::string& file);
 std::string Get_File_DateTime(Platform& platform, const std::string& file);

@@ -13,9 +13,10 @@ TEST(Seconds_Text, TwoDecimalsHalvesUp) {
     char separator;
     const char* text;
   } cases[] = {
-      {0, '.', "0.00"},        {4, '.', "0.00"},     {5, '.', "0.01"},         {1234, '.', "1.23"},
-      {1005, '.', "1.01"},     {1234, ',', "1,23"},  {999995, '.', "1000.00"},
-      {4294967295u, '.', "4294967.30"},
+      {0, '.', "0.00"},         {4, '.', "0.00"},
+      {5, '.', "0.01"},         {1234, '.', "1.23"},
+      {1005, '.', "1.01"},      {1234, ',', "1,23"},
+      {999995, '.', "1000.00"}, {4294967295u, '.', "4294967.30"},
   };
   for (const auto& c : cases) EXPECT_EQ(Seconds_Text(c.ms, c.separator), c.text) << c.ms;
 }
@@ -48,7 +49,8 @@ TEST(Run_Tq, SmallPageCapEndsDoublingPages) {
   // Each definition doubles the page: thirty of them would need 1 GiB many times over.
   std::string defs;
   for (int i = 0; i < 30; ++i)
-    defs += "$d" + std::to_string(i) + "$=$d" + std::to_string(i + 1) + "$$d" + std::to_string(i + 1) + "$\r\n";
+    defs += "$d" + std::to_string(i) + "$=$d" + std::to_string(i + 1) + "$$d" +
+            std::to_string(i + 1) + "$\r\n";
   const struct {
     const char* name;
     std::vector<std::string> params;

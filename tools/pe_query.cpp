@@ -59,8 +59,9 @@ int main(int argc, char** argv) {
     if (!block) {
       std::printf("-");
     } else if (query == "#block") {
-      const size_t length = block->size() < 2 ? 0 : static_cast<unsigned char>((*block)[0]) |
-                                                         static_cast<unsigned char>((*block)[1]) << 8;
+      const size_t length = block->size() < 2 ? 0
+                                              : static_cast<unsigned char>((*block)[0]) |
+                                                    static_cast<unsigned char>((*block)[1]) << 8;
       Print_Hex(block->substr(0, length));
     } else if (const auto value = tq::Query_Version_Block(*block, query)) {
       Print_Hex(*value);

@@ -82,14 +82,9 @@ int Day_Of_Week(double value) {
 double Local_To_Utc(double value, const Zone_Info& zone) {
   int64_t minutes = 0;
   switch (zone.result) {
-    case Zone_Info::Standard:
-      minutes = int64_t{zone.bias} + zone.standard_bias;
-      break;
-    case Zone_Info::Daylight:
-      minutes = int64_t{zone.bias} + zone.daylight_bias;
-      break;
-    default:
-      return value;
+    case Zone_Info::Standard: minutes = int64_t{zone.bias} + zone.standard_bias; break;
+    case Zone_Info::Daylight: minutes = int64_t{zone.bias} + zone.daylight_bias; break;
+    default: return value;
   }
   return value + static_cast<double>(minutes) / 1440.0;
 }

@@ -44,19 +44,25 @@ int64_t File_Size(const File_Search& search) {
   const Dir_Entry* entry = search.Unique();
   return entry == nullptr ? -1 : static_cast<int64_t>(entry->size);
 }
-int64_t File_Size(Platform& platform, const std::string& name) { return File_Size(Search_File(platform, name)); }
+int64_t File_Size(Platform& platform, const std::string& name) {
+  return File_Size(Search_File(platform, name));
+}
 
-std::string Get_Version_String(Platform& platform, const std::string& file, const std::string& key) {
+std::string Get_Version_String(Platform& platform, const std::string& file,
+                               const std::string& key) {
   if (!File_Exists(platform, file)) return std::string();
   return Version_String_Of_Existing(platform, file, key);
 }
 
-std::string Version_String_Of_Existing(Platform& platform, const std::string& file, const std::string& key) {
+std::string Version_String_Of_Existing(Platform& platform, const std::string& file,
+                                       const std::string& key) {
   auto block = platform.Version_Block(file);
   if (!block || block->empty()) return std::string();
   auto translation = platform.Version_Query(*block, "\\VarFileInfo\\Translation");
   if (!translation || translation->size() < 4) return std::string();
-  const auto byte = [&](size_t i) { return static_cast<uint16_t>(static_cast<uint8_t>((*translation)[i])); };
+  const auto byte = [&](size_t i) {
+    return static_cast<uint16_t>(static_cast<uint8_t>((*translation)[i]));
+  };
   const uint16_t language = static_cast<uint16_t>(byte(0) | byte(1) << 8);
   const uint16_t code_page = static_cast<uint16_t>(byte(2) | byte(3) << 8);
   auto value = platform.Version_Query(

@@ -11,18 +11,18 @@
 #include "text/Byte_Scan.h"
 #include "text/Byte_Vector.h"
 #include "text/Line_Scan.h"
+#include "text/Pattern_Finder.h"
 #include "text/String_Fill.h"
 #include "text/replace/Replace_Engine.h"
-#include "text/Pattern_Finder.h"
 
 namespace tq {
 
 const TReplaceRec Entity_Table[19] = {
-    {"\xE4", "&auml;"},   {"\xF6", "&ouml;"},   {"\xFC", "&uuml;"},        {"\xC4", "&Auml;"},
-    {"\xD6", "&Ouml;"},   {"\xDC", "&Uuml;"},   {"\xDF", "&szlig;"},       {" < ", " &lt; "},
-    {" > ", " &gt; "},    {" & ", " &amp; "},   {" <> ", " &lt;&gt; "},    {" <= ", " &lt;= "},
-    {" >= ", " &gt;= "},  {"<.", "&lt;."},      {".>", ".&gt;"},           {"[<", "[&lt;"},
-    {">]", "&gt;]"},      {"<<", "&lt;&lt;"},   {">>", "&gt;&gt;"},
+    {"\xE4", "&auml;"},  {"\xF6", "&ouml;"}, {"\xFC", "&uuml;"},     {"\xC4", "&Auml;"},
+    {"\xD6", "&Ouml;"},  {"\xDC", "&Uuml;"}, {"\xDF", "&szlig;"},    {" < ", " &lt; "},
+    {" > ", " &gt; "},   {" & ", " &amp; "}, {" <> ", " &lt;&gt; "}, {" <= ", " &lt;= "},
+    {" >= ", " &gt;= "}, {"<.", "&lt;."},    {".>", ".&gt;"},        {"[<", "[&lt;"},
+    {">]", "&gt;]"},     {"<<", "&lt;&lt;"}, {">>", "&gt;&gt;"},
 };
 
 std::vector<Replace_Step> Entity_Steps() {
@@ -200,7 +200,8 @@ struct Changed_Run {
 
 // The runs of text that change, in order, with their results; false when the page has
 // runs too long or too many kinds of them, which the replacement engine then takes.
-bool Find_Changed_Runs(std::string_view text, Run_Results& runs, std::vector<Changed_Run>& changed) {
+bool Find_Changed_Runs(std::string_view text, Run_Results& runs,
+                       std::vector<Changed_Run>& changed) {
   const char* t = text.data();
   const size_t n = text.size();
   if (n > UINT32_MAX) return false;
@@ -283,8 +284,9 @@ void Apply_Entity_Table(Line_List& source, const Entity_Options& options) {
   share_out([&](size_t k) {
     Piece& piece = pieces[k];
     try {
-      piece.found = Find_Changed_Runs(std::string_view(joined).substr(piece.from, piece.to - piece.from),
-                                      piece.runs, piece.changed);
+      piece.found =
+          Find_Changed_Runs(std::string_view(joined).substr(piece.from, piece.to - piece.from),
+                            piece.runs, piece.changed);
     } catch (...) {
       piece.failure = std::current_exception();
     }

@@ -8,9 +8,9 @@
 
 #include "Page_Limit.h"
 #include "Tq_Failure.h"
-#include "text/replace/Apply_Steps.h"
 #include "platform/Platform.h"
 #include "text/Line_List.h"
+#include "text/replace/Apply_Steps.h"
 
 namespace tq {
 
@@ -27,9 +27,9 @@ extern const TReplaceRec Entity_Table[19];
 std::vector<Replace_Step> Entity_Steps();
 // How Apply_Entity_Table goes about a page.
 struct Entity_Options {
-  size_t max_bytes = kMax_Page_Bytes;  // the page may not grow past this
+  size_t max_bytes = kMax_Page_Bytes;    // the page may not grow past this
   size_t chunk_bytes = size_t{1} << 20;  // a long page is looked at in pieces of whole lines
-  Platform* platform = nullptr;        // runs the pieces at the same time; null: in turn
+  Platform* platform = nullptr;          // runs the pieces at the same time; null: in turn
 };
 // Applies the 19 rows in order over the whole page, exact bytes. Throws Tq_Failure "page too
 // large" when the page would grow past max_bytes.

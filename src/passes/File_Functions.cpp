@@ -10,8 +10,8 @@
 namespace tq {
 
 const File_Function kFile_Functions[7] = {
-    {"%get_file_version(", 1},  {"%get_file_release(", 2},  {"%get_file_datetime(", 3},
-    {"%get_file_filesize(", 4}, {"%get_file_filedate(", 5}, {"%get_file_filetime(", 6},
+    {"%get_file_version(", 1},   {"%get_file_release(", 2},  {"%get_file_datetime(", 3},
+    {"%get_file_filesize(", 4},  {"%get_file_filedate(", 5}, {"%get_file_filetime(", 6},
     {"%make_url_canonical(", 7},
 };
 
@@ -47,7 +47,8 @@ std::string Eval_File_Function(Platform& platform, const std::string& argument, 
     case 1: return Version_String_Of_Existing(platform, argument, "X_Version_Info");
     case 2: return Version_String_Of_Existing(platform, argument, "X_Release_Info");
     case 3: return Version_String_Of_Existing(platform, argument, "X_DateTime_Info");
-    case 4: return Format_Grouped(0, static_cast<long double>(File_Size(search)), platform.Locale());
+    case 4:
+      return Format_Grouped(0, static_cast<long double>(File_Size(search)), platform.Locale());
     case 5: return platform.Format_Short_Date(Decode_Date_Time(File_Date_Part(search)));
     default: {
       Local_Time t = Decode_Date_Time(File_Time_Part(search));
@@ -71,7 +72,8 @@ std::string Expand_In_Line(Platform& platform, std::string line, const File_Func
   auto at = [&](size_t i) { return rest[rest.size() - 1 - i]; };
   auto name_at = [&](size_t i) {
     for (size_t k = 0; k < n; ++k)
-      if (kLower_Ascii[static_cast<uint8_t>(at(i + k))] != static_cast<uint8_t>(name[k])) return false;
+      if (kLower_Ascii[static_cast<uint8_t>(at(i + k))] != static_cast<uint8_t>(name[k]))
+        return false;
     return true;
   };
   auto front = [&](size_t from, size_t count) {
@@ -92,8 +94,8 @@ std::string Expand_In_Line(Platform& platform, std::string line, const File_Func
     while (q + 1 < rest.size() && !(at(q) == ')' && at(q + 1) == '%')) ++q;
     if (q + 1 >= rest.size() || q == p + n) break;  // not a complete call
     --budget;
-    std::string result = Eval_File_Function(platform, std::string(Strip_Quote_Pair(front(p + n, q - p - n))),
-                                            function.kind);
+    std::string result = Eval_File_Function(
+        platform, std::string(Strip_Quote_Pair(front(p + n, q - p - n))), function.kind);
     std::string kept = front(0, p);
     rest.resize(rest.size() - (q + 2));
     rest.append(result.rbegin(), result.rend());
@@ -131,7 +133,8 @@ void Expand_File_Functions(Platform& platform, Line_List& source) {
       continue;
     }
     std::string line(view);
-    for (const File_Function& f : kFile_Functions) line = Expand_In_Line(platform, std::move(line), f);
+    for (const File_Function& f : kFile_Functions)
+      line = Expand_In_Line(platform, std::move(line), f);
     if (changed.empty()) joined.reserve(text.size() - view.size() + line.size());
     joined.append(text, done, start - done);
     breaks = breaks || line.find_first_of(std::string_view("\r\n", 2)) != std::string::npos;

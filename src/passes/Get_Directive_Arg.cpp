@@ -25,6 +25,8 @@ std::string_view Directive_Arg_View(std::string_view line) {
   return Strip_Quote_Pair(Trim_Text(line.substr(from)));
 }
 
-std::string Get_Directive_Arg(std::string_view line) { return std::string(Directive_Arg_View(line)); }
+std::string Get_Directive_Arg(std::string_view line) {
+  return std::string(Directive_Arg_View(line));
+}
 
 }  // namespace tq

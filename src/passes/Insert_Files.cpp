@@ -8,10 +8,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Page_Limit.h"
 #include "passes/Get_Directive_Arg.h"
 #include "passes/Strip_Comment_Lines.h"
 #include "text/Text_Ops.h"
-#include "Page_Limit.h"
 
 namespace tq {
 
@@ -44,8 +44,8 @@ struct Directive {
 // prepared once a walk, however often it is named.
 struct Block {
   bool pre = false;
-  File_Read read;                   // its content goes into text
-  std::string text;                 // markers and the prepared lines
+  File_Read read;                    // its content goes into text
+  std::string text;                  // markers and the prepared lines
   std::vector<uint32_t> candidates;  // lines of text holding "%insert_file"
 };
 
@@ -127,15 +127,18 @@ class Read_Ahead {
     batch_size_ = bytes < (16u << 20) ? std::min<size_t>(batch_size_ * 4, 4096) : 16;
     batch_from_ = b;
     ready_upto_ = std::min(names_.size(), b + batch_size_);
-    platform_.Run_Parallel(ready_upto_ - b, [this, b](size_t k) {
-      Block& block = blocks_[b + k];
-      try {
-        block.read.exists = platform_.Read_Existing_File(names_[b + k], block.read.content);
-        if (block.read.exists) Prepare(block, names_[b + k]);
-      } catch (...) {
-        block.read.failure = std::current_exception();
-      }
-    }, 4);  // reading a file is mostly system calls: threads pay from a few files each
+    platform_.Run_Parallel(
+        ready_upto_ - b,
+        [this, b](size_t k) {
+          Block& block = blocks_[b + k];
+          try {
+            block.read.exists = platform_.Read_Existing_File(names_[b + k], block.read.content);
+            if (block.read.exists) Prepare(block, names_[b + k]);
+          } catch (...) {
+            block.read.failure = std::current_exception();
+          }
+        },
+        4);  // reading a file is mostly system calls: threads pay from a few files each
   }
 
  private:
@@ -146,7 +149,8 @@ class Read_Ahead {
 };
 
 void Warn_Nested(Run_Context& run, const std::string& arg) {
-  run.Warn(">>> (%insert_file%) Warning: include file <" + arg + "> nested too deeply, not inserted!");
+  run.Warn(">>> (%insert_file%) Warning: include file <" + arg +
+           "> nested too deeply, not inserted!");
 }
 
 }  // namespace
@@ -173,7 +177,8 @@ void Insert_Files(Run_Context& run, Line_List& source, size_t size_cap) {
       std::string_view line(text.data() + cand.start, next - cand.start - 2);
       bool pre = Find_Lower_Ascii(line, kPre, 0) != std::string_view::npos;
       if (!pre && Find_Lower_Ascii(line, kPlain, 0) == std::string_view::npos) continue;
-      Directive dir{cand.start, next, 0, static_cast<uint16_t>(std::min<uint32_t>(cand.depth, kMax_Insert_Depth)), pre};
+      Directive dir{cand.start, next, 0,
+                    static_cast<uint16_t>(std::min<uint32_t>(cand.depth, kMax_Insert_Depth)), pre};
       if (dir.depth < kMax_Insert_Depth) {
         std::string_view arg = Directive_Arg_View(line);
         auto [it, fresh] = block_of[pre].try_emplace(arg, static_cast<uint32_t>(blocks.size()));
@@ -221,8 +226,8 @@ void Insert_Files(Run_Context& run, Line_List& source, size_t size_cap) {
     size_t done = 0, c = 0;
     auto keep_up_to = [&](size_t upto) {
       for (; c < candidates.size() && candidates[c].start < upto; ++c)
-        next_candidates.push_back(
-            Candidate{static_cast<uint32_t>(candidates[c].start - done + out.size()), candidates[c].depth});
+        next_candidates.push_back(Candidate{
+            static_cast<uint32_t>(candidates[c].start - done + out.size()), candidates[c].depth});
       out.append(text, done, upto - done);
     };
     for (size_t i = insertions.size(); i-- > 0;) {

@@ -4,8 +4,8 @@
 #include <cstddef>
 
 #include "Page_Limit.h"
-#include "Tq_Failure.h"
 #include "Run_Context.h"
+#include "Tq_Failure.h"
 #include "text/Line_List.h"
 
 namespace tq {

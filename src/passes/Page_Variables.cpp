@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "misc/Http_Date.h"
 #include "Version_Texts.h"
+#include "misc/Http_Date.h"
 #include "passes/Get_Directive_Arg.h"
-#include "text/replace/Apply_Steps.h"
 #include "text/Pattern_Finder.h"
 #include "text/Text_Ops.h"
+#include "text/replace/Apply_Steps.h"
 
 namespace tq {
 
@@ -17,10 +17,13 @@ std::string Generator_Copyright() { return kGenerator_Copyright; }
 
 std::string Generator_Flags() {
   return "Flags in effect: Strip_Comments='Yes'; Strip_EmptyLines='Yes'; Ident_Perform='Yes'; "
-         "Ident_DefSpaceIncDec='" + Int_To_Text(1) + "';";
+         "Ident_DefSpaceIncDec='" +
+         Int_To_Text(1) + "';";
 }
 
-std::string Canonical_File_Name(const std::string& name) { return Replace_All(Lower_Ascii(name), "\\", "/"); }
+std::string Canonical_File_Name(const std::string& name) {
+  return Replace_All(Lower_Ascii(name), "\\", "/");
+}
 
 void Insert_Reference_Tags(Line_List& source) {
   static constexpr std::string_view kScript = "%insert_script_ref%";

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "text/replace/Apply_Steps.h"
 #include "platform/Platform.h"
 #include "text/Line_List.h"
+#include "text/replace/Apply_Steps.h"
 
 namespace tq {
 

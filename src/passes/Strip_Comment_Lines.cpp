@@ -62,7 +62,8 @@ void Strip_Comment_Lines(Line_List& list) {
   Pattern_Finder finder;
   if (long_text) finder.Reset("script", true);
   auto find = [&](size_t from) {
-    size_t hit = long_text ? finder.Find(all.data(), all.size(), from) : Find_Lower_Ascii(all, "script", from);
+    size_t hit = long_text ? finder.Find(all.data(), all.size(), from)
+                           : Find_Lower_Ascii(all, "script", from);
     return hit == Pattern_Finder::kNone || hit == std::string_view::npos ? size : hit;
   };
   size_t hit = find(0);
@@ -74,8 +75,10 @@ void Strip_Comment_Lines(Line_List& list) {
   Byte_Finder lf(base, size, '\n');
   for (size_t p = 0; p < size;) {
     const size_t candidate = maybe_comment.Next(p);
-    if (hit < candidate) p = Line_Around(all, hit).start;
-    else p = candidate;
+    if (hit < candidate)
+      p = Line_Around(all, hit).start;
+    else
+      p = candidate;
     if (p >= size) break;
     const size_t next = std::min(lf.Next(p) + 1, size);
     bool opens = false, closes = false;
@@ -83,7 +86,8 @@ void Strip_Comment_Lines(Line_List& list) {
       opens = opens || (hit >= p + 1 && all[hit - 1] == '<');
       closes = closes || (hit >= p + 2 && all[hit - 1] == '/' && all[hit - 2] == '<');
     }
-    if (script_depth == 0 && p == candidate && Is_Comment_Line(std::string_view(base + p, next - p - 2))) {
+    if (script_depth == 0 && p == candidate &&
+        Is_Comment_Line(std::string_view(base + p, next - p - 2))) {
       if (write != run) std::memmove(base + write, base + run, p - run);
       write += p - run;
       run = next;

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "passes/Get_Directive_Arg.h"
-#include "text/replace/Apply_Steps.h"
 #include "passes/Strip_Comment_Lines.h"
 #include "text/Case_Fold.h"
 #include "text/Text_Ops.h"
+#include "text/replace/Apply_Steps.h"
 
 namespace tq {
 
@@ -17,7 +17,8 @@ namespace {
 bool Equal_Folded(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (kUpper_1252[static_cast<uint8_t>(a[i])] != kUpper_1252[static_cast<uint8_t>(b[i])]) return false;
+    if (kUpper_1252[static_cast<uint8_t>(a[i])] != kUpper_1252[static_cast<uint8_t>(b[i])])
+      return false;
   return true;
 }
 }  // namespace
@@ -69,8 +70,8 @@ void Add_User_Def_Steps(const Line_List& user_defs, Replace_Step_List& steps) {
   // another name seldom has to look at that name's bytes.
   const std::string& text = user_defs.Get_Joined_Text();
   size_t lines = 0;
-  for (const char* p = text.data(); (p = static_cast<const char*>(std::memchr(p, '\n', text.data() + text.size() - p)));
-       ++p)
+  for (const char* p = text.data();
+       (p = static_cast<const char*>(std::memchr(p, '\n', text.data() + text.size() - p))); ++p)
     ++lines;
   steps.Reserve(lines, text.size() - 2 * lines);  // no line's CR LF is kept
   constexpr uint64_t kEmpty = ~uint64_t{0};

@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "text/replace/Apply_Steps.h"
 #include "Run_Context.h"
 #include "text/Line_List.h"
+#include "text/replace/Apply_Steps.h"
 
 namespace tq {
 

@@ -31,7 +31,8 @@ class Block_Writer {
   void Tabs(int32_t level) {
     static const std::string kTabs(4096, '\t');
     for (int64_t left = level; left > 0; left -= static_cast<int64_t>(kTabs.size()))
-      Append(kTabs.data(), static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(kTabs.size()))));
+      Append(kTabs.data(),
+             static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(kTabs.size()))));
   }
   void Flush() {
     if (!buffer_.empty()) platform_.Write_Stdout(buffer_.data(), buffer_.size());
@@ -113,7 +114,8 @@ void Write_Page(const Line_List& source, Platform& platform) {
     const size_t next = lf.Next(p) + 1;
     const std::string_view line(base + p, next - p - 2);
     if (percent < next) {
-      const char* hit = static_cast<const char*>(std::memchr(base + next, '%', size - std::min(next, size)));
+      const char* hit =
+          static_cast<const char*>(std::memchr(base + next, '%', size - std::min(next, size)));
       percent = hit ? static_cast<size_t>(hit - base) : size;
       if (Apply_Ident_Directive(line, level, saved)) {
         close_run(p);

@@ -13,11 +13,13 @@
 
 // The sanitizers bring their own allocator, which must see every block.
 #if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
 #define TQ_SANITIZED_ALLOCATOR 1
 #endif
 #endif
-#if !defined(TQ_SANITIZED_ALLOCATOR) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if !defined(TQ_SANITIZED_ALLOCATOR) && !defined(__SANITIZE_ADDRESS__) && \
+    !defined(__SANITIZE_THREAD__)
 
 namespace {
 

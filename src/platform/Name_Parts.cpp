@@ -17,7 +17,9 @@ size_t After_Last_Separator(const std::string& name) {
 
 std::string Dir_Part(const std::string& name) { return name.substr(0, After_Last_Separator(name)); }
 
-std::string File_Name_Part(const std::string& name) { return name.substr(After_Last_Separator(name)); }
+std::string File_Name_Part(const std::string& name) {
+  return name.substr(After_Last_Separator(name));
+}
 
 std::string Ext_Part(const std::string& name) {
   size_t dot = name.find_last_of('.');

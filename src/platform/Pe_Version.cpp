@@ -87,7 +87,8 @@ std::optional<uint32_t> Pe_Image::Load_Headers() {
   std::vector<unsigned char> optional(needed);
   if (!Read_File(pe_offset + 24, optional.data(), needed)) return std::nullopt;
   if (Get32(optional.data() + directories - 4) <= kResource_Directory_Index) return std::nullopt;
-  const uint32_t resource_rva = Get32(optional.data() + directories + 8 * kResource_Directory_Index);
+  const uint32_t resource_rva =
+      Get32(optional.data() + directories + 8 * kResource_Directory_Index);
   if (resource_rva == 0) return std::nullopt;
 
   const uint64_t table_offset = pe_offset + 24 + optional_size;
@@ -99,8 +100,8 @@ std::optional<uint32_t> Pe_Image::Load_Headers() {
     const unsigned char* s = table.data() + i * kSection_Header_Bytes;
     const uint32_t virtual_size = Get32(s + 8);
     const uint32_t raw_size = Get32(s + 16);
-    sections_.push_back({Get32(s + 12), virtual_size != 0 ? virtual_size : raw_size, raw_size,
-                         Get32(s + 20)});
+    sections_.push_back(
+        {Get32(s + 12), virtual_size != 0 ? virtual_size : raw_size, raw_size, Get32(s + 20)});
   }
   return resource_rva;
 }
@@ -111,7 +112,8 @@ bool Pe_Image::Read_Rva(uint64_t rva, void* buffer, size_t count) {
     const uint64_t offset = rva - s.virtual_address;
     if (count > s.span - offset) return false;
     const size_t from_file =
-        offset < s.raw_size ? static_cast<size_t>(std::min<uint64_t>(count, s.raw_size - offset)) : 0;
+        offset < s.raw_size ? static_cast<size_t>(std::min<uint64_t>(count, s.raw_size - offset))
+                            : 0;
     if (!Read_File(s.raw_offset + offset, buffer, from_file)) return false;
     if (count > from_file)
       std::memset(static_cast<unsigned char*>(buffer) + from_file, 0, count - from_file);

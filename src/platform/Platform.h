@@ -32,11 +32,11 @@ struct Zone_Info {
 
 // Facts of one directory entry, as a directory search reports them.
 struct Dir_Entry {
-  std::string name;           // the entry's own name, without folder
+  std::string name;  // the entry's own name, without folder
   bool is_directory = false;
   bool is_regular_file = false;  // a regular file, symbolic links followed
   uint64_t size = 0;
-  Local_Time write_time;      // local last-write time, seconds rounded down to even
+  Local_Time write_time;  // local last-write time, seconds rounded down to even
 };
 
 // Locale facts, read once at start and fixed for the run.
@@ -58,9 +58,9 @@ class Read_Only_File {
 
 // The outcome of reading one file with Read_Existing_File, failure included.
 struct File_Read {
-  bool exists = false;            // the name matched a regular file
-  std::string content;            // its bytes
-  std::exception_ptr failure;     // set when it exists but could not be read
+  bool exists = false;         // the name matched a regular file
+  std::string content;         // its bytes
+  std::exception_ptr failure;  // set when it exists but could not be read
 };
 
 class Platform {
@@ -88,7 +88,8 @@ class Platform {
   // once, each thread taking at least per_thread of them; work must not throw and must
   // touch nothing that another call touches. Files that work opens are its own: it may
   // not use a file opened elsewhere by number.
-  virtual void Run_Parallel(size_t count, const std::function<void(size_t)>& work, size_t per_thread = 1);
+  virtual void Run_Parallel(size_t count, const std::function<void(size_t)>& work,
+                            size_t per_thread = 1);
   // Opens name for reading at offsets; null when it cannot be opened.
   virtual std::unique_ptr<Read_Only_File> Open_Read_Only(const std::string& name) = 0;
 

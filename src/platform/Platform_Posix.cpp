@@ -12,9 +12,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include "Page_Limit.h"
 #include "Tq_Failure.h"
@@ -105,15 +105,16 @@ void Write_All(int fd, const char* data, size_t count) {
 
 bool Has_Wildcards(const std::string& os_name) {
   size_t slash = os_name.find_last_of('/');
-  return os_name.find_first_of("*?", slash == std::string::npos ? 0 : slash + 1) != std::string::npos;
+  return os_name.find_first_of("*?", slash == std::string::npos ? 0 : slash + 1) !=
+         std::string::npos;
 }
 
 // Calls work(i) for every i below count on up to 8 threads of pool, each taking at least
 // per_thread of them.
 void Run_On_Threads(Thread_Pool& pool, size_t count, const std::function<void(size_t)>& work,
                     size_t per_thread) {
-  const size_t threads =
-      std::min<size_t>({count / std::max<size_t>(per_thread, 1), std::thread::hardware_concurrency(), 8});
+  const size_t threads = std::min<size_t>(
+      {count / std::max<size_t>(per_thread, 1), std::thread::hardware_concurrency(), 8});
   pool.Run(count, work, threads);
 }
 
@@ -128,8 +129,8 @@ Thread_Pool& Shared_File_Threads() {
 // for the one table's lock. Such work sees only the files it opened itself.
 Thread_Pool& Own_File_Threads() {
   static Thread_Pool pool([] {
-    // ThreadSanitizer counts files by number across the process, and would take the
-    // same number in two tables for a race.
+  // ThreadSanitizer counts files by number across the process, and would take the
+  // same number in two tables for a race.
 #if defined(__linux__) && !defined(__SANITIZE_THREAD__)
     unshare(CLONE_FILES);
 #endif
@@ -148,23 +149,26 @@ Pieces_Read Read_In_Pieces(int fd, size_t size, std::string& out, int& error) {
   std::vector<int> errors(pieces, 0);
   std::atomic<bool> short_read{false};
   Fill_String(out, size, [&](char* bytes) {
-    Run_On_Threads(Shared_File_Threads(), pieces, [&](size_t k) {
-      size_t at = k * kPiece;
-      const size_t end = std::min(size, at + kPiece);
-      while (at < end) {
-        const ssize_t n = pread(fd, bytes + at, end - at, static_cast<off_t>(at));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-          errors[k] = errno;
-          return;
-        }
-        if (n == 0) {
-          short_read = true;
-          return;
-        }
-        at += static_cast<size_t>(n);
-      }
-    }, 1);
+    Run_On_Threads(
+        Shared_File_Threads(), pieces,
+        [&](size_t k) {
+          size_t at = k * kPiece;
+          const size_t end = std::min(size, at + kPiece);
+          while (at < end) {
+            const ssize_t n = pread(fd, bytes + at, end - at, static_cast<off_t>(at));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+              errors[k] = errno;
+              return;
+            }
+            if (n == 0) {
+              short_read = true;
+              return;
+            }
+            at += static_cast<size_t>(n);
+          }
+        },
+        1);
   });
   for (int e : errors)
     if (e != 0) {
@@ -185,7 +189,8 @@ Pieces_Read Read_In_Pieces(int fd, size_t size, std::string& out, int& error) {
 
 // Reads the whole of an open file into out and closes it; throws when reading fails.
 // known holds the file's facts when the caller has them already.
-void Read_Open_File(int fd, const std::string& name, std::string& out, const struct stat* known = nullptr) {
+void Read_Open_File(int fd, const std::string& name, std::string& out,
+                    const struct stat* known = nullptr) {
   out.clear();
   struct stat st {};
   if (known != nullptr) st = *known;
@@ -194,22 +199,20 @@ void Read_Open_File(int fd, const std::string& name, std::string& out, const str
   if (regular) {
     if (static_cast<uint64_t>(st.st_size) > kMax_Page_Bytes) {
       close(fd);
-      throw Tq_Failure("page too large", "Load_From_File", "The file \"" + name + "\" is larger than 1 GiB.");
+      throw Tq_Failure("page too large", "Load_From_File",
+                       "The file \"" + name + "\" is larger than 1 GiB.");
     }
     expected = static_cast<size_t>(st.st_size);
   }
   if (regular && expected >= (size_t{8} << 20)) {
     int error = 0;
     switch (Read_In_Pieces(fd, expected, out, error)) {
-      case Pieces_Read::done:
-        close(fd);
-        return;
+      case Pieces_Read::done: close(fd); return;
       case Pieces_Read::failed:
         close(fd);
         throw Tq_Failure("file read error", "Load_From_File",
                          "Cannot read file \"" + name + "\". " + Error_Text(error));
-      case Pieces_Read::changed:
-        break;  // read again from the start, as long as it lasts
+      case Pieces_Read::changed: break;  // read again from the start, as long as it lasts
     }
   }
   // One read more than the size sees the end at once for a file that did not grow.
@@ -233,7 +236,8 @@ void Read_Open_File(int fd, const std::string& name, std::string& out, const str
     if (out.size() > kMax_Page_Bytes) {
       close(fd);
       out.clear();
-      throw Tq_Failure("page too large", "Load_From_File", "The file \"" + name + "\" is larger than 1 GiB.");
+      throw Tq_Failure("page too large", "Load_From_File",
+                       "The file \"" + name + "\" is larger than 1 GiB.");
     }
     if (n == 0 || (regular && static_cast<size_t>(n) < chunk)) break;
     chunk = 1u << 20;
@@ -351,10 +355,10 @@ class Posix_Platform : public Platform {
     return true;
   }
 
-  void Run_Parallel(size_t count, const std::function<void(size_t)>& work, size_t per_thread) override {
+  void Run_Parallel(size_t count, const std::function<void(size_t)>& work,
+                    size_t per_thread) override {
     Run_On_Threads(Own_File_Threads(), count, work, per_thread);
   }
-
 
   std::unique_ptr<Read_Only_File> Open_Read_Only(const std::string& name) override {
     int fd = open(To_Os_Name(name).c_str(), O_RDONLY | O_CLOEXEC);
@@ -396,7 +400,8 @@ class Posix_Platform : public Platform {
   uint32_t Tick_Count() override {
     struct timespec ts {};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    uint64_t ms = static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
+    uint64_t ms =
+        static_cast<uint64_t>(ts.tv_sec) * 1000u + static_cast<uint64_t>(ts.tv_nsec) / 1000000u;
     return static_cast<uint32_t>(ms);
   }
 

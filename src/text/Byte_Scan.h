@@ -1,9 +1,9 @@
 // Fast forward scans for the first byte out of a small set, and short copies.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <bit>
 #include <cstring>
 
 #include "text/Byte_Vector.h"
@@ -29,10 +29,12 @@ class Byte_Set_Finder {
       return hit ? static_cast<const uint8_t*>(hit) : end;
     }
     using namespace bytes;
-    const Vector b0 = Splat(bytes_[0]), b1 = Splat(bytes_[1]), b2 = Splat(bytes_[2]), b3 = Splat(bytes_[3]);
+    const Vector b0 = Splat(bytes_[0]), b1 = Splat(bytes_[1]), b2 = Splat(bytes_[2]),
+                 b3 = Splat(bytes_[3]);
     while (end - p >= 16) {
       const Vector v = Load(p);
-      const uint32_t mask = Mask(Or(Or(Equal(v, b0), Equal(v, b1)), Or(Equal(v, b2), Equal(v, b3))));
+      const uint32_t mask =
+          Mask(Or(Or(Equal(v, b0), Equal(v, b1)), Or(Equal(v, b2), Equal(v, b3))));
       if (mask != 0) return p + std::countr_zero(mask);
       p += 16;
     }

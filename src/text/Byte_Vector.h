@@ -41,7 +41,9 @@ inline Vector At_Least(Vector a, Vector b) { return {_mm_cmpeq_epi8(_mm_max_epu8
 // Bit i set when the top bit of byte i is.
 inline uint32_t Mask(Vector a) { return static_cast<uint32_t>(_mm_movemask_epi8(a.v)); }
 // The high four bits of each byte, moved down.
-inline Vector High_Nibbles(Vector a) { return {_mm_and_si128(_mm_srli_epi16(a.v, 4), _mm_set1_epi8(0x0F))}; }
+inline Vector High_Nibbles(Vector a) {
+  return {_mm_and_si128(_mm_srli_epi16(a.v, 4), _mm_set1_epi8(0x0F))};
+}
 // Byte i of the result is table[index[i] & 15], or 0 when index[i] has its top bit set.
 TQ_TABLE_LOOKUP_TARGET inline Vector Table_Lookup(Vector table, Vector index) {
   return {_mm_shuffle_epi8(table.v, index.v)};
@@ -77,12 +79,24 @@ inline Vector Each(Vector a, Vector b, Op op) {
   for (int i = 0; i < 16; ++i) r.b[i] = static_cast<uint8_t>(op(a.b[i], b.b[i]));
   return r;
 }
-inline Vector Equal(Vector a, Vector b) { return Each(a, b, [](uint8_t x, uint8_t y) { return x == y ? 0xFF : 0; }); }
-inline Vector Or(Vector a, Vector b) { return Each(a, b, [](uint8_t x, uint8_t y) { return x | y; }); }
-inline Vector And(Vector a, Vector b) { return Each(a, b, [](uint8_t x, uint8_t y) { return x & y; }); }
-inline Vector Xor(Vector a, Vector b) { return Each(a, b, [](uint8_t x, uint8_t y) { return x ^ y; }); }
-inline Vector At_Most(Vector a, Vector b) { return Each(a, b, [](uint8_t x, uint8_t y) { return x <= y ? 0xFF : 0; }); }
-inline Vector At_Least(Vector a, Vector b) { return Each(a, b, [](uint8_t x, uint8_t y) { return x >= y ? 0xFF : 0; }); }
+inline Vector Equal(Vector a, Vector b) {
+  return Each(a, b, [](uint8_t x, uint8_t y) { return x == y ? 0xFF : 0; });
+}
+inline Vector Or(Vector a, Vector b) {
+  return Each(a, b, [](uint8_t x, uint8_t y) { return x | y; });
+}
+inline Vector And(Vector a, Vector b) {
+  return Each(a, b, [](uint8_t x, uint8_t y) { return x & y; });
+}
+inline Vector Xor(Vector a, Vector b) {
+  return Each(a, b, [](uint8_t x, uint8_t y) { return x ^ y; });
+}
+inline Vector At_Most(Vector a, Vector b) {
+  return Each(a, b, [](uint8_t x, uint8_t y) { return x <= y ? 0xFF : 0; });
+}
+inline Vector At_Least(Vector a, Vector b) {
+  return Each(a, b, [](uint8_t x, uint8_t y) { return x >= y ? 0xFF : 0; });
+}
 inline uint32_t Mask(Vector a) {
   uint32_t m = 0;
   for (int i = 0; i < 16; ++i) m |= static_cast<uint32_t>(a.b[i] >> 7) << i;

@@ -44,9 +44,12 @@ inline constexpr std::array<uint8_t, 256> kLower_Ascii = detail::Make_Lower_Asci
 
 // The other byte that folds like b (b itself when there is none); no class has three members.
 inline constexpr std::array<uint8_t, 256> kPartner_1252 = detail::Make_Partner_Table<kUpper_1252>();
-inline constexpr std::array<uint8_t, 256> kPartner_Lower_Ascii = detail::Make_Partner_Table<kLower_Ascii>();
+inline constexpr std::array<uint8_t, 256> kPartner_Lower_Ascii =
+    detail::Make_Partner_Table<kLower_Ascii>();
 
 inline char Upper_1252(char c) { return static_cast<char>(kUpper_1252[static_cast<uint8_t>(c)]); }
-inline char Lower_Ascii_Char(char c) { return static_cast<char>(kLower_Ascii[static_cast<uint8_t>(c)]); }
+inline char Lower_Ascii_Char(char c) {
+  return static_cast<char>(kLower_Ascii[static_cast<uint8_t>(c)]);
+}
 
 }  // namespace tq

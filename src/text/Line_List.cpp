@@ -1,7 +1,7 @@
 #include "text/Line_List.h"
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "Page_Limit.h"
@@ -103,7 +103,8 @@ void Line_List::Put_Line(size_t index, std::string_view text) {
   size_t stop = (index + 1 < starts_.size() ? starts_[index + 1] : text_.size()) - 2;
   text_.replace(start, stop - start, text);
   const size_t old_length = stop - start;
-  for (size_t i = index + 1; i < starts_.size(); ++i) starts_[i] = starts_[i] - old_length + text.size();
+  for (size_t i = index + 1; i < starts_.size(); ++i)
+    starts_[i] = starts_[i] - old_length + text.size();
   split_pending_ = split_pending_ || Holds_Break(text);
 }
 
@@ -211,8 +212,10 @@ void Line_List::Replace_In_List(std::string_view search, std::string_view replac
     for (size_t q = p; q != Pattern_Finder::kNone; q = find(q + search.size())) ++count;
     const size_t growth = replacement.size() - search.size();
     if (count > (max_bytes - std::min(max_bytes, text_.size())) / growth) {
-      const std::string limit = max_bytes == kMax_Page_Bytes ? "1 GiB" : std::to_string(max_bytes) + " bytes";
-      throw Tq_Failure("page too large", "Replace_In_List", "The page would grow past " + limit + ".");
+      const std::string limit =
+          max_bytes == kMax_Page_Bytes ? "1 GiB" : std::to_string(max_bytes) + " bytes";
+      throw Tq_Failure("page too large", "Replace_In_List",
+                       "The page would grow past " + limit + ".");
     }
     result_size += count * growth;
   }

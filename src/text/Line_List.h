@@ -74,7 +74,9 @@ std::string Canonical_Joined_Text(std::string_view text);
 struct Line_Span {
   size_t start, next;
   // The line's bytes, without its CR LF.
-  std::string_view In(std::string_view joined) const { return joined.substr(start, next - start - 2); }
+  std::string_view In(std::string_view joined) const {
+    return joined.substr(start, next - start - 2);
+  }
 };
 // The line of a joined text (lines without CR or LF of their own) that holds position pos.
 Line_Span Line_Around(std::string_view joined, size_t pos);

@@ -7,8 +7,8 @@
 #pragma once
 
 #include <algorithm>
-#include <cstddef>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 #include "text/Byte_Vector.h"
@@ -27,14 +27,17 @@ inline uint64_t Byte_Mask_64(const char* block, char byte) {
   using namespace bytes;
   const Vector b = Splat(static_cast<uint8_t>(byte));
   uint64_t mask = 0;
-  for (int i = 0; i < 4; ++i) mask |= static_cast<uint64_t>(Mask(Equal(Load(block + 16 * i), b))) << (16 * i);
+  for (int i = 0; i < 4; ++i)
+    mask |= static_cast<uint64_t>(Mask(Equal(Load(block + 16 * i), b))) << (16 * i);
   return mask;
 }
 
 // Positions of one byte value in text[0, size), asked for in increasing order.
 class Byte_Finder {
  public:
-  Byte_Finder(const char* text, size_t size, char byte) : text_(text), size_(size), byte_(byte) { Load(0); }
+  Byte_Finder(const char* text, size_t size, char byte) : text_(text), size_(size), byte_(byte) {
+    Load(0);
+  }
 
   // The first position at or after from holding the byte, or size. Asking in increasing
   // order reads every block once.
@@ -61,7 +64,7 @@ class Byte_Finder {
   const char* text_;
   size_t size_;
   char byte_;
-  size_t block_ = 0;   // start of the block the mask describes, a multiple of 64
+  size_t block_ = 0;  // start of the block the mask describes, a multiple of 64
   uint64_t mask_ = 0;
 };
 
@@ -118,12 +121,14 @@ class Line_Start_Finder {
     if (size_ - block > 64) {
       using namespace bytes;
       const Vector lf = Splat('\n'), blank = Splat(32);
-      const Vector e0 = Splat(static_cast<uint8_t>(extra_[0])), e1 = Splat(static_cast<uint8_t>(extra_[1])),
+      const Vector e0 = Splat(static_cast<uint8_t>(extra_[0])),
+                   e1 = Splat(static_cast<uint8_t>(extra_[1])),
                    e2 = Splat(static_cast<uint8_t>(extra_[2]));
       for (int i = 0; i < 4; ++i) {
         const Vector v = bytes::Load(p + 16 * i), after = bytes::Load(p + 16 * i + 1);
         Vector in_class = At_Most(after, blank);
-        if (extra_count_ > 0) in_class = Or(in_class, Or(Equal(after, e0), Or(Equal(after, e1), Equal(after, e2))));
+        if (extra_count_ > 0)
+          in_class = Or(in_class, Or(Equal(after, e0), Or(Equal(after, e1), Equal(after, e2))));
         mask |= static_cast<uint64_t>(Mask(And(Equal(v, lf), in_class))) << (16 * i);
       }
       mask_ = mask;

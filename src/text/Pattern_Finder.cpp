@@ -62,16 +62,19 @@ void Pattern_Finder::Reset(std::string_view pattern, bool ignore_case) {
     border_[q + 1] = static_cast<uint32_t>(k);
   }
   const uint8_t head = static_cast<uint8_t>(pattern_[0]);
-  if (ignore_case) first_.Reset(kFold_Sources.bytes[head], kFold_Sources.count[head]);
-  else first_.Reset(&head, 1);
+  if (ignore_case)
+    first_.Reset(kFold_Sources.bytes[head], kFold_Sources.count[head]);
+  else
+    first_.Reset(&head, 1);
   // The probe: the rarest byte unlike the first (by how often it appears in text), the
   // last of equals, so that common letters and runs of names sharing a head stop less.
   probe_ = 0;
   for (size_t j = n; j-- > 1;)
     if (pattern_[j] != pattern_[0] &&
-        (probe_ == 0 || Rarity(static_cast<uint8_t>(pattern_[j])) > Rarity(static_cast<uint8_t>(pattern_[probe_]))))
+        (probe_ == 0 || Rarity(static_cast<uint8_t>(pattern_[j])) >
+                            Rarity(static_cast<uint8_t>(pattern_[probe_]))))
       probe_ = j;
-  auto spellings = [&](uint8_t folded, uint8_t (&out)[2]) {
+  auto spellings = [&](uint8_t folded, uint8_t(&out)[2]) {
     const uint8_t* src = ignore_case ? kFold_Sources.bytes[folded] : &folded;
     const int count = ignore_case ? kFold_Sources.count[folded] : 1;
     out[0] = src[0];
@@ -110,7 +113,8 @@ size_t Pattern_Finder::Find(const char* data, size_t n, size_t from) const {
     if (q == 0) {
       // Nothing matched yet: jump to the next place that can open an occurrence (often the
       // very next byte, when occurrences are dense).
-      if (map_[t[i]] != p[0] || (probe_ != 0 && (i + probe_ >= n || map_[t[i + probe_]] != p[probe_])))
+      if (map_[t[i]] != p[0] ||
+          (probe_ != 0 && (i + probe_ >= n || map_[t[i + probe_]] != p[probe_])))
         i = Skip(t, i, n);
       if (i >= n || n - i < m) return kNone;
       q = 1;

@@ -22,14 +22,14 @@ class Pattern_Finder {
   size_t Find(const char* data, size_t n, size_t from) const;
 
  private:
-  std::string pattern_;            // folded when ignore_case
-  std::vector<uint32_t> border_;   // border_[q]: longest proper border of pattern_[0, q)
-  const uint8_t* map_ = nullptr;   // the folding table, or the identity
+  std::string pattern_;           // folded when ignore_case
+  std::vector<uint32_t> border_;  // border_[q]: longest proper border of pattern_[0, q)
+  const uint8_t* map_ = nullptr;  // the folding table, or the identity
   // The skip while nothing is matched: to a position whose byte folds to pattern_[0] and whose
   // byte probe_ further on folds to pattern_[probe_] (probe_ 0: the first byte alone).
   size_t Skip(const uint8_t* t, size_t i, size_t n) const;
 
-  Byte_Set_Finder first_;          // raw bytes that fold to pattern_[0]
+  Byte_Set_Finder first_;  // raw bytes that fold to pattern_[0]
   size_t probe_ = 0;
   uint8_t first_bytes_[2] = {}, probe_bytes_[2] = {};  // both spellings (or one twice)
 };

@@ -203,7 +203,8 @@ size_t Find_Lower_Ascii(std::string_view text, std::string_view needle, size_t f
   return Find_Folded(text, needle, from, kLower_Ascii);
 }
 
-std::string Replace_All(std::string_view text, std::string_view search, std::string_view replacement) {
+std::string Replace_All(std::string_view text, std::string_view search,
+                        std::string_view replacement) {
   return Replace_Generic(text, search, replacement, false);
 }
 

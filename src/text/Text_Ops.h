@@ -35,7 +35,8 @@ std::string Normalise_Line_Breaks(std::string_view text);
 
 // Every occurrence of search replaced, leftmost first, never overlapping, the
 // replacement never searched again; an empty search changes nothing.
-std::string Replace_All(std::string_view text, std::string_view search, std::string_view replacement);
+std::string Replace_All(std::string_view text, std::string_view search,
+                        std::string_view replacement);
 // The same with both sides compared through the Windows-1252 case table.
 std::string Replace_All_NoCase(std::string_view text, std::string_view search,
                                std::string_view replacement);

@@ -90,7 +90,8 @@ std::string Version_Block(std::string_view version, bool deep) {
   }
   std::string translation = "\x09\x04\xB0\x04";
   // The translation comes first, so that it is found even where the strings' lengths fail.
-  const std::string var = Padded(Node("VarFileInfo", true, {}, 0, Padded(Node("Translation", false, translation, 4))));
+  const std::string var =
+      Padded(Node("VarFileInfo", true, {}, 0, Padded(Node("Translation", false, translation, 4))));
   const std::string table = Padded(Node("040904B0", true, {}, 0, strings));
   const std::string string_info = Padded(Node("StringFileInfo", true, {}, 0, table));
   return Node("VS_VERSION_INFO", false, Fixed_Info(), 52, var + string_info);
@@ -100,8 +101,8 @@ std::string Version_Block(std::string_view version, bool deep) {
 constexpr size_t kPe_Offset = 0x40;
 constexpr size_t kOptional = kPe_Offset + 24;
 constexpr size_t kSection = kOptional + 240;
-constexpr size_t kRaw = 0x200;            // the resource section's bytes
-constexpr uint32_t kRva = 0x1000;         // and their address
+constexpr size_t kRaw = 0x200;             // the resource section's bytes
+constexpr uint32_t kRva = 0x1000;          // and their address
 constexpr size_t kType_Entry = kRaw + 16;  // root directory: one entry, type 16
 constexpr size_t kName_Dir = kRaw + 0x18;
 constexpr size_t kName_Entry = kName_Dir + 16;

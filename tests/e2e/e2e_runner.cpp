@@ -32,22 +32,21 @@
 //   symlink NAME TARGET      makes a symbolic link to TARGET, as written (it may dangle)
 // A run that has not ended after 60 seconds is killed and fails.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
-#include <sys/stat.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <clocale>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -93,8 +92,8 @@ long long Parse_Http_Date(const std::string& text) {
   long long seconds = timegm(&t);
   char check[64];
   static const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  std::snprintf(check, sizeof check, "%s, %02d %s %d %02d:%02d:%02d GMT", kDays[t.tm_wday], t.tm_mday,
-                month, t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
+  std::snprintf(check, sizeof check, "%s, %02d %s %d %02d:%02d:%02d GMT", kDays[t.tm_wday],
+                t.tm_mday, month, t.tm_year + 1900, t.tm_hour, t.tm_min, t.tm_sec);
   return t.tm_mon < 0 || check != text ? -1 : seconds;
 }
 
@@ -104,9 +103,12 @@ long long Parse_Http_Date(const std::string& text) {
 bool Matches(const std::string& expected, const std::string& actual) {
   static const struct {
     const char* text;
-    char separator;     // seconds: the decimal separator
-    long long offset;   // dates: seconds after now
-  } kTokens[] = {{"@SECONDS@", '.', 0}, {"@SECONDS,@", ',', 0}, {"@HTTP_NOW@", 0, 0}, {"@HTTP_EXP@", 0, 143942}};
+    char separator;    // seconds: the decimal separator
+    long long offset;  // dates: seconds after now
+  } kTokens[] = {{"@SECONDS@", '.', 0},
+                 {"@SECONDS,@", ',', 0},
+                 {"@HTTP_NOW@", 0, 0},
+                 {"@HTTP_EXP@", 0, 143942}};
   const long long now = static_cast<long long>(time(nullptr));
   size_t e = 0, a = 0;
   while (e < expected.size()) {
@@ -157,7 +159,8 @@ constexpr auto kTime_Limit = std::chrono::seconds(60);
 Result Run_Tq_Binary(const std::vector<std::string>& args, const fs::path& cwd,
                      const std::vector<std::string>& env, const Streams& streams) {
   int out_pipe[2] = {-1, -1}, err_pipe[2] = {-1, -1};
-  if ((!streams.stdout_full && pipe(out_pipe) != 0) || (!streams.stderr_closed && pipe(err_pipe) != 0))
+  if ((!streams.stdout_full && pipe(out_pipe) != 0) ||
+      (!streams.stderr_closed && pipe(err_pipe) != 0))
     return {};
 #ifdef F_SETPIPE_SZ
   // Some cases write gigabytes: larger pipe buffers mean fewer rounds.
@@ -212,7 +215,8 @@ Result Run_Tq_Binary(const std::vector<std::string>& args, const fs::path& cwd,
   const auto deadline = std::chrono::steady_clock::now() + kTime_Limit;
   std::vector<char> buffer(1 << 20);
   while ((open_ends[0] || open_ends[1]) && std::chrono::steady_clock::now() < deadline) {
-    for (int i = 0; i < 2; ++i) fds[i].fd = open_ends[i] ? (i == 0 ? out_pipe[0] : err_pipe[0]) : -1;
+    for (int i = 0; i < 2; ++i)
+      fds[i].fd = open_ends[i] ? (i == 0 ? out_pipe[0] : err_pipe[0]) : -1;
     if (poll(fds, 2, 1000) < 0) break;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
@@ -241,7 +245,8 @@ Result Run_Tq_Binary(const std::vector<std::string>& args, const fs::path& cwd,
   // With no pipe left to watch (or none at all) the run may still go on.
   int status = 0;
   pid_t ended = 0;
-  while ((ended = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline)
+  while ((ended = waitpid(pid, &status, WNOHANG)) == 0 &&
+         std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   if (ended == 0) {
     r.timed_out = true;
@@ -261,11 +266,16 @@ std::string Decode_Escapes(std::string_view text) {
       continue;
     }
     const char c = text[++i];
-    if (c == 'r') out += '\r';
-    else if (c == 'n') out += '\n';
-    else if (c == 't') out += '\t';
-    else if (c == '0') out += '\0';
-    else if (c == 'x' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+    if (c == 'r')
+      out += '\r';
+    else if (c == 'n')
+      out += '\n';
+    else if (c == 't')
+      out += '\t';
+    else if (c == '0')
+      out += '\0';
+    else if (c == 'x' && i + 2 < text.size() &&
+             std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
              std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
       out += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
       i += 2;
@@ -308,7 +318,8 @@ bool Append_Copies(const fs::path& path, const std::string& text, uint64_t count
     }
     out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
   } else if (!text.empty()) {
-    const uint64_t per_chunk = std::clamp<uint64_t>((1u << 20) / text.size(), 1, std::max<uint64_t>(count, 1));
+    const uint64_t per_chunk =
+        std::clamp<uint64_t>((1u << 20) / text.size(), 1, std::max<uint64_t>(count, 1));
     std::string chunk;
     for (uint64_t k = 0; k < per_chunk; ++k) chunk += text;
     for (uint64_t left = count; left > 0;) {
@@ -336,8 +347,10 @@ std::string Run_Generate_Command(const fs::path& work, const std::string& line) 
   const fs::path path = work / name;
   if (command == "repeat") {
     const std::string count = word(at);
-    if (count.empty() || count.find_first_not_of("0123456789") != std::string::npos) return "bad count";
-    return Append_Copies(path, Decode_Escapes(std::string_view(line).substr(at)), std::stoull(count))
+    if (count.empty() || count.find_first_not_of("0123456789") != std::string::npos)
+      return "bad count";
+    return Append_Copies(path, Decode_Escapes(std::string_view(line).substr(at)),
+                         std::stoull(count))
                ? ""
                : "cannot write";
   }
@@ -367,11 +380,18 @@ bool Locale_Installed(const std::string& name) {
 std::string Visible(const std::string& s) {
   std::string out;
   for (unsigned char c : s) {
-    if (c == '\r') out += "\\r";
-    else if (c == '\t') out += "\\t";
-    else if (c == '\n') out += "\\n\n";
-    else if (c < 32 || c >= 127) { char b[8]; std::snprintf(b, sizeof b, "\\x%02X", c); out += b; }
-    else out += static_cast<char>(c);
+    if (c == '\r')
+      out += "\\r";
+    else if (c == '\t')
+      out += "\\t";
+    else if (c == '\n')
+      out += "\\n\n";
+    else if (c < 32 || c >= 127) {
+      char b[8];
+      std::snprintf(b, sizeof b, "\\x%02X", c);
+      out += b;
+    } else
+      out += static_cast<char>(c);
   }
   return out;
 }
@@ -383,7 +403,8 @@ TEST_P(E2e, Case) {
   auto about = Read_Lines(dir / "about");
   SCOPED_TRACE(about.empty() ? std::string("(no about)") : about[0]);
   auto required = Read_Lines(dir / "requires_locale");
-  if (!required.empty() && !Locale_Installed(required[0])) GTEST_SKIP() << required[0] << " missing";
+  if (!required.empty() && !Locale_Installed(required[0]))
+    GTEST_SKIP() << required[0] << " missing";
   char templ[] = "/tmp/tq-e2e-XXXXXX";
   ASSERT_NE(mkdtemp(templ), nullptr);
   const fs::path work = templ;
@@ -414,7 +435,8 @@ TEST_P(E2e, Case) {
     std::string name;
     long long seconds = 0;
     fields >> name >> seconds;
-    struct timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
+    struct timespec times[2] = {{static_cast<time_t>(seconds), 0},
+                                {static_cast<time_t>(seconds), 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, (work / name).c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << line;
   }
   auto cwd_lines = Read_Lines(dir / "cwd");
@@ -436,10 +458,14 @@ TEST_P(E2e, Case) {
     EXPECT_EQ(r.out_digest.Text(), digest_lines[0]) << "digest of stdout";
   } else {
     const std::string want_out = Read_File(dir / "expected_stdout");
-    EXPECT_TRUE(Matches(want_out, r.out)) << "stdout:\n" << Visible(r.out) << "\nexpected:\n" << Visible(want_out);
+    EXPECT_TRUE(Matches(want_out, r.out)) << "stdout:\n"
+                                          << Visible(r.out) << "\nexpected:\n"
+                                          << Visible(want_out);
   }
   const std::string want_err = Read_File(dir / "expected_stderr");
-  EXPECT_TRUE(Matches(want_err, r.err)) << "stderr:\n" << Visible(r.err) << "\nexpected:\n" << Visible(want_err);
+  EXPECT_TRUE(Matches(want_err, r.err)) << "stderr:\n"
+                                        << Visible(r.err) << "\nexpected:\n"
+                                        << Visible(want_err);
 }
 
 std::vector<std::string> Case_Names() {
@@ -450,11 +476,11 @@ std::vector<std::string> Case_Names() {
   return names;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, E2e, ::testing::ValuesIn(Case_Names()),
-                         [](const auto& test_info) {
-                           std::string n = test_info.param;
-                           for (char& c : n) if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Cases, E2e, ::testing::ValuesIn(Case_Names()), [](const auto& test_info) {
+  std::string n = test_info.param;
+  for (char& c : n)
+    if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+  return n;
+});
 
 }  // namespace

@@ -24,7 +24,9 @@ struct Page_Case {
 
 TEST(Apply_Entity_Table, Examples) {
   const Page_Case cases[] = {
-      {"German letters", {"\xE4\xF6\xFC\xC4\xD6\xDC\xDF"}, {"&auml;&ouml;&uuml;&Auml;&Ouml;&Uuml;&szlig;"}},
+      {"German letters",
+       {"\xE4\xF6\xFC\xC4\xD6\xDC\xDF"},
+       {"&auml;&ouml;&uuml;&Auml;&Ouml;&Uuml;&szlig;"}},
       {"other letters unchanged", {"\xE9\xFF"}, {"\xE9\xFF"}},
       {"entity in the source untouched", {"&auml;"}, {"&auml;"}},
       {"ampersand needs blanks", {"a&b a &b", "a & b"}, {"a&b a &b", "a &amp; b"}},
@@ -129,7 +131,8 @@ TEST(Apply_Entity_Table, Matches_Row_By_Row_Replacement) {
         lines = testing::Model_Replace_In_List(lines, row.search, row.replacement, false);
       Apply_Entity_Table(list);
       ASSERT_EQ(Show(Lines_Of(list)), Show(lines)) << "page " << before;
-      ASSERT_EQ(Show(list.Get_Joined_Text()), Show(testing::Model_Join(lines))) << "page " << before;
+      ASSERT_EQ(Show(list.Get_Joined_Text()), Show(testing::Model_Join(lines)))
+          << "page " << before;
     }
   }
 }
@@ -165,7 +168,8 @@ TEST(Apply_Entity_Table, Every_Row_Is_Found_By_The_Scan) {
   std::sort(below_c4.begin(), below_c4.end());
   EXPECT_EQ(below_c4, " &.<=>[]");
   for (const TReplaceRec& row : Entity_Table) {
-    const bool by_sign = row.search.size() > 1 && row.search.find_first_of("<>&") != std::string_view::npos;
+    const bool by_sign =
+        row.search.size() > 1 && row.search.find_first_of("<>&") != std::string_view::npos;
     const bool by_letter = row.search.size() == 1 && static_cast<uint8_t>(row.search[0]) >= 0xC4;
     EXPECT_TRUE(by_sign || by_letter) << row.search;
   }
@@ -175,10 +179,21 @@ TEST(Apply_Entity_Table, Every_Row_Is_Found_By_The_Scan) {
 // replacement engine gives for the whole.
 TEST(Apply_Entity_Table, Pieces_Give_The_Same_Page) {
   std::mt19937 rng(3);
-  const std::string words[] = {"a < b", "x >= y", "Gr\xFC\xDF" "e", "K\xF6ln", "<<", ">>", "<p>", "[<", " & ", "."};
+  const std::string words[] = {"a < b",
+                               "x >= y",
+                               "Gr\xFC\xDF"
+                               "e",
+                               "K\xF6ln",
+                               "<<",
+                               ">>",
+                               "<p>",
+                               "[<",
+                               " & ",
+                               "."};
   std::string page;
   while (page.size() < (1u << 20)) {
-    for (int w = static_cast<int>(rng() % 8); w >= 0; --w) page += words[rng() % std::size(words)] + std::string(" ");
+    for (int w = static_cast<int>(rng() % 8); w >= 0; --w)
+      page += words[rng() % std::size(words)] + std::string(" ");
     page += "\r\n";
   }
   std::string expected = page;
@@ -192,7 +207,8 @@ TEST(Apply_Entity_Table, Pieces_Give_The_Same_Page) {
       Line_List list;
       list.Set_From_Text(page);
       Apply_Entity_Table(list, options);
-      ASSERT_TRUE(list.Get_Joined_Text() == expected) << "chunk " << chunk << (platform ? " threads" : "");
+      ASSERT_TRUE(list.Get_Joined_Text() == expected)
+          << "chunk " << chunk << (platform ? " threads" : "");
     }
   }
 }

@@ -12,7 +12,8 @@ void Add_Version(testing::Fake_Platform& fake, const std::string& file, const st
                  const std::string& value) {
   fake.files[file].contents = "MZ";
   fake.version_blocks[file] = "block of " + file;
-  fake.version_values["block of " + file + "|\\VarFileInfo\\Translation"] = std::string("\x09\x04\xB0\x04", 4);
+  fake.version_values["block of " + file + "|\\VarFileInfo\\Translation"] =
+      std::string("\x09\x04\xB0\x04", 4);
   fake.version_values["block of " + file + "|\\StringFileInfo\\040904B0\\" + key] = value;
 }
 
@@ -26,7 +27,8 @@ std::string Expand(testing::Fake_Platform& fake, const std::string& page) {
 TEST(Expand_File_Functions, LaterKindsSeeEarlierResults) {
   testing::Fake_Platform fake;
   Add_Version(fake, "v.exe", "X_Version_Info", "1.0 %make_url_canonical(a b)%");
-  Add_Version(fake, "r.exe", "X_Release_Info", "%get_file_version(v.exe)% %get_file_filesize(r.exe)%");
+  Add_Version(fake, "r.exe", "X_Release_Info",
+              "%get_file_version(v.exe)% %get_file_filesize(r.exe)%");
   EXPECT_EQ(Expand(fake, "[%get_file_version(v.exe)%] [%get_file_release(r.exe)%]\r\n"),
             "[1.0 a%20b] [%get_file_version(v.exe)% 2]\r\n");
 }
@@ -34,11 +36,14 @@ TEST(Expand_File_Functions, LaterKindsSeeEarlierResults) {
 TEST(Expand_File_Functions, VersionStringWithTheFirstTranslationOnly) {
   testing::Fake_Platform fake;
   Add_Version(fake, "v.exe", "X_DateTime_Info", std::string("2026-12-22\0tail", 15));
-  fake.version_values["block of v.exe|\\VarFileInfo\\Translation"] = std::string("\x09\x04\xB0\x04\x07\x0C\xE4\x04", 8);
+  fake.version_values["block of v.exe|\\VarFileInfo\\Translation"] =
+      std::string("\x09\x04\xB0\x04\x07\x0C\xE4\x04", 8);
   fake.files["short.exe"].contents = "MZ";
   fake.version_blocks["short.exe"] = "short";
   fake.version_values["short|\\VarFileInfo\\Translation"] = std::string("\x09\x04\xB0", 3);
-  EXPECT_EQ(Expand(fake, "%get_file_datetime(v.exe)%|%get_file_datetime(short.exe)%|%get_file_datetime(none)%\r\n"),
+  EXPECT_EQ(Expand(fake,
+                   "%get_file_datetime(v.exe)%|%get_file_datetime(short.exe)%|%get_file_datetime("
+                   "none)%\r\n"),
             "2026-12-22||\r\n");
 }
 

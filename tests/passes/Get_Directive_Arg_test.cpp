@@ -41,7 +41,8 @@ const Arg_Case kArg_Cases[] = {
 };
 
 TEST(Get_Directive_Arg, Table) {
-  for (const auto& c : kArg_Cases) EXPECT_EQ(Get_Directive_Arg(c.line), c.arg) << '"' << c.line << '"';
+  for (const auto& c : kArg_Cases)
+    EXPECT_EQ(Get_Directive_Arg(c.line), c.arg) << '"' << c.line << '"';
 }
 
 // Double quotes behave exactly like apostrophes.

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/Fake_Platform.h"
 #include "Page_Limit.h"
+#include "support/Fake_Platform.h"
 
 namespace tq {
 namespace {
@@ -46,17 +46,22 @@ TEST_F(Insert_Fixture, SelfInsertionStopsAtTheDepthLimit) {
   fake.files["self.txt"].contents = "s\r\n%insert_file% self.txt\r\n";
   std::string out = Insert("%insert_file% self.txt\r\n");
   size_t markers = 0;
-  for (size_t p = out.find("start of include"); p != std::string::npos; p = out.find("start of include", p + 1))
+  for (size_t p = out.find("start of include"); p != std::string::npos;
+       p = out.find("start of include", p + 1))
     ++markers;
   EXPECT_EQ(markers, static_cast<size_t>(kMax_Insert_Depth));
-  EXPECT_EQ(fake.err, ">>> (%insert_file%) Warning: include file <self.txt> nested too deeply, not inserted!\r\n");
+  EXPECT_EQ(
+      fake.err,
+      ">>> (%insert_file%) Warning: include file <self.txt> nested too deeply, not inserted!\r\n");
 }
 
 TEST_F(Insert_Fixture, DoublingPageStopsAtTheSizeCapWithOneWarning) {
   fake.files["d.txt"].contents = "0123456789\r\n%insert_file% d.txt\r\n%insert_file% d.txt\r\n";
   std::string out = Insert("%insert_file% d.txt\r\n", 4000);
   EXPECT_LE(out.size(), 4000u);
-  EXPECT_EQ(fake.err, ">>> (%insert_file%) Warning: include file <d.txt> nested too deeply, not inserted!\r\n");
+  EXPECT_EQ(
+      fake.err,
+      ">>> (%insert_file%) Warning: include file <d.txt> nested too deeply, not inserted!\r\n");
   EXPECT_NE(out.find("%insert_file% d.txt"), std::string::npos);  // the directives left stay
 }
 
@@ -68,7 +73,8 @@ TEST_F(Insert_Fixture, ManyInsertionsInOneWalk) {
     page += "%insert_file% " + name + "\r\n";
   }
   std::string out = Insert(page);
-  EXPECT_NE(out.find("<!-- tq: start of include file \"p9999\" -->\r\np9999\r\n"), std::string::npos);
+  EXPECT_NE(out.find("<!-- tq: start of include file \"p9999\" -->\r\np9999\r\n"),
+            std::string::npos);
   EXPECT_EQ(fake.err, "");
 }
 

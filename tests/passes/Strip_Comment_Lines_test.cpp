@@ -4,7 +4,6 @@
 
 #include <iterator>
 #include <random>
-
 #include <string>
 
 #include "support/Line_Model.h"
@@ -26,11 +25,14 @@ const Strip_Case kStrip_Cases[] = {
     {"the three markers", {"; note", "   // note", "rem note", "<p>x</p>"}, {"<p>x</p>"}},
     {"only small rem", {"remarks", "Rem note", "REM note"}, {"Rem note", "REM note"}},
     {"short lines", {"r", "/", "; "}, {"r", "/"}},
-    {"script block", {"<script>", "// in script", "</script>", "// after"},
+    {"script block",
+     {"<script>", "// in script", "</script>", "// after"},
      {"<script>", "// in script", "</script>"}},
-    {"one-line script opens a block", {"<script src=a.js></script>", "// after"},
+    {"one-line script opens a block",
+     {"<script src=a.js></script>", "// after"},
      {"<script src=a.js></script>", "// after"}},
-    {"depth below zero", {"</script>", "; note", "<script>", "; note 2"},
+    {"depth below zero",
+     {"</script>", "; note", "<script>", "; note 2"},
      {"</script>", "; note", "<script>"}},
     {"commented script tag opens nothing", {"// <script>", "; note"}, {}},
     {"nested blocks in any case",
@@ -38,7 +40,9 @@ const Strip_Case kStrip_Cases[] = {
      {"<SCRIPT>", "// a", "<script>", "// b", "</script>", "// c", "</script>"}},
     {"blank lines stay", {"", "\t\t"}, {"", "\t\t"}},
     {"marker after text", {"<p>x</p> // note"}, {"<p>x</p> // note"}},
-    {"scripting tag counts", {"<scripting>", "; a", "</Script>", "; b"}, {"<scripting>", "; a", "</Script>"}},
+    {"scripting tag counts",
+     {"<scripting>", "; a", "</Script>", "; b"},
+     {"<scripting>", "; a", "</Script>"}},
     {"marker after control bytes", {"\x01\t;x", "\xA0;x"}, {"\xA0;x"}},
     {"empty list", {}, {}},
     {"only comments", {";", "//", "rem"}, {}},
@@ -85,8 +89,8 @@ TEST(Strip_Comment_Lines, Stored_Breaks_Keep_Lines_Whole) {
 
 // The one sweep over the joined text gives what the walk line by line gives.
 TEST(Strip_Comment_Lines, Sweep_Matches_The_Walk_On_Random_Lists) {
-  const char* pieces[] = {";", "//", "/", "rem", "Rem", " ", "\t", "x", "<script", "</SCRIPT",
-                          "<ScRiPt>", "</script>", "<", "%"};
+  const char* pieces[] = {";", "//",      "/",        "rem",      "Rem",       " ", "\t",
+                          "x", "<script", "</SCRIPT", "<ScRiPt>", "</script>", "<", "%"};
   std::mt19937 rng(1991);
   for (int round = 0; round < 3000; ++round) {
     Lines in;
@@ -94,7 +98,8 @@ TEST(Strip_Comment_Lines, Sweep_Matches_The_Walk_On_Random_Lists) {
     const int lines = round % 10 == 0 ? 900 : static_cast<int>(rng() % 12);
     for (int l = 0; l < lines; ++l) {
       std::string line;
-      for (int k = static_cast<int>(rng() % 4); k > 0; --k) line += pieces[rng() % std::size(pieces)];
+      for (int k = static_cast<int>(rng() % 4); k > 0; --k)
+        line += pieces[rng() % std::size(pieces)];
       in.push_back(line);
     }
     Lines expected;
@@ -103,8 +108,10 @@ TEST(Strip_Comment_Lines, Sweep_Matches_The_Walk_On_Random_Lists) {
       if (depth == 0 && Is_Comment_Line(line)) continue;
       expected.push_back(line);
       const std::string lower = Lower_Ascii(line);
-      if (lower.find("<script") != std::string::npos) ++depth;
-      else if (lower.find("</script") != std::string::npos) --depth;
+      if (lower.find("<script") != std::string::npos)
+        ++depth;
+      else if (lower.find("</script") != std::string::npos)
+        --depth;
     }
     Line_List list = testing::List_Of(in);
     Strip_Comment_Lines(list);

@@ -25,15 +25,19 @@ TEST(Apply_User_Defs, Rules) {
       {"forward chaining", "$a$=x$b$y\r\n$b$=1\r\n", "[$a$]\r\n", "[x1y]\r\n"},
       {"no backward chaining", "$b$=1\r\n$a$=x$b$y\r\n", "[$a$]\r\n", "[x$b$y]\r\n"},
       {"first definition wins", "$a$=1\r\n$A$=2\r\n", "$a$ $A$\r\n", "1 1\r\n"},
-      {"later duplicate replaces what came between", "$a$=1\r\n$b$=$a$\r\n$A$=2\r\n", "$b$\r\n", "1\r\n"},
+      {"later duplicate replaces what came between", "$a$=1\r\n$b$=$a$\r\n$A$=2\r\n", "$b$\r\n",
+       "1\r\n"},
       {"value holding its own name expands once", "$a$=[$a$]\r\n", "$a$\r\n", "[$a$]\r\n"},
       {"blank before = belongs to the name", "$a$ = 1\r\n", "$a$ x $a$\r\n", " 1x $a$\r\n"},
       {"empty value removes", "$a$=\r\n", "x$a$y\r\n", "xy\r\n"},
       {"= inside the value", "k=v=w\r\n", "k\r\n", "v=w\r\n"},
       {"single letters everywhere", "a=b\r\n", "<a href=A>\r\n", "<b href=b>\r\n"},
-      {"lines without = and with an empty name", "no name\r\n=x\r\n\r\n", "no name =x\r\n", "no name =x\r\n"},
+      {"lines without = and with an empty name", "no name\r\n=x\r\n\r\n", "no name =x\r\n",
+       "no name =x\r\n"},
       {"Windows-1252 case", "$\xE4$=ae\r\n", "$\xC4$ $\xE4$\r\n", "ae ae\r\n"},
-      {"0xF7 and 0xD7 differ", "\xF7=div\r\n", "\xD7\xF7\r\n", "\xD7" "div\r\n"},
+      {"0xF7 and 0xD7 differ", "\xF7=div\r\n", "\xD7\xF7\r\n",
+       "\xD7"
+       "div\r\n"},
       {"name formed across an inserted edge", "$a$=$\r\n$$b$=B\r\n", "x$a$$b$\r\n", "xB\r\n"},
       {"name joined by an empty value", "$x$=\r\nab=Z\r\n", "a$x$b\r\n", "Z\r\n"},
   };
@@ -46,7 +50,8 @@ TEST(Apply_User_Defs, Rules) {
 
 TEST(Apply_User_Defs, MillionDefinitionsLookUpTheirFirstValueOnce) {
   std::string defs;
-  for (int i = 0; i < 1000000; ++i) defs += "$n" + std::to_string(i % 1000) + "$=" + std::to_string(i) + "\r\n";
+  for (int i = 0; i < 1000000; ++i)
+    defs += "$n" + std::to_string(i % 1000) + "$=" + std::to_string(i) + "\r\n";
   Line_List page = Lines("$n7$ $N999$\r\n");
   Apply_User_Defs(Lines(defs), page);
   EXPECT_EQ(page.Get_Joined_Text(), "7 999\r\n");
@@ -61,7 +66,8 @@ TEST(Include_User_Defs, CollectsInPageOrderAndWarnsForMissingFiles) {
   Run_Context run(fake);
   Line_List source = Lines(
       "top\r\n%include_usr% missing.txt\r\n<p>%INCLUDE_USR% 'a.txt'\r\n%include_usr%\r\n"
-      "%include_usr% dir\r\n%include_usr% empty.txt\r\n%include_usr% b.txt\r\n%include_usr% a.txt\r\nend\r\n");
+      "%include_usr% dir\r\n%include_usr% empty.txt\r\n%include_usr% b.txt\r\n%include_usr% "
+      "a.txt\r\nend\r\n");
   Line_List include, defs;
   Include_User_Defs(run, source, include, defs);
   EXPECT_EQ(source.Get_Joined_Text(),

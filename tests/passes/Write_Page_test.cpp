@@ -31,19 +31,28 @@ TEST(Write_Page, Levels_And_Output) {
       {"push, +2, pop", {"%pushident%", "%ident% +2", "x", "%popident%", "y"}, "\t\tx\r\ny\r\n"},
       {"pop without push", {"%ident% 3", "%popident%", "x"}, "x\r\n"},
       {"one saved level, no stack",
-       {"%ident% 1", "%pushident%", "%ident% 3", "%pushident%", "a", "%popident%", "b", "%popident%", "c"},
+       {"%ident% 1", "%pushident%", "%ident% 3", "%pushident%", "a", "%popident%", "b",
+        "%popident%", "c"},
        "\t\t\ta\r\n\t\t\tb\r\n\t\t\tc\r\n"},
       {"negative level", {"%ident% -2", "x", "%ident% +3", "y"}, "x\r\n\ty\r\n"},
-      {"push wins over ident", {"%ident% 1", "%pushident% %ident% +5", "x", "%popident%", "y"}, "\tx\r\n\ty\r\n"},
+      {"push wins over ident",
+       {"%ident% 1", "%pushident% %ident% +5", "x", "%popident%", "y"},
+       "\tx\r\n\ty\r\n"},
       {"pop wins over ident", {"%pushident%", "%ident% 4", "%popident% %ident% 2", "x"}, "x\r\n"},
       {"directive inside text", {"text %ident% 2", "x"}, "\t\tx\r\n"},
       {"argument from the whole line", {"<p>%ident% 2</p>", "x"}, "x\r\n"},
-      {"capitals", {"%IDENT% 1", "%PushIdent%", "%Ident% +1", "a", "%POPIDENT%", "b"}, "\t\ta\r\n\tb\r\n"},
+      {"capitals",
+       {"%IDENT% 1", "%PushIdent%", "%Ident% +1", "a", "%POPIDENT%", "b"},
+       "\t\ta\r\n\tb\r\n"},
       {"no argument", {"%ident% 2", "%ident%", "x"}, "\t\tx\r\n"},
       {"sign alone", {"%ident% +", "a", "%ident% +", "%ident% -", "b"}, "\ta\r\n\tb\r\n"},
-      {"signed text that is no number", {"%ident% +x", "a", "%ident% -y", "%ident% -y", "b"}, "\ta\r\nb\r\n"},
+      {"signed text that is no number",
+       {"%ident% +x", "a", "%ident% -y", "%ident% -y", "b"},
+       "\ta\r\nb\r\n"},
       {"unsigned text leaves the level", {"%ident% 2", "%ident% abc", "x"}, "\t\tx\r\n"},
-      {"hexadecimal levels", {"%ident% $3", "a", "%ident% x1", "b", "%ident% +$1", "c"}, "\t\t\ta\r\n\tb\r\n\t\tc\r\n"},
+      {"hexadecimal levels",
+       {"%ident% $3", "a", "%ident% x1", "b", "%ident% +$1", "c"},
+       "\t\t\ta\r\n\tb\r\n\t\tc\r\n"},
       {"quoted argument", {"%ident% '2'", "x"}, "\t\tx\r\n"},
       {"level set to zero", {"%ident% 3", "%ident% 0", "x"}, "x\r\n"},
       {"blank lines dropped", {"", "a", " \t ", "\x01", "b", ""}, "a\r\nb\r\n"},
@@ -57,15 +66,18 @@ TEST(Write_Page, Levels_And_Output) {
        "x\r\n\t\ty\r\n"},
       {"maximum plus one", {"%ident% 2147483647", "%ident% +1", "x"}, "x\r\n"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Show(Written(testing::List_Of(c.lines))), Show(c.out)) << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(Show(Written(testing::List_Of(c.lines))), Show(c.out)) << c.name;
 }
 
 // Random pages of a few hundred lines (past the 64-byte blocks the writer looks at at
 // once) against the rule line by line: directive lines set the level, blank lines go,
 // every other line gets its TABs.
 TEST(Write_Page, Random_Pages_Follow_The_Rule) {
-  const char* directives[] = {"%ident% +1", "%ident% -1", "%ident% 2", "%ident% 0", "%pushident%", "%popident%"};
-  const char* texts[] = {"", " ", "\t", "x", "  x", "a%b", "%", "\x01", "<p>", "lorem ipsum dolor", "\xE4"};
+  const char* directives[] = {"%ident% +1", "%ident% -1",  "%ident% 2",
+                              "%ident% 0",  "%pushident%", "%popident%"};
+  const char* texts[] = {
+      "", " ", "\t", "x", "  x", "a%b", "%", "\x01", "<p>", "lorem ipsum dolor", "\xE4"};
   std::mt19937 rng(11);
   for (int round = 0; round < 500; ++round) {
     Lines lines;
@@ -75,18 +87,24 @@ TEST(Write_Page, Random_Pages_Follow_The_Rule) {
       if (rng() % 6 == 0) {
         const std::string d = directives[rng() % std::size(directives)];
         lines.push_back(d);
-        if (d == "%pushident%") saved = level;
-        else if (d == "%popident%") level = saved;
-        else if (d == "%ident% +1") ++level;
-        else if (d == "%ident% -1") --level;
-        else level = d.back() - '0';
+        if (d == "%pushident%")
+          saved = level;
+        else if (d == "%popident%")
+          level = saved;
+        else if (d == "%ident% +1")
+          ++level;
+        else if (d == "%ident% -1")
+          --level;
+        else
+          level = d.back() - '0';
         continue;
       }
       const std::string t = texts[rng() % std::size(texts)];
       lines.push_back(t);
       bool blank = true;
       for (char c : t) blank = blank && static_cast<uint8_t>(c) <= 32;
-      if (!blank) expected += std::string(static_cast<size_t>(std::max(level, 0)), '\t') + t + "\r\n";
+      if (!blank)
+        expected += std::string(static_cast<size_t>(std::max(level, 0)), '\t') + t + "\r\n";
     }
     ASSERT_EQ(Show(Written(testing::List_Of(lines))), Show(expected)) << "round " << round;
   }
@@ -117,7 +135,8 @@ TEST(Write_Page, Stored_Breaks_Written_As_One_Line) {
       {"CR inside at level 0", {"a\rb", "c"}, "a\rb\r\nc\r\n"},
       {"directive after a stored LF", {"x\n%ident% 2", "y"}, "\t\ty\r\n"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Show(Written(testing::List_Of(c.lines))), Show(c.out)) << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(Show(Written(testing::List_Of(c.lines))), Show(c.out)) << c.name;
 }
 
 }  // namespace

@@ -19,7 +19,10 @@ TEST(Split_Command_Line, Table) {
       {"quoted program with spaces", "\"C:\\Program Files\\tq.exe\" page", {"page"}},
       {"quoted section inside", "tq a\"b c\"d", {"ab cd"}},
       {"quoted parameter with space", "tq \"my page\" x", {"my page", "x"}},
-      {"tabs and controls separate", "tq\ta\x01" "b", {"a", "b"}},
+      {"tabs and controls separate",
+       "tq\ta\x01"
+       "b",
+       {"a", "b"}},
       {"empty quotes skipped", "tq \"\" page", {"page"}},
       {"empty quotes then separators", "tq \"\"   \"\" x", {"x"}},
       {"unclosed quote runs to the end", "tq \"a b", {"a b"}},

@@ -26,7 +26,8 @@ class String_File : public Read_Only_File {
     if (offset > size_ || count > size_ - offset) return false;
     std::memset(buffer, 0, count);
     if (offset < data_.size())
-      data_.copy(static_cast<char*>(buffer), std::min<uint64_t>(count, data_.size() - offset), offset);
+      data_.copy(static_cast<char*>(buffer), std::min<uint64_t>(count, data_.size() - offset),
+                 offset);
     return true;
   }
   int reads = 0;
@@ -119,9 +120,15 @@ TEST(Pe_Version_Fixtures, QueriesByPath) {
       {"non_ascii_x64.exe", "\\StringFileInfo\\0C0704E4\\Astral", "a??z"},
       {"non_ascii_x64.exe", "\\StringFileInfo\\0C0704E4\\LoneSurrogate", "a?z"},
       {"non_ascii_x64.exe", "\\StringFileInfo\\0C0704E4\\NoByte", "?O"},
-      {"non_ascii_x64.exe", "\\StringFileInfo\\0C0704E4\\Gr\xF6\xDF" "e", "gro\xDF"},
+      {"non_ascii_x64.exe",
+       "\\StringFileInfo\\0C0704E4\\Gr\xF6\xDF"
+       "e",
+       "gro\xDF"},
       // Keys fold by the Windows-1252 table: o-umlaut pairs with its capital, sharp s stays.
-      {"non_ascii_x64.exe", "\\StringFileInfo\\0C0704E4\\GR\xD6\xDF" "E", "gro\xDF"},
+      {"non_ascii_x64.exe",
+       "\\StringFileInfo\\0C0704E4\\GR\xD6\xDF"
+       "E",
+       "gro\xDF"},
       {"non_ascii_x64.exe", "\\StringFileInfo\\0C0704E4\\GROESSE", kNone},
       // Lengths no resource compiler writes (see crafted_block.py).
       {"crafted_x64.exe", "\\StringFileInfo\\040904B0\\ZeroLength", ""},
@@ -157,8 +164,12 @@ TEST(Pe_Version_Fixtures, RootPathGivesTheFixedInfo) {
 
 TEST(Pe_Version_Read, FilesWithoutAVersionResource) {
   const std::string pe = Load_Fixture("de_three_keys_x64.exe");
-  const std::string cases[] = {"", "MZ", std::string(4096, '\0'), "plain text, not a program",
-                               pe.substr(0, 64), Load_Fixture("no_resource_x64.exe")};
+  const std::string cases[] = {"",
+                               "MZ",
+                               std::string(4096, '\0'),
+                               "plain text, not a program",
+                               pe.substr(0, 64),
+                               Load_Fixture("no_resource_x64.exe")};
   for (const std::string& contents : cases)
     EXPECT_EQ(Block_Of(contents), kNone) << contents.size() << " bytes";
 }
@@ -167,8 +178,8 @@ TEST(Pe_Version_Read, BlockIsTheResourceData) {
   const auto block = Block_Of(Load_Fixture("de_three_keys_x86.exe"));
   ASSERT_TRUE(block);
   ASSERT_GE(block->size(), 6u);
-  const size_t root_length = static_cast<unsigned char>((*block)[0]) |
-                             static_cast<unsigned char>((*block)[1]) << 8;
+  const size_t root_length =
+      static_cast<unsigned char>((*block)[0]) | static_cast<unsigned char>((*block)[1]) << 8;
   EXPECT_LE(root_length, block->size());
   EXPECT_EQ(block->substr(6, 30), std::string("V\0S\0_\0V\0E\0R\0S\0I\0O\0N\0_\0I\0N\0F\0O\0", 30));
   EXPECT_EQ(Block_Of(Load_Fixture("de_three_keys_x64.exe")), block);  // same script, other width
@@ -265,7 +276,8 @@ TEST(Pe_Version_Damage, CraftedHeadersAndDirectories) {
       {"65535 type entries", l.root + 14, 2, 0xFFFF, false},
       {"65535 named types", l.root + 12, 2, 0xFFFF, false},
       {"type loops onto the root", l.type_entry + 4, 4, 0x80000000, false},
-      {"type leads to data", l.type_entry + 4, 4, static_cast<uint32_t>(l.data_entry - l.root), false},
+      {"type leads to data", l.type_entry + 4, 4, static_cast<uint32_t>(l.data_entry - l.root),
+       false},
       {"type directory far away", l.type_entry + 4, 4, 0xFFFFFFFF, false},
       {"name loops onto the root", l.name_entry + 4, 4, 0x80000000, false},
       {"name loops onto itself", l.name_entry + 4, 4,

@@ -1,6 +1,6 @@
 // The system platform on a real temporary folder: what exists, what a search finds.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,8 +49,8 @@ TEST_F(Posix_Platform_Test, WhatExists) {
     const char* name;
     bool exists;
   } cases[] = {
-      {"a.txt", true},         {"link.txt", true}, {"dangling.txt", false}, {"sub", false},
-      {"fifo", false},         {"none.txt", false}, {"*.txt", true},        {"s*", false},
+      {"a.txt", true},          {"link.txt", true},  {"dangling.txt", false}, {"sub", false},
+      {"fifo", false},          {"none.txt", false}, {"*.txt", true},         {"s*", false},
       {"sub\\..\\a.txt", true}, {"", false},
   };
   for (const auto& c : cases) {

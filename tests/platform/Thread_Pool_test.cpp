@@ -17,11 +17,17 @@ TEST(Thread_Pool, Every_Index_Once) {
     const size_t threads = 1 + round % 9;
     std::vector<std::atomic<int>> calls(count);
     std::atomic<int> nested{0};
-    pool.Run(count, [&](size_t i) {
-      ++calls[i];
-      if (i == 0) pool.Run(3, [&](size_t) { ++nested; }, 4);
-    }, threads);
-    for (size_t i = 0; i < count; ++i) ASSERT_EQ(calls[i].load(), 1) << "round " << round << " index " << i;
+    pool.Run(
+        count,
+        [&](size_t i) {
+          ++calls[i];
+          if (i == 0)
+            pool.Run(
+                3, [&](size_t) { ++nested; }, 4);
+        },
+        threads);
+    for (size_t i = 0; i < count; ++i)
+      ASSERT_EQ(calls[i].load(), 1) << "round " << round << " index " << i;
     ASSERT_EQ(nested.load(), count > 0 ? 3 : 0) << "round " << round;
   }
 }
@@ -31,7 +37,9 @@ TEST(Thread_Pool, Setup_Once_A_Thread) {
   std::atomic<int> setups{0};
   {
     Thread_Pool pool([&] { ++setups; });
-    for (int round = 0; round < 20; ++round) pool.Run(64, [](size_t) {}, 4);
+    for (int round = 0; round < 20; ++round)
+      pool.Run(
+          64, [](size_t) {}, 4);
   }
   EXPECT_EQ(setups.load(), 3);
 }

@@ -71,27 +71,30 @@ TEST(Version_Query, LengthsAndLayouts) {
     std::optional<std::string> expected;
   } cases[] = {
       {"plain string", Block({Text(u"K", u"value")}), "\\StringFileInfo\\T\\K", "value"},
-      {"reported length 0 is empty", Block({Node(u"K", 1, Utf16(u"abc"), 0)}), "\\StringFileInfo\\T\\K",
-       ""},
-      {"cut at the first NUL", Block({Node(u"K", 1, Utf16(u"ab\0cd"), 5)}), "\\StringFileInfo\\T\\K",
-       "ab"},
+      {"reported length 0 is empty", Block({Node(u"K", 1, Utf16(u"abc"), 0)}),
+       "\\StringFileInfo\\T\\K", ""},
+      {"cut at the first NUL", Block({Node(u"K", 1, Utf16(u"ab\0cd"), 5)}),
+       "\\StringFileInfo\\T\\K", "ab"},
       {"cut at the reported length", Block({Node(u"K", 1, Utf16(u"abcdef"), 3)}),
        "\\StringFileInfo\\T\\K", "abc"},
       {"reported length past the node", Block({Node(u"K", 1, Utf16(u"abc"), 500)}),
        "\\StringFileInfo\\T\\K", "abc"},
       {"odd last byte of a string", Block({Node(u"K", 1, Utf16(u"ab") + "c", 200)}),
        "\\StringFileInfo\\T\\K", "ab"},
-      {"binary keeps its NULs", Block({Node(u"B", 0, binary, 4)}), "\\StringFileInfo\\T\\B", binary},
-      {"binary cut at the node", Block({Node(u"B", 0, binary, 300)}), "\\StringFileInfo\\T\\B", binary},
+      {"binary keeps its NULs", Block({Node(u"B", 0, binary, 4)}), "\\StringFileInfo\\T\\B",
+       binary},
+      {"binary cut at the node", Block({Node(u"B", 0, binary, 300)}), "\\StringFileInfo\\T\\B",
+       binary},
       {"binary of length 0", Block({Node(u"B", 0, binary, 0)}), "\\StringFileInfo\\T\\B", ""},
-      {"any non-zero type is text", Block({Node(u"K", 7, Utf16(u"hi"), 2)}), "\\StringFileInfo\\T\\K",
-       "hi"},
+      {"any non-zero type is text", Block({Node(u"K", 7, Utf16(u"hi"), 2)}),
+       "\\StringFileInfo\\T\\K", "hi"},
       {"wLength 0 ends the level", Block({Node(u"A", 1, "", 0, {}, 0), Text(u"K", u"v")}),
        "\\StringFileInfo\\T\\K", kNone},
-      {"wLength below a header ends the level", Block({Node(u"A", 1, "", 0, {}, 4), Text(u"K", u"v")}),
-       "\\StringFileInfo\\T\\K", kNone},
+      {"wLength below a header ends the level",
+       Block({Node(u"A", 1, "", 0, {}, 4), Text(u"K", u"v")}), "\\StringFileInfo\\T\\K", kNone},
       {"child past its parent ends the level",
-       Block({Node(u"A", 1, "", 0, {}, 0x7000), Text(u"K", u"v")}), "\\StringFileInfo\\T\\K", kNone},
+       Block({Node(u"A", 1, "", 0, {}, 0x7000), Text(u"K", u"v")}), "\\StringFileInfo\\T\\K",
+       kNone},
       {"key without NUL ends the level", Block({Node(u"AB", 1, "", 0, {}, 8), Text(u"K", u"v")}),
        "\\StringFileInfo\\T\\K", kNone},
       {"nodes before the damage still count",
@@ -106,8 +109,7 @@ TEST(Version_Query, LengthsAndLayouts) {
       {"root past the block", Block({Text(u"K", u"v")}).substr(0, 60), "\\", kNone},
       {"empty block", "", "\\", kNone},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(Query_Version_Block(c.block, c.path), c.expected) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(Query_Version_Block(c.block, c.path), c.expected) << c.name;
 }
 
 TEST(Version_Query, RootValueIsTheFixedInfo) {

@@ -20,10 +20,14 @@ inline std::string Show(std::string_view text) {
   std::string s;
   for (char c : text) {
     const auto b = static_cast<uint8_t>(c);
-    if (c == '\r') s += "\\r";
-    else if (c == '\n') s += "\\n";
-    else if (c == '\t') s += "\\t";
-    else if (c == '\\') s += "\\\\";
+    if (c == '\r')
+      s += "\\r";
+    else if (c == '\n')
+      s += "\\n";
+    else if (c == '\t')
+      s += "\\t";
+    else if (c == '\\')
+      s += "\\\\";
     else if (b < 32 || b >= 127) {
       char buf[8];
       std::snprintf(buf, sizeof buf, "\\x%02X", b);

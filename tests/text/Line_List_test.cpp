@@ -107,10 +107,8 @@ TEST(Line_List, Stored_Breaks_Split_At_Rebuild) {
     Lines after_rebuild;
   };
   const Case cases[] = {
-      {"lone CR", "a\rb", {"a", "b"}},
-      {"lone LF", "a\nb", {"a", "b"}},
-      {"LF CR", "a\n\rb", {"a", "", "b"}},
-      {"CR LF at the end", "a\r\n", {"a", ""}},
+      {"lone CR", "a\rb", {"a", "b"}},        {"lone LF", "a\nb", {"a", "b"}},
+      {"LF CR", "a\n\rb", {"a", "", "b"}},    {"CR LF at the end", "a\r\n", {"a", ""}},
       {"NUL", std::string("a\0b", 3), {"a"}},
   };
   for (const auto& c : cases) {
@@ -155,7 +153,12 @@ TEST(Line_List, Replace_In_List_Table) {
       {"no match", {"a", ""}, "z", "y", false, {"a", ""}},
       {"empty search", {"a"}, "", "y", false, {"a"}},
       {"empty list", {}, "a", "b", false, {}},
-      {"replacement with NUL cuts the page", {"a$p$b", "c"}, "$p$", std::string("\0", 1), false, {"a"}},
+      {"replacement with NUL cuts the page",
+       {"a$p$b", "c"},
+       "$p$",
+       std::string("\0", 1),
+       false,
+       {"a"}},
   };
   for (const auto& c : cases) {
     Line_List list = List_Of(c.lines);
@@ -254,7 +257,8 @@ TEST(Line_List, Value_Of_Name) {
 TEST(Line_List, Def_Name) {
   Line_List list = List_Of({"k=v", "kv", "=v", "a=b=c", ""});
   const char* expected[] = {"k", "", "", "a", ""};
-  for (size_t i = 0; i < list.Line_Count(); ++i) EXPECT_EQ(list.Def_Name(i), expected[i]) << "line " << i;
+  for (size_t i = 0; i < list.Line_Count(); ++i)
+    EXPECT_EQ(list.Def_Name(i), expected[i]) << "line " << i;
 }
 
 // Random edits, rebuilds and look-ups agree with a plain vector of lines.
@@ -307,7 +311,8 @@ TEST(Line_List, Matches_Model_Under_Random_Operations) {
         const bool ignore_case = op == 7;
         list.Replace_In_List(search, text, ignore_case);
         model = testing::Model_Replace_In_List(model, search, text, ignore_case);
-        log += "replace " + Show(search) + " by " + Show(text) + (ignore_case ? " nocase" : "") + "; ";
+        log +=
+            "replace " + Show(search) + " by " + Show(text) + (ignore_case ? " nocase" : "") + "; ";
       } else if (op == 8) {
         Lines other_lines;
         for (size_t n = pick(3); n > 0; --n) other_lines.push_back(random_text(4));

@@ -22,8 +22,8 @@ TEST(Line_Scan, Finders_Match_A_Plain_Search) {
     };
     auto plain_start = [&](size_t from) {
       for (size_t p = from; p < text.size(); ++p)
-        if ((p == 0 || text[p - 1] == '\n') &&
-            (static_cast<uint8_t>(text[p]) <= 32 || text[p] == ';' || text[p] == '/' || text[p] == 'r'))
+        if ((p == 0 || text[p - 1] == '\n') && (static_cast<uint8_t>(text[p]) <= 32 ||
+                                                text[p] == ';' || text[p] == '/' || text[p] == 'r'))
           return p;
       return text.size();
     };

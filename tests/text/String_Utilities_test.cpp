@@ -46,14 +46,18 @@ TEST(Get_Token, Fields) {
       EXPECT_EQ(Get_Token(n, c.text, kPercent_Semicolon), c.fields[n - 1])
           << "field " << n << " of \"" << c.text << '"';
     for (int n : {0, -1, INT_MIN})
-      EXPECT_EQ(Get_Token(n, c.text, kPercent_Semicolon), "") << "field " << n << " of \"" << c.text << '"';
+      EXPECT_EQ(Get_Token(n, c.text, kPercent_Semicolon), "")
+          << "field " << n << " of \"" << c.text << '"';
   }
 }
 
 // Any byte value can be a delimiter; nothing outside the set is one.
 TEST(Get_Token, Any_Byte_As_Delimiter) {
   const Delimiter_Set set = Make_Delimiter_Set(std::string("\0\xFF", 2));
-  const std::string text = std::string("a\0b\xFF" "c%d", 7);
+  const std::string text = std::string(
+      "a\0b\xFF"
+      "c%d",
+      7);
   EXPECT_EQ(Get_Token(1, text, set), "a");
   EXPECT_EQ(Get_Token(2, text, set), "b");
   EXPECT_EQ(Get_Token(3, text, set), "c%d");

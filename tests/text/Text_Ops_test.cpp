@@ -68,7 +68,10 @@ TEST(Replace_All_NoCase, Table) {
       {"s-caron pair", "\x8A\x9A", "\x9A", "s", "ss"},
       {"oe pair", "\x8C", "\x9C", "o", "o"},
       {"z-caron pair", "\x9E", "\x8E", "z", "z"},
-      {"sharp s has no capital", "\xDF" "SS", "ss", "x", "\xDFx"},
+      {"sharp s has no capital",
+       "\xDF"
+       "SS",
+       "ss", "x", "\xDFx"},
       {"micro sign stays itself", "\xB5", "\xCC", "x", "\xB5"},
       {"no overlap", "AAA", "aa", "b", "bA"},
       {"empty search", "abc", "", "x", "abc"},
@@ -85,7 +88,8 @@ TEST(Replace_All, Matches_Literal_Walk_On_Random_Texts) {
   std::mt19937 rng(20240611);
   auto random_text = [&](size_t max_length) {
     std::string s(std::uniform_int_distribution<size_t>(0, max_length)(rng), ' ');
-    for (char& c : s) c = alphabet[std::uniform_int_distribution<size_t>(0, alphabet.size() - 1)(rng)];
+    for (char& c : s)
+      c = alphabet[std::uniform_int_distribution<size_t>(0, alphabet.size() - 1)(rng)];
     return s;
   };
   for (int round = 0; round < 20000; ++round) {
@@ -158,11 +162,12 @@ TEST(Text_Pos, Table) {
     size_t pos;
   };
   const Case cases[] = {
-      {"b", "abc", 2}, {"", "abc", 0},   {"B", "abc", 0},  {"a", "", 0},      {"", "", 0},
+      {"b", "abc", 2}, {"", "abc", 0},   {"B", "abc", 0},    {"a", "", 0},      {"", "", 0},
       {"c", "abc", 3}, {"bc", "abc", 2}, {"abcd", "abc", 0}, {"aa", "baaa", 2},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(Text_Pos(c.pattern, c.text), c.pos) << '"' << c.pattern << "\" in \"" << c.text << '"';
+    EXPECT_EQ(Text_Pos(c.pattern, c.text), c.pos)
+        << '"' << c.pattern << "\" in \"" << c.text << '"';
 }
 
 TEST(Sub_Text, Clamps) {
@@ -171,11 +176,13 @@ TEST(Sub_Text, Clamps) {
     const char* result;
   };
   const Case cases[] = {
-      {0, 2, "ab"},  {1, 2, "ab"},  {4, 1, ""},  {2, -1, ""}, {2, 0, ""},
-      {2, 99, "bc"}, {3, 1, "c"},   {-5, 1, "a"}, {1, std::numeric_limits<int64_t>::max(), "abc"},
+      {0, 2, "ab"}, {1, 2, "ab"}, {4, 1, ""},
+      {2, -1, ""},  {2, 0, ""},   {2, 99, "bc"},
+      {3, 1, "c"},  {-5, 1, "a"}, {1, std::numeric_limits<int64_t>::max(), "abc"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(Sub_Text("abc", c.start, c.count), c.result) << "from " << c.start << " for " << c.count;
+    EXPECT_EQ(Sub_Text("abc", c.start, c.count), c.result)
+        << "from " << c.start << " for " << c.count;
 }
 
 TEST(Delete_Text, Clamps) {
@@ -188,7 +195,8 @@ TEST(Delete_Text, Clamps) {
       {2, 1, "ac"},  {2, 99, "a"},  {3, 1, "ab"},  {1, 3, ""},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(Delete_Text("abc", c.start, c.count), c.result) << "from " << c.start << " for " << c.count;
+    EXPECT_EQ(Delete_Text("abc", c.start, c.count), c.result)
+        << "from " << c.start << " for " << c.count;
 }
 
 TEST(Insert_Text, Clamps) {
@@ -202,7 +210,8 @@ TEST(Insert_Text, Clamps) {
       {"x", 2, "axbc"},  {"x", 4, "abcx"}, {"", 2, "abc"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(Insert_Text(c.piece, "abc", c.position), c.result) << '"' << c.piece << "\" at " << c.position;
+    EXPECT_EQ(Insert_Text(c.piece, "abc", c.position), c.result)
+        << '"' << c.piece << "\" at " << c.position;
   EXPECT_EQ(Insert_Text("x", "", 5), "x");
 }
 
@@ -259,8 +268,7 @@ TEST(Int_Or_Default, Table) {
       {"$ A", 9},
       {"1 2", 9},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(Int_Or_Default(c.text, 9), c.value) << '"' << c.text << '"';
+  for (const auto& c : cases) EXPECT_EQ(Int_Or_Default(c.text, 9), c.value) << '"' << c.text << '"';
 }
 
 TEST(Int_To_Text, Table) {
@@ -295,7 +303,8 @@ TEST(Find_Lower_Ascii, Table) {
       {"from past the end", "abc", "c", 9, kNone},
       {"needle longer than text", "ab", "abc", 0, kNone},
   };
-  for (const auto& c : cases) EXPECT_EQ(Find_Lower_Ascii(c.text, c.needle, c.from), c.pos) << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(Find_Lower_Ascii(c.text, c.needle, c.from), c.pos) << c.name;
 }
 
 }  // namespace

@@ -6,9 +6,8 @@
 #include <numeric>
 #include <string>
 
-#include "text/Case_Fold.h"
-
 #include "text/Byte_Vector.h"
+#include "text/Case_Fold.h"
 
 namespace tq {
 
@@ -21,14 +20,17 @@ struct Listed_Keys : Aho_Corasick::Keys {
 };
 }  // namespace
 
-Aho_Corasick::Aho_Corasick(const std::vector<std::string_view>& keys, bool fold, size_t dense_entries)
+Aho_Corasick::Aho_Corasick(const std::vector<std::string_view>& keys, bool fold,
+                           size_t dense_entries)
     : Aho_Corasick(Listed_Keys(keys), fold, dense_entries) {}
 
 Aho_Corasick::Aho_Corasick(const Keys& keys, bool fold, size_t dense_entries) : class_(256, 0) {
   const size_t key_count = keys.Count();
   // The keys are read in folded form where they stand (a million keys are not copied).
   const uint8_t* map = fold ? kUpper_1252.data() : nullptr;
-  auto byte_of = [map](char c) { return map ? map[static_cast<uint8_t>(c)] : static_cast<uint8_t>(c); };
+  auto byte_of = [map](char c) {
+    return map ? map[static_cast<uint8_t>(c)] : static_cast<uint8_t>(c);
+  };
   key_length_.reserve(key_count);
   uint16_t byte_class[256] = {};
   for (uint32_t k = 0; k < key_count; ++k) {
@@ -74,7 +76,8 @@ Aho_Corasick::Aho_Corasick(const Keys& keys, bool fold, size_t dense_entries) : 
     size_t shared = 0;
     if (i > 0) {
       const std::string_view x = keys.Key(order(i - 1)), y = keys.Key(order(i));
-      while (shared < x.size() && shared < y.size() && byte_of(x[shared]) == byte_of(y[shared])) ++shared;
+      while (shared < x.size() && shared < y.size() && byte_of(x[shared]) == byte_of(y[shared]))
+        ++shared;
     }
     node_count += keys.Key(order(i)).size() - shared;
   }
@@ -133,7 +136,8 @@ Aho_Corasick::Aho_Corasick(const Keys& keys, bool fold, size_t dense_entries) : 
   for (uint32_t s = 0; s < dense_states_; ++s) {
     for (uint16_t c = 0; c < classes_; ++c) {
       uint32_t target = Child(s, c);
-      if (target == kNo_Key) target = s == 0 ? 0 : Decode(dense_[(size_t{fail_[s]} << row_shift_) + c]);
+      if (target == kNo_Key)
+        target = s == 0 ? 0 : Decode(dense_[(size_t{fail_[s]} << row_shift_) + c]);
       dense_[(size_t{s} << row_shift_) + c] = Encode(target);
     }
   }
@@ -184,8 +188,7 @@ Aho_Corasick::Aho_Corasick(const Keys& keys, bool fold, size_t dense_entries) : 
 }
 
 uint32_t Aho_Corasick::Encode(uint32_t node) const {
-  if (node < dense_states_)
-    return node << row_shift_ << 1 | (Has_Output(node) ? 1u : 0u);
+  if (node < dense_states_) return node << row_shift_ << 1 | (Has_Output(node) ? 1u : 0u);
   return kSparse | node << 1 | 1u;
 }
 

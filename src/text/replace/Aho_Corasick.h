@@ -16,7 +16,7 @@ namespace tq {
 class Aho_Corasick {
  public:
   static constexpr uint32_t kNo_Key = UINT32_MAX;
-  static constexpr uint32_t kStart = 0;                       // the state before any byte
+  static constexpr uint32_t kStart = 0;  // the state before any byte
   static constexpr size_t kDefault_Dense_Entries = size_t{1} << 21;
 
   // The keys to build from, read where they stand.
@@ -83,15 +83,15 @@ class Aho_Corasick {
   template <class On_Match>
   bool Report(uint32_t node, size_t at, On_Match& on_match) const;
 
-  std::vector<uint16_t> class_;        // byte -> class; 0 for bytes no key holds
+  std::vector<uint16_t> class_;  // byte -> class; 0 for bytes no key holds
   uint32_t classes_ = 1;
   uint32_t row_shift_ = 0;             // log2 of the width of a tabled row
   std::vector<uint32_t> first_child_;  // children of a node are consecutive, sorted by label
   std::vector<uint16_t> label_;
   std::vector<uint32_t> fail_;
-  std::vector<uint32_t> term_;         // the key ending at the node, or kNo_Key
-  std::vector<uint32_t> dict_;         // nearest node on the failure chain that ends a key
-  std::vector<uint32_t> dense_;        // the transitions of the first dense_states_ nodes
+  std::vector<uint32_t> term_;   // the key ending at the node, or kNo_Key
+  std::vector<uint32_t> dict_;   // nearest node on the failure chain that ends a key
+  std::vector<uint32_t> dense_;  // the transitions of the first dense_states_ nodes
   uint32_t dense_states_ = 0;
   std::vector<uint32_t> key_length_;
   size_t max_length_ = 0;
@@ -100,7 +100,7 @@ class Aho_Corasick {
   alignas(16) uint8_t held_low_[16] = {}, held_high_[16] = {};
   bool barrier_vector_ = false;
   // Skipping in the start state.
-  Byte_Set_Finder first_finder_;       // used when at most four bytes open a key
+  Byte_Set_Finder first_finder_;  // used when at most four bytes open a key
   bool use_first_finder_ = false;
   std::optional<Pair_Filter> pair_filter_;  // used when more bytes open a key
 };

@@ -5,7 +5,9 @@
 namespace tq {
 
 namespace {
-bool Holds_Break(std::string_view t) { return t.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos; }
+bool Holds_Break(std::string_view t) {
+  return t.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
 }  // namespace
 
 void Apply_Steps(Line_List& list, const Replace_Step_List& steps, size_t max_bytes) {

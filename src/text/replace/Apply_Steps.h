@@ -3,9 +3,9 @@
 
 #include <vector>
 
+#include "Page_Limit.h"
 #include "text/Line_List.h"
 #include "text/replace/Replace_Engine.h"
-#include "Page_Limit.h"
 
 namespace tq {
 
@@ -13,6 +13,7 @@ namespace tq {
 // when no search or replacement holds a line break and no line holds one of its own,
 // else one step after the other. Throws Tq_Failure "page too large" when the page would
 // grow past max_bytes.
-void Apply_Steps(Line_List& list, const Replace_Step_List& steps, size_t max_bytes = kMax_Page_Bytes);
+void Apply_Steps(Line_List& list, const Replace_Step_List& steps,
+                 size_t max_bytes = kMax_Page_Bytes);
 
 }  // namespace tq

@@ -69,7 +69,8 @@ size_t Pair_Filter::Find_Scalar(const uint8_t* t, size_t pos, size_t end) const 
 }
 
 // Returns the first position passing the exact test, or one from which fewer than 18 bytes remain.
-TQ_TABLE_LOOKUP_TARGET size_t Pair_Filter::Find_Vector(const uint8_t* t, size_t pos, size_t end) const {
+TQ_TABLE_LOOKUP_TARGET size_t Pair_Filter::Find_Vector(const uint8_t* t, size_t pos,
+                                                       size_t end) const {
   using namespace bytes;
   Vector lo[3], hi[3];
   for (int i = 0; i < 3; ++i) {

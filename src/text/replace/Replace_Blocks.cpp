@@ -17,8 +17,10 @@ uint32_t Block_Rewriter::New_Block() {
 
 void Block_Rewriter::Unlink(uint32_t b) {
   Block& blk = blocks_[b];
-  if (blk.prev != kNo_Step) blocks_[blk.prev].next = blk.next;
-  else head_ = blk.next;
+  if (blk.prev != kNo_Step)
+    blocks_[blk.prev].next = blk.next;
+  else
+    head_ = blk.next;
   if (blk.next != kNo_Step) blocks_[blk.next].prev = blk.prev;
   blk.alive = false;
   blk.text.clear();
@@ -64,13 +66,14 @@ void Block_Rewriter::Push(uint32_t step, uint32_t block) {
 }
 
 void Block_Rewriter::Register(uint32_t left, uint32_t first, uint32_t last, uint32_t right,
-                      bool with_left, uint32_t from) {
-  // The region: plan_.Context() bytes before the span, the span (blocks first..last, or nothing when
-  // first is kNo_Step), plan_.Context() bytes after it.
+                              bool with_left, uint32_t from) {
+  // The region: plan_.Context() bytes before the span, the span (blocks first..last, or nothing
+  // when first is kNo_Step), plan_.Context() bytes after it.
   const char* data;
   size_t size, span_start, span_end;
   segments_.clear();
-  if (first != kNo_Step && first == last && (!with_left || left == kNo_Step || plan_.Context() == 0) &&
+  if (first != kNo_Step && first == last &&
+      (!with_left || left == kNo_Step || plan_.Context() == 0) &&
       (right == kNo_Step || plan_.Context() == 0)) {
     segments_.push_back({0, first});
     data = blocks_[first].text.data();

@@ -20,7 +20,8 @@ class Block_Rewriter {
   // rescans the longest search's length around it, which must stay within a few blocks.
   // Neighbouring blocks' order labels start 2^label_bits apart.
   Block_Rewriter(Replace_Plan& plan, size_t block_bytes, int label_bits)
-      : plan_(plan), block_bytes_(std::max({block_bytes, plan.Context() + 1, size_t{1}})),
+      : plan_(plan),
+        block_bytes_(std::max({block_bytes, plan.Context() + 1, size_t{1}})),
         label_bits_(std::clamp(label_bits, 0, 32)) {}
 
   // Applies the steps from first_step on to the unit; true when it changed, its new text then
@@ -74,7 +75,7 @@ class Block_Rewriter {
   std::string region_, scratch_, lookahead_;
   std::vector<std::pair<size_t, uint32_t>> segments_;  // region offset where a block's bytes begin
   std::vector<std::pair<uint32_t, size_t>> back_;
-  std::vector<std::pair<uint32_t, uint32_t>> found_;   // (step, block)
+  std::vector<std::pair<uint32_t, uint32_t>> found_;  // (step, block)
   std::vector<size_t> hits_;
   Pattern_Finder finder_;
   uint32_t finder_step_ = kNo_Step;

@@ -19,22 +19,27 @@ Replace_Step_List::Replace_Step_List(const std::vector<Replace_Step>& steps) {
 
 uint32_t Replace_Step_List::Put(std::string_view bytes) {
   if (bytes.size() > kSize_Mask || bytes_.size() + bytes.size() > UINT32_MAX)
-    throw Tq_Failure("page too large", "Replace_Step_List", "The replacements hold more than 4 GiB.");
+    throw Tq_Failure("page too large", "Replace_Step_List",
+                     "The replacements hold more than 4 GiB.");
   const auto at = static_cast<uint32_t>(bytes_.size());
   bytes_.append(bytes);
   return at;
 }
 
-void Replace_Step_List::Add(std::string_view search, std::string_view replacement, bool ignore_case) {
+void Replace_Step_List::Add(std::string_view search, std::string_view replacement,
+                            bool ignore_case) {
   const uint32_t search_at = Put(search), replacement_at = Put(replacement);
-  entries_.push_back({search_at, static_cast<uint32_t>(search.size()) | (ignore_case ? kIgnore_Case : 0),
+  entries_.push_back({search_at,
+                      static_cast<uint32_t>(search.size()) | (ignore_case ? kIgnore_Case : 0),
                       replacement_at, static_cast<uint32_t>(replacement.size())});
 }
 
-void Replace_Step_List::Add_With_Replacement_Of(std::string_view search, size_t k, bool ignore_case) {
+void Replace_Step_List::Add_With_Replacement_Of(std::string_view search, size_t k,
+                                                bool ignore_case) {
   const Entry shared = entries_[k];
   const uint32_t search_at = Put(search);
-  entries_.push_back({search_at, static_cast<uint32_t>(search.size()) | (ignore_case ? kIgnore_Case : 0),
+  entries_.push_back({search_at,
+                      static_cast<uint32_t>(search.size()) | (ignore_case ? kIgnore_Case : 0),
                       shared.replacement_at, shared.replacement_size});
 }
 
@@ -87,11 +92,11 @@ void Apply_Replace_Steps_Literal(std::string& text, const Replace_Step_List& ste
                                  size_t max_bytes) {
   Pattern_Finder finder;
   std::string out;
-  for (size_t s = 0; s < steps.Size(); ++s) Apply_Step_Literal(text, steps[s], max_bytes, finder, out);
+  for (size_t s = 0; s < steps.Size(); ++s)
+    Apply_Step_Literal(text, steps[s], max_bytes, finder, out);
 }
 
-void Apply_Replace_Steps(std::string& text, const Replace_Step_List& steps,
-                         size_t max_bytes) {
+void Apply_Replace_Steps(std::string& text, const Replace_Step_List& steps, size_t max_bytes) {
   size_t active = 0, search_bytes = 0;
   for (size_t s = 0; s < steps.Size(); ++s) {
     const Replace_Step_View step = steps[s];
@@ -115,7 +120,8 @@ void Apply_Replace_Steps(std::string& text, const Replace_Step_List& steps,
     }
     if (s == steps.Size()) return;
     Replace_Step_List rest;
-    for (size_t k = s; k < steps.Size(); ++k) rest.Add(steps[k].search, steps[k].replacement, steps[k].ignore_case);
+    for (size_t k = s; k < steps.Size(); ++k)
+      rest.Add(steps[k].search, steps[k].replacement, steps[k].ignore_case);
     Apply_Replace_Steps_Engine(text, rest, max_bytes, Replace_Tuning{});
     return;
   }

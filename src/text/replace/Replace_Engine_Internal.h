@@ -15,12 +15,12 @@ struct Replace_Tuning {
   // this, is worked on in blocks of about this size.
   size_t block_bytes = 512;
   size_t dense_entries = Aho_Corasick::kDefault_Dense_Entries;
-  int label_bits = 32;       // room between the order labels of neighbouring blocks, as a power of 2
+  int label_bits = 32;  // room between the order labels of neighbouring blocks, as a power of 2
 };
 
 // Apply_Replace_Steps by the engine, whatever the steps.
-void Apply_Replace_Steps_Engine(std::string& text, const Replace_Step_List& steps,
-                                size_t max_bytes, const Replace_Tuning& tuning);
+void Apply_Replace_Steps_Engine(std::string& text, const Replace_Step_List& steps, size_t max_bytes,
+                                const Replace_Tuning& tuning);
 
 // The failure Apply_Replace_Steps throws when the text would grow past max_bytes.
 [[noreturn]] void Throw_Page_Too_Large(size_t max_bytes);

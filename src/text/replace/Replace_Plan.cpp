@@ -9,9 +9,9 @@
 
 namespace tq {
 
-Replace_Plan::Replace_Plan(const Replace_Step_List& steps, size_t max_bytes,
-                           size_t dense_entries)
-    : steps_(steps), max_bytes_(max_bytes),
+Replace_Plan::Replace_Plan(const Replace_Step_List& steps, size_t max_bytes, size_t dense_entries)
+    : steps_(steps),
+      max_bytes_(max_bytes),
       limit_(static_cast<int64_t>(std::min<size_t>(max_bytes, INT64_MAX))) {
   const size_t count = steps.Size();
   for (size_t k = 0; k < count; ++k) fold_ |= steps[k].ignore_case && !steps[k].search.empty();
@@ -20,7 +20,9 @@ Replace_Plan::Replace_Plan(const Replace_Step_List& steps, size_t max_bytes,
     // folded where they stand in the step list, and the automaton reads and folds them
     // there itself: a million definitions get no copy and no table of them.
     const uint8_t* map = fold_ ? kUpper_1252.data() : nullptr;
-    auto byte_of = [map](char c) { return map ? map[static_cast<uint8_t>(c)] : static_cast<uint8_t>(c); };
+    auto byte_of = [map](char c) {
+      return map ? map[static_cast<uint8_t>(c)] : static_cast<uint8_t>(c);
+    };
     auto compare = [&](std::string_view x, std::string_view y) {
       for (size_t i = 0; i < x.size() && i < y.size(); ++i)
         if (byte_of(x[i]) != byte_of(y[i])) return byte_of(x[i]) < byte_of(y[i]) ? -1 : 1;

@@ -57,13 +57,15 @@ class Replace_Plan {
   // out are then too large after step k, so is the page: the failure is the page's, and no
   // unit grows far past the limit first. Only growing steps are tested; Check_Sizes has the rest.
   void Record(uint32_t k, size_t count, int64_t& unit_size) {
-    const int64_t delta =
-        static_cast<int64_t>(count) * Growth(k);
+    const int64_t delta = static_cast<int64_t>(count) * Growth(k);
     if (log_) {
       // Blocks book a step block by block, one after another: one entry for them all.
-      if (!log_->empty() && log_->back().first == k) log_->back().second += count;
-      else if (log_->size() < log_cap_) log_->push_back({k, count});
-      else log_ = nullptr;
+      if (!log_->empty() && log_->back().first == k)
+        log_->back().second += count;
+      else if (log_->size() < log_cap_)
+        log_->push_back({k, count});
+      else
+        log_ = nullptr;
     }
     step_hit_[k] = 1;
     step_delta_[k] += delta;

@@ -63,8 +63,10 @@ bool Short_Unit_Rewriter::Rewrite(const char* unit, size_t n) {
       break;
     }
     // A small unit is scanned again whole: cheaper than piecing the candidates together.
-    if (size_ <= 4 * (plan_.Context() + 1)) Rescan(k + 1);
-    else Update_Candidates(k);
+    if (size_ <= 4 * (plan_.Context() + 1))
+      Rescan(k + 1);
+    else
+      Update_Candidates(k);
   }
   return changed;
 }
@@ -96,7 +98,8 @@ void Short_Unit_Rewriter::Update_Candidates(uint32_t k) {
     for (; ci < candidates_.size() && candidates_[ci].start < limit; ++ci) {
       const Replace_Candidate& c = candidates_[ci];
       if (c.start >= old_free && c.start + plan_.Key_Length(c.key) <= limit && c.next != kNo_Step)
-        next_.push_back({static_cast<uint32_t>(static_cast<int64_t>(c.start) + moved), c.key, c.next});
+        next_.push_back(
+            {static_cast<uint32_t>(static_cast<int64_t>(c.start) + moved), c.key, c.next});
     }
     if (i == hits_.size()) break;
     old_free = hits_[i] + len;
@@ -167,7 +170,8 @@ void Short_Unit_Rewriter::Sort(std::vector<Replace_Candidate>& list) {
     list.swap(sorted_);
     for (size_t a = 0, b; a < list.size(); a = b) {
       for (b = a + 1; b < list.size() && list[b].start == list[a].start;) ++b;
-      if (b - a > 1) std::sort(list.begin() + static_cast<long>(a), list.begin() + static_cast<long>(b), before);
+      if (b - a > 1)
+        std::sort(list.begin() + static_cast<long>(a), list.begin() + static_cast<long>(b), before);
     }
   }
   list.erase(std::unique(list.begin(), list.end(),

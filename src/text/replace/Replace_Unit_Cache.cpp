@@ -6,8 +6,11 @@
 namespace tq {
 
 Unit_Cache::Unit_Cache(Replace_Plan& plan)
-    : plan_(plan), lone_(plan.Automaton().Key_Count(), 0), any_case_(lone_.size(), 0),
-      key_entry_(lone_.size(), kNo_Step), step_entry_(plan.Last_Step() + 1, kNo_Step) {
+    : plan_(plan),
+      lone_(plan.Automaton().Key_Count(), 0),
+      any_case_(lone_.size(), 0),
+      key_entry_(lone_.size(), kNo_Step),
+      step_entry_(plan.Last_Step() + 1, kNo_Step) {
   // Unfolded keys are spelled as every search of theirs.
   for (uint32_t key = 0; key < lone_.size(); ++key)
     any_case_[key] = !plan.Folds() || plan.Step(plan.Next_Step(key, 0)).ignore_case ? 1 : 0;
@@ -127,8 +130,14 @@ void Unit_Cache::Keep_Bytes(const char* unit, size_t n, uint32_t e) {
     if (one_byte_.empty()) one_byte_.resize(256);
     Slot& slot = one_byte_[static_cast<uint8_t>(unit[0])];
     if (slot.entry != kNo_Step) return;
-    slot = {e, 0, static_cast<uint32_t>(entry.text_at), static_cast<uint32_t>(entry.size), 0, 1,
-            entry.changed, {unit[0]}};
+    slot = {e,
+            0,
+            static_cast<uint32_t>(entry.text_at),
+            static_cast<uint32_t>(entry.size),
+            0,
+            1,
+            entry.changed,
+            {unit[0]}};
     ++keyed_;
     return;
   }
@@ -136,12 +145,17 @@ void Unit_Cache::Keep_Bytes(const char* unit, size_t n, uint32_t e) {
   const size_t mask = slots_.size() - 1;
   size_t i = Hash(unit, n) & mask;
   for (; slots_[i].entry != kNo_Step; i = (i + 1) & mask)
-    if (Holds(slots_[i], unit, n))
-      return;
+    if (Holds(slots_[i], unit, n)) return;
   // The pool stays below 4 MB, so its offsets fit.
   Slot& slot = slots_[i];
-  slot = {e, static_cast<uint32_t>(pool_.size()), static_cast<uint32_t>(entry.text_at),
-          static_cast<uint32_t>(entry.size), 0, static_cast<uint32_t>(n), entry.changed, {}};
+  slot = {e,
+          static_cast<uint32_t>(pool_.size()),
+          static_cast<uint32_t>(entry.text_at),
+          static_cast<uint32_t>(entry.size),
+          0,
+          static_cast<uint32_t>(n),
+          entry.changed,
+          {}};
   std::memcpy(slot.head, unit, std::min(n, sizeof slot.head));
   pool_.append(unit, n);
   ++keyed_;
@@ -160,8 +174,8 @@ void Unit_Cache::Grow_Slots() {
   }
 }
 
-void Unit_Cache::End(const char* unit, size_t n, uint32_t lone_key, bool changed,
-                     const char* text, size_t size, size_t written_at) {
+void Unit_Cache::End(const char* unit, size_t n, uint32_t lone_key, bool changed, const char* text,
+                     size_t size, size_t written_at) {
   const bool logged = plan_.Logging();
   plan_.Set_Record_Log(nullptr);
   if (lone_key != kNo_Step) lone_[lone_key] = 1;

@@ -16,7 +16,7 @@ namespace tq {
 
 class Unit_Cache {
  public:
-  static constexpr size_t kMax_Keyed_Bytes = 32;  // longest unit kept by its bytes
+  static constexpr size_t kMax_Keyed_Bytes = 32;   // longest unit kept by its bytes
   static constexpr size_t kMax_Unit_Bytes = 4096;  // longest result kept
 
   explicit Unit_Cache(Replace_Plan& plan);
@@ -69,8 +69,8 @@ class Unit_Cache {
   static constexpr size_t kMax_Pool_Bytes = size_t{1} << 22, kMax_Log_Entries = 4096;
   static constexpr size_t kMax_Slots = size_t{1} << 16;
 
-  bool Lookup_Lone_Slow(const char* unit, size_t n, uint32_t key, bool& changed,
-                        const char*& text, size_t& size);
+  bool Lookup_Lone_Slow(const char* unit, size_t n, uint32_t key, bool& changed, const char*& text,
+                        size_t& size);
   void Use(Entry& e, bool& changed, const char*& text, size_t& size) {
     ++e.uses;
     changed = e.changed;
@@ -88,12 +88,12 @@ class Unit_Cache {
   static size_t Hash(const char* p, size_t n);
 
   Replace_Plan& plan_;
-  std::vector<uint8_t> lone_;        // per key: seen as a lone unit
-  std::vector<uint8_t> any_case_;    // per key: its first step takes any occurrence
-  std::vector<uint32_t> key_entry_;  // per such lone key: its entry, or kNo_Step
+  std::vector<uint8_t> lone_;         // per key: seen as a lone unit
+  std::vector<uint8_t> any_case_;     // per key: its first step takes any occurrence
+  std::vector<uint32_t> key_entry_;   // per such lone key: its entry, or kNo_Step
   std::vector<uint32_t> step_entry_;  // per step: the lone units it takes, or kNo_Step
-  std::vector<Slot> slots_;          // the units kept by bytes, open addressing, at most half full
-  std::vector<Slot> one_byte_;       // the units of one byte, by that byte
+  std::vector<Slot> slots_;           // the units kept by bytes, open addressing, at most half full
+  std::vector<Slot> one_byte_;        // the units of one byte, by that byte
   void Grow_Slots();
   size_t keyed_ = 0;
   // Look-ups by bytes are judged per window: units that seldom recur are not worth hashing.

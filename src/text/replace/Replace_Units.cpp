@@ -104,7 +104,8 @@ class Text_Writer {
     const double ratio = done > 0 ? static_cast<double>(need) / static_cast<double>(done) : 1.0;
     const double rest = static_cast<double>(total_ - std::min(done, total_)) * std::max(ratio, 1.0);
     const double guess = static_cast<double>(need) + rest * 1.0625 + 4096;
-    const size_t want = guess < static_cast<double>(max_) ? static_cast<size_t>(guess) : std::max(need, max_);
+    const size_t want =
+        guess < static_cast<double>(max_) ? static_cast<size_t>(guess) : std::max(need, max_);
     // The first guess rests on the first change alone: while little is written, a better one
     // moves the buffer cheaply, instead of all of it near the end.
     if (need > buf_.capacity() || (want > buf_.capacity() && used_ < buf_.capacity() / 8))
@@ -119,8 +120,8 @@ class Text_Writer {
 
 }  // namespace
 
-void Apply_Replace_Steps_Engine(std::string& text, const Replace_Step_List& steps,
-                                size_t max_bytes, const Replace_Tuning& tuning) {
+void Apply_Replace_Steps_Engine(std::string& text, const Replace_Step_List& steps, size_t max_bytes,
+                                const Replace_Tuning& tuning) {
   bool any = false;
   for (size_t k = 0; k < steps.Size(); ++k) any |= !steps[k].search.empty();
   if (!any) return;
@@ -232,9 +233,12 @@ void Apply_Replace_Steps_Engine(std::string& text, const Replace_Step_List& step
     }
     if (changed) {
       write(us, ue, unit_bytes);
-      if (in_blocks) long_units.Emit([&](const char* p, size_t size) { out->Append(p, size, ue); });
-      else if (unit_text != nullptr) out->Append(unit_text, unit_bytes, ue);
-      else out->Append_Written(cache.Written_At(), unit_bytes, ue);  // known, long: written before
+      if (in_blocks)
+        long_units.Emit([&](const char* p, size_t size) { out->Append(p, size, ue); });
+      else if (unit_text != nullptr)
+        out->Append(unit_text, unit_bytes, ue);
+      else
+        out->Append_Written(cache.Written_At(), unit_bytes, ue);  // known, long: written before
       copied = ue;
       if (out->Size() > max_bytes) Throw_Page_Too_Large(max_bytes);
     }

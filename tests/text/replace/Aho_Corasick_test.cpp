@@ -75,8 +75,9 @@ TEST(Aho_Corasick, Random_Against_Brute_Force) {
       const Aho_Corasick ac(views, fold, dense);
       for (size_t piece : {size_t{1}, size_t{3}, size_t{1000}}) {
         std::vector<Match> got = Scan_All(ac, text, piece);
-        EXPECT_TRUE(std::is_sorted(got.begin(), got.end(),
-                                   [](const Match& a, const Match& b) { return a.first < b.first; }));
+        EXPECT_TRUE(std::is_sorted(got.begin(), got.end(), [](const Match& a, const Match& b) {
+          return a.first < b.first;
+        }));
         std::sort(got.begin(), got.end());
         ASSERT_EQ(got, want) << "round " << round << " dense " << dense << " piece " << piece;
       }
@@ -86,7 +87,8 @@ TEST(Aho_Corasick, Random_Against_Brute_Force) {
       bool held = false;
       for (const std::string& k : keys)
         for (char c : k)
-          held |= fold ? Upper_1252(c) == Upper_1252(static_cast<char>(b)) : c == static_cast<char>(b);
+          held |=
+              fold ? Upper_1252(c) == Upper_1252(static_cast<char>(b)) : c == static_cast<char>(b);
       EXPECT_EQ(ac.Is_Barrier(static_cast<uint8_t>(b)), !held) << "byte " << b;
     }
   }

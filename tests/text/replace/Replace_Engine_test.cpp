@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "Page_Limit.h"
 #include "text/Case_Fold.h"
 #include "text/replace/Replace_Engine_Internal.h"
-#include "Page_Limit.h"
 
 namespace tq {
 namespace {
@@ -55,7 +55,7 @@ Outcome Naive(std::string text, const std::vector<Replace_Step>& steps, size_t m
 using Runner = std::function<void(std::string&, const std::vector<Replace_Step>&, size_t)>;
 
 Outcome Run_With(const Runner& runner, std::string text, const std::vector<Replace_Step>& steps,
-            size_t max_bytes) {
+                 size_t max_bytes) {
   try {
     runner(text, steps, max_bytes);
   } catch (const Tq_Failure& f) {
@@ -133,33 +133,41 @@ TEST(Replace_Steps, Table) {
   const std::string ae = "\xE4", AE = "\xC4";
   const Table_Case cases[] = {
       {"value seen by a later step", "$a$", {{"$a$", "x$b$y", true}, {"$b$", "1", true}}, "x1y"},
-      {"value not seen by an earlier step", "$a$", {{"$b$", "1", true}, {"$a$", "x$b$y", true}},
+      {"value not seen by an earlier step",
+       "$a$",
+       {{"$b$", "1", true}, {"$a$", "x$b$y", true}},
        "x$b$y"},
       {"leftmost, no overlap", "aaa", {{"aa", "b", false}}, "ba"},
       {"value holding its own search", "x", {{"x", "xx", false}}, "xx"},
-      {"value holding its search, twice", "x x", {{"x", "xx", false}, {"x", "y", false}},
-       "yy yy"},
-      {"both spellings, values passed", "$a$ $A$", {{"$a$", "1", true}, {"$A$", "1", true}},
-       "1 1"},
+      {"value holding its search, twice", "x x", {{"x", "xx", false}, {"x", "y", false}}, "yy yy"},
+      {"both spellings, values passed", "$a$ $A$", {{"$a$", "1", true}, {"$A$", "1", true}}, "1 1"},
       {"case kept outside matches", "aAbB", {{"ab", "x", true}}, "axB"},
       {"exact leaves case variants", "ab AB", {{"ab", "x", false}, {"AB", "y", true}}, "x y"},
-      {"1252 folding", "M" + ae + "rz M" + AE + "RZ", {{"m" + AE + "rz", "march", true}},
+      {"1252 folding",
+       "M" + ae + "rz M" + AE + "RZ",
+       {{"m" + AE + "rz", "march", true}},
        "march march"},
       {"join made by a deletion", "$ab$", {{"b", "", false}, {"$a$", "X", false}}, "X"},
       {"name across a value edge", "$a$", {{"a", "b$", false}, {"$b$", "1", false}}, "1$"},
       {"empty search matches nothing", "abc", {{"", "x", false}, {"b", "", false}}, "ac"},
-      {"chain through many steps", "a", {{"a", "b", false}, {"b", "c", false}, {"c", "d", false}},
+      {"chain through many steps",
+       "a",
+       {{"a", "b", false}, {"b", "c", false}, {"c", "d", false}},
        "d"},
-      {"entity row after umlaut row", "a < " + ae,
+      {"entity row after umlaut row",
+       "a < " + ae,
        {{ae, "&auml;", false}, {" < ", " &lt; ", false}, {"&", "&amp;", false}},
        "a &amp;lt; &amp;auml;"},
       {"overlapping candidates of one step", "$a$a$", {{"$a$", "[$a$]", true}}, "[$a$]a$"},
-      {"long run", std::string(20, 'a'), {{"aaa", "a", false}, {"aa", "b", false}},
-       "bbbb"},
-      {"repeated lone units, spelling picks the step", "$a$ $A$ $a$ $A$ $b$",
-       {{"$A$", "X", false}, {"$a$", "y$b$", true}, {"$b$", "z", true}}, "yz X yz X z"},
-      {"repeated lone units that change nothing", "$A$ x $A$ x $a$",
-       {{"$a$", "1", false}, {"x", "", false}}, "$A$  $A$  1"},
+      {"long run", std::string(20, 'a'), {{"aaa", "a", false}, {"aa", "b", false}}, "bbbb"},
+      {"repeated lone units, spelling picks the step",
+       "$a$ $A$ $a$ $A$ $b$",
+       {{"$A$", "X", false}, {"$a$", "y$b$", true}, {"$b$", "z", true}},
+       "yz X yz X z"},
+      {"repeated lone units that change nothing",
+       "$A$ x $A$ x $a$",
+       {{"$a$", "1", false}, {"x", "", false}},
+       "$A$  $A$  1"},
   };
   for (const Table_Case& c : cases)
     for (const Named_Runner& r : All_Runners()) {
@@ -179,15 +187,27 @@ TEST(Replace_Steps, Page_Too_Large) {
   const Limit_Case cases[] = {
       {"growth past the limit", "aaaa", {{"a", "aa", false}, {"q", "", false}}, 7, true},
       {"growth up to the limit", "aaaa", {{"a", "aa", false}, {"q", "", false}}, 8, false},
-      {"only an intermediate text is too large", "aa b",
-       {{"a", "aaa", false}, {"aaa", "", false}}, 5, true},
+      {"only an intermediate text is too large",
+       "aa b",
+       {{"a", "aaa", false}, {"aaa", "", false}},
+       5,
+       true},
       {"shrinking stays allowed", "aaaa b", {{"a", "", false}, {"b", "c", false}}, 2, false},
-      {"growth by repeated lone units", "$a$ $a$ $a$", {{"$a$", "12345", true}, {"q", "", false}},
-       16, true},
-      {"growth by repeated lone units, up to the limit", "$a$ $a$ $a$",
-       {{"$a$", "12345", true}, {"q", "", false}}, 17, false},
-      {"a step that replaces nothing is not checked", "abcdef",
-       {{"q", "qqqq", false}, {"z", "", false}}, 3, false},
+      {"growth by repeated lone units",
+       "$a$ $a$ $a$",
+       {{"$a$", "12345", true}, {"q", "", false}},
+       16,
+       true},
+      {"growth by repeated lone units, up to the limit",
+       "$a$ $a$ $a$",
+       {{"$a$", "12345", true}, {"q", "", false}},
+       17,
+       false},
+      {"a step that replaces nothing is not checked",
+       "abcdef",
+       {{"q", "qqqq", false}, {"z", "", false}},
+       3,
+       false},
       // Each unit stays below the limit, the page of their copies does not: the written text
       // fails before room for the whole guessed page is asked for.
       {"units within the limit, their copies past it", Repeat("a|", 100),
@@ -195,19 +215,33 @@ TEST(Replace_Steps, Page_Too_Large) {
       // Units worked out one by one: the page after a step is at least as long as the units
       // worked out so far after it. Each unit peaks below the limit; the page is past it from
       // the first step on.
-      {"units each within the limit, those worked out past it", Repeat("aaa ", 500),
-       {{"a", "aaaaaaa", true}, {"aaaa", "aa", false}, {"a", "aaaaaaa", false},
-        {"a", std::string(24, 'a'), false}, {"aaaa", "", false}},
-       2021, true},
+      {"units each within the limit, those worked out past it",
+       Repeat("aaa ", 500),
+       {{"a", "aaaaaaa", true},
+        {"aaaa", "aa", false},
+        {"a", "aaaaaaa", false},
+        {"a", std::string(24, 'a'), false},
+        {"aaaa", "", false}},
+       2021,
+       true},
       // Units replayed from the cache are left out, their shrinking being booked at the end:
       // counting their bytes would fail this page.
-      {"a growing unit after replayed units that shrink", Repeat("bbbb|", 10) + "a",
-       {{"bbbb", "", false}, {"a", "aaaaaaaaa", false}}, 51, false},
+      {"a growing unit after replayed units that shrink",
+       Repeat("bbbb|", 10) + "a",
+       {{"bbbb", "", false}, {"a", "aaaaaaaaa", false}},
+       51,
+       false},
       // At step 1, the growth the first unit gets at step 3 is not counted yet.
-      {"a later step's growth not counted at an earlier one", "b|a",
-       {{"a", "aaaaaaaaaa", false}, {"aaaaaaaaaa", "", false}, {"b", "bbbbbbbbbb", false}}, 12, false},
-      {"a later step's growth not counted, one byte less room", "b|a",
-       {{"a", "aaaaaaaaaa", false}, {"aaaaaaaaaa", "", false}, {"b", "bbbbbbbbbb", false}}, 11, true},
+      {"a later step's growth not counted at an earlier one",
+       "b|a",
+       {{"a", "aaaaaaaaaa", false}, {"aaaaaaaaaa", "", false}, {"b", "bbbbbbbbbb", false}},
+       12,
+       false},
+      {"a later step's growth not counted, one byte less room",
+       "b|a",
+       {{"a", "aaaaaaaaaa", false}, {"aaaaaaaaaa", "", false}, {"b", "bbbbbbbbbb", false}},
+       11,
+       true},
       // Each unit ends as 16,807 bytes, copied for the units after the first.
       {"copies of a long result up to the limit", Repeat("a|", 20),
        std::vector<Replace_Step>(5, {"a", "aaaaaaa", false}), 20 * 16807 + 20, false},
@@ -238,42 +272,57 @@ TEST(Replace_Steps, Long_Units_Against_Literal) {
   // Names that are prefixes of each other: every position ends many of them, so the
   // candidates come far out of order; both orders of the names, on short and long runs.
   std::vector<Replace_Step> prefixes, prefixes_reversed;
-  for (int k = 1; k <= 64; ++k) prefixes.push_back({std::string(k, 'a'), k % 5 == 0 ? "a" : "b", k % 2 == 0});
+  for (int k = 1; k <= 64; ++k)
+    prefixes.push_back({std::string(k, 'a'), k % 5 == 0 ? "a" : "b", k % 2 == 0});
   prefixes_reversed.assign(prefixes.rbegin(), prefixes.rend());
   std::string short_runs;
-  for (int i = 1; i < 200; ++i) short_runs += std::string(static_cast<size_t>(i * 7 % 1000), i % 3 ? 'a' : 'A') + " ";
+  for (int i = 1; i < 200; ++i)
+    short_runs += std::string(static_cast<size_t>(i * 7 % 1000), i % 3 ? 'a' : 'A') + " ";
   // A chain on a tiny page: each step's value holds the next name, so the page grows with every
   // step and the pass-by-pass start hands over to the engine.
   std::vector<Replace_Step> growing_chain;
   for (int i = 0; i < 3000; ++i)
-    growing_chain.push_back({"$d" + std::to_string(i) + "$", "<$D" + std::to_string(i + 1) + "$>", true});
+    growing_chain.push_back(
+        {"$d" + std::to_string(i) + "$", "<$D" + std::to_string(i + 1) + "$>", true});
   // A name far longer than a block, over a run of its bytes.
   const std::string long_name(3000, 'x');
   // Units that grow past their blocks and end short: "aaa" peaks at 7203 bytes and ends as 903,
   // "$q$" (a lone name) at 5000 and ends as 1000; their copies are replayed.
   const std::vector<Replace_Step> grow_and_shrink = {
-      {"a", "aaaaaaa", true},   {"a", "aaaaaaa", false},    {"a", "aaaaaaa", false},
-      {"a", "aaaaaaa", false},  {"aaaaaaaa", "b", false},   {"$q$", std::string(5000, 'x'), true},
+      {"a", "aaaaaaa", true},  {"a", "aaaaaaa", false},  {"a", "aaaaaaa", false},
+      {"a", "aaaaaaa", false}, {"aaaaaaaa", "b", false}, {"$q$", std::string(5000, 'x'), true},
       {"xxxxx", "y", false},
   };
   const Table_Case cases[] = {
-      {"a run rewritten twice", std::string(20000, 'a'),
-       {{"a", "b", false}, {"bb", "c", false}, {"c", "", false}, {"b", "dd", false}}, ""},
-      {"a value repeating a later search", "x $a$ y $A$$a$ z",
-       {{"$a$", repeated, true}, {"$b$", "b", true}}, ""},
+      {"a run rewritten twice",
+       std::string(20000, 'a'),
+       {{"a", "b", false}, {"bb", "c", false}, {"c", "", false}, {"b", "dd", false}},
+       ""},
+      {"a value repeating a later search",
+       "x $a$ y $A$$a$ z",
+       {{"$a$", repeated, true}, {"$b$", "b", true}},
+       ""},
       {"a unit growing past its blocks", "$a$", chain, ""},
       {"names joined without a gap", many_names, chain, ""},
       {"prefix names, short first", short_runs + std::string(5000, 'a'), prefixes, ""},
       {"prefix names, long first", short_runs + std::string(5000, 'a'), prefixes_reversed, ""},
       {"a chain growing a tiny page", "[$d0$]", growing_chain, ""},
-      {"a long name over its run", std::string(20000, 'x') + "y" + std::string(9001, 'x'),
-       {{long_name, "z", false}, {"xz", "x", false}, {"zx", long_name, false}, {"x", "", false}}, ""},
-      {"copies of units that grow long and end short", Repeat("aaa $q$ ", 1000), grow_and_shrink, ""},
+      {"a long name over its run",
+       std::string(20000, 'x') + "y" + std::string(9001, 'x'),
+       {{long_name, "z", false}, {"xz", "x", false}, {"zx", long_name, false}, {"x", "", false}},
+       ""},
+      {"copies of units that grow long and end short", Repeat("aaa $q$ ", 1000), grow_and_shrink,
+       ""},
       // Results too long to keep: those of lone units copied from where they were written,
       // that of a unit holding two occurrences worked out each time.
-      {"copies of units with long results", Repeat("a|$w$ ab|", 30),
-       {{"a", "aaaaaaa", false}, {"a", "aaaaaaa", false}, {"a", "aaaaaaa", false},
-        {"a", "aaaaaaa", false}, {"a", "aaaaaaa", false}, {"$w$", std::string(6000, 'w'), true},
+      {"copies of units with long results",
+       Repeat("a|$w$ ab|", 30),
+       {{"a", "aaaaaaa", false},
+        {"a", "aaaaaaa", false},
+        {"a", "aaaaaaa", false},
+        {"a", "aaaaaaa", false},
+        {"a", "aaaaaaa", false},
+        {"$w$", std::string(6000, 'w'), true},
         {"b", std::string(5000, 'c'), false}},
        ""},
   };
@@ -289,8 +338,8 @@ TEST(Replace_Steps, Long_Units_Against_Literal) {
     for (const Named_Runner& r : runners) {
       const Outcome got = Run_With(r.run, c.text, c.steps, kMax_Page_Bytes);
       ASSERT_TRUE(got.has_value()) << c.name << " by " << r.name;
-      EXPECT_TRUE(*got == want) << c.name << " by " << r.name << ": " << got->size() << " bytes, want "
-                                << want.size();
+      EXPECT_TRUE(*got == want) << c.name << " by " << r.name << ": " << got->size()
+                                << " bytes, want " << want.size();
     }
   }
 }
@@ -304,17 +353,27 @@ TEST(Replace_Steps, Many_Units_Against_Literal) {
   for (int i = 0; i < 20000; ++i) recurring += std::to_string(rng() % 50) + " $a$ ";
   const std::vector<Replace_Step> steps = {
       {"1", "one", false}, {"2", "$A$", false}, {"33", "3", false}, {"$a$", "[4]", true},
-      {"4", "", false},    {"5", "55", false},  {"6", "", false},     {"7", "x", false},
+      {"4", "", false},    {"5", "55", false},  {"6", "", false},   {"7", "x", false},
       {"8", "9", false},   {"90", "0", false},
   };
   // Many bytes open a search here, so starts are found by windows of the pair filter.
   const std::vector<Replace_Step> entities = {
       {"\xE4", "&auml;", false}, {"\xDF", "&szlig;", false}, {" < ", " &lt; ", false},
-      {" & ", " &amp; ", false}, {" <= ", " &lt;= ", false},  {"<.", "&lt;.", false},
-      {".>", ".&gt;", false},    {"[<", "[&lt;", false},      {"<<", "&lt;&lt;", false},
+      {" & ", " &amp; ", false}, {" <= ", " &lt;= ", false}, {"<.", "&lt;.", false},
+      {".>", ".&gt;", false},    {"[<", "[&lt;", false},     {"<<", "&lt;&lt;", false},
   };
-  const char* words[] = {"Gr\xFC\xDF" "e", "M\xE4rz", "a < b", "x <= y", "[<.>]", "<<<", "&",
-                         " & ", "\xE4\xE4\xDF", "plain"};
+  const char* words[] = {
+      "Gr\xFC\xDF"
+      "e",
+      "M\xE4rz",
+      "a < b",
+      "x <= y",
+      "[<.>]",
+      "<<<",
+      "&",
+      " & ",
+      "\xE4\xE4\xDF",
+      "plain"};
   std::string html;
   for (int i = 0; i < 20000; ++i) html += std::string(words[rng() % std::size(words)]) + " ";
   const struct {
