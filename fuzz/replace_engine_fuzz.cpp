@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/Replace_Oracle.h"
 #include "text/replace/Replace_Engine.h"
 #include "text/replace/Replace_Engine_Internal.h"
 
@@ -27,8 +28,7 @@ namespace {
 
 using tq::Replace_Step;
 
-// The result, or nullopt for "page too large".
-using Outcome = std::optional<std::string>;
+using tq::testing::Outcome;
 
 class Reader {
  public:
@@ -47,52 +47,9 @@ class Reader {
   size_t at_ = 0;
 };
 
-// The Windows-1252 upper-case table, written out here apart from the one tq uses.
-char Upper(char c) {
-  const auto b = static_cast<uint8_t>(c);
-  if ((b >= 'a' && b <= 'z') || (b >= 0xE0 && b <= 0xFE && b != 0xF7))
-    return static_cast<char>(b - 0x20);
-  switch (b) {
-    case 0x9A: return static_cast<char>(0x8A);
-    case 0x9C: return static_cast<char>(0x8C);
-    case 0x9E: return static_cast<char>(0x8E);
-    case 0xFF: return static_cast<char>(0x9F);
-    default: return c;
-  }
-}
-
-// Replace_All of one step exactly as defined: leftmost match, no overlap, the value never
-// searched again, case compared through the Windows-1252 table. count gets the replacements.
-std::string Replace_All_As_Defined(const std::string& text, const Replace_Step& step,
-                                   size_t& count) {
-  const std::string& s = step.search;
-  count = 0;
-  if (s.empty()) return text;
-  std::string out;
-  size_t i = 0;
-  while (i < text.size()) {
-    bool match = i + s.size() <= text.size();
-    for (size_t j = 0; match && j < s.size(); ++j)
-      match = step.ignore_case ? Upper(text[i + j]) == Upper(s[j]) : text[i + j] == s[j];
-    if (match) {
-      out += step.replacement;
-      i += s.size();
-      ++count;
-    } else {
-      out += text[i++];
-    }
-  }
-  return out;
-}
-
-Outcome As_Defined(std::string text, const std::vector<Replace_Step>& steps, size_t max_bytes) {
-  for (const Replace_Step& step : steps) {
-    size_t count = 0;
-    std::string next = Replace_All_As_Defined(text, step, count);
-    if (count > 0 && next.size() > max_bytes) return std::nullopt;
-    text = std::move(next);
-  }
-  return text;
+Outcome As_Defined(const std::string& text, const std::vector<Replace_Step>& steps,
+                   size_t max_bytes) {
+  return tq::testing::Steps_As_Defined(text, steps, max_bytes);
 }
 
 template <typename Run>

@@ -14,6 +14,7 @@
 
 #include "Misc_Utilities.h"
 #include "passes/Get_Directive_Arg.h"
+#include "support/Line_Model.h"
 #include "text/Line_List.h"
 #include "text/String_Utilities.h"
 #include "text/Text_Ops.h"
@@ -43,30 +44,6 @@ std::string Mapped(std::string_view input, std::string_view symbols, bool raw) {
 
 // ---- Set_From_Text ----------------------------------------------------------
 
-// The lines as the splitting algorithm states them: a line runs to the first CR, LF or NUL;
-// CR, then LF, is stepped over; the end of the text or a NUL ends it all.
-std::vector<std::string> Lines_As_Stated(std::string_view text) {
-  std::vector<std::string> lines;
-  size_t i = 0;
-  if (text.empty()) return lines;
-  for (;;) {
-    size_t j = i;
-    while (j < text.size() && text[j] != '\r' && text[j] != '\n' && text[j] != '\0') ++j;
-    lines.emplace_back(text.substr(i, j - i));
-    i = j;
-    if (i < text.size() && text[i] == '\r') ++i;
-    if (i < text.size() && text[i] == '\n') ++i;
-    if (i >= text.size() || text[i] == '\0') break;
-  }
-  return lines;
-}
-
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& l : lines) out += l + "\r\n";
-  return out;
-}
-
 void Check_List(const tq::Line_List& list, const std::vector<std::string>& want, const char* what,
                 std::string_view input) {
   if (list.Line_Count() != want.size()) Fail("Set_From_Text", what, input);
@@ -76,12 +53,12 @@ void Check_List(const tq::Line_List& list, const std::vector<std::string>& want,
     if (line.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
       Fail("Set_From_Text", "a line holds CR, LF or NUL", input);
   }
-  if (list.Get_Joined_Text() != Joined(want)) Fail("Get_Joined_Text", what, input);
+  if (list.Get_Joined_Text() != tq::testing::Model_Join(want)) Fail("Get_Joined_Text", what, input);
 }
 
 void Fuzz_Set_From_Text(std::string_view input, bool raw) {
   const std::string text = Mapped(input, std::string_view("ab\r\n\0 |", 7), raw);
-  const std::vector<std::string> want = Lines_As_Stated(text);
+  const std::vector<std::string> want = tq::testing::Model_Split(text);
   tq::Line_List list;
   list.Set_From_Text(std::string_view(text));
   Check_List(list, want, "split differs from the stated algorithm", text);
@@ -105,7 +82,7 @@ void Fuzz_Set_From_Text(std::string_view input, bool raw) {
   }
   if (text.empty()) lines.clear();
   tq::Line_List round;
-  round.Set_From_Text(Joined(lines));
+  round.Set_From_Text(tq::testing::Model_Join(lines));
   Check_List(round, lines, "joined lines do not split back", text);
 }
 

@@ -10,46 +10,17 @@
 #include <vector>
 
 #include "Page_Limit.h"
+#include "support/Replace_Oracle.h"
 #include "text/Case_Fold.h"
 #include "text/replace/Replace_Engine_Internal.h"
 
 namespace tq {
 namespace {
 
-// Replace_All exactly as defined, position by position: the oracle for both implementations.
-// count gets the number of occurrences replaced.
-std::string Naive_Replace_All(const std::string& text, const Replace_Step& step, size_t& count) {
-  const std::string& s = step.search;
-  count = 0;
-  if (s.empty()) return text;
-  std::string out;
-  size_t i = 0;
-  while (i < text.size()) {
-    bool match = i + s.size() <= text.size();
-    for (size_t j = 0; match && j < s.size(); ++j)
-      match = step.ignore_case ? Upper_1252(text[i + j]) == Upper_1252(s[j]) : text[i + j] == s[j];
-    if (match) {
-      out += step.replacement;
-      i += s.size();
-      ++count;
-    } else {
-      out += text[i++];
-    }
-  }
-  return out;
-}
+using testing::Outcome;
 
-// The result, or nullopt when the page grows past max_bytes after some step that replaced.
-using Outcome = std::optional<std::string>;
-
-Outcome Naive(std::string text, const std::vector<Replace_Step>& steps, size_t max_bytes) {
-  for (const Replace_Step& step : steps) {
-    size_t count = 0;
-    std::string next = Naive_Replace_All(text, step, count);
-    if (count > 0 && next.size() > max_bytes) return std::nullopt;
-    text = std::move(next);
-  }
-  return text;
+Outcome Naive(const std::string& text, const std::vector<Replace_Step>& steps, size_t max_bytes) {
+  return testing::Steps_As_Defined(text, steps, max_bytes);
 }
 
 using Runner = std::function<void(std::string&, const std::vector<Replace_Step>&, size_t)>;
