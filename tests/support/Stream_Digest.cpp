@@ -1,4 +1,4 @@
-#include "e2e/Stream_Digest.h"
+#include "support/Stream_Digest.h"
 
 #include <cstdio>
 #include <cstring>
