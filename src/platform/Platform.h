@@ -63,6 +63,20 @@ struct File_Read {
   std::exception_ptr failure;  // set when it exists but could not be read
 };
 
+// A file written in full and then put in place of its target in one step, so that a
+// reader of the target sees the old file or the whole new one, never a part.
+class Output_File {
+ public:
+  // Removes the temporary file unless Commit succeeded.
+  virtual ~Output_File() = default;
+  // Appends count bytes; false when writing fails, and after a failed write nothing more
+  // is written.
+  virtual bool Write(const char* data, size_t count) = 0;
+  // Flushes and closes the file and renames it over the target; false, with the reason
+  // in error (ending with a full stop), when that or an earlier write failed.
+  virtual bool Commit(std::string& error) = 0;
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -118,6 +132,14 @@ class Platform {
   virtual void Write_Stderr(const char* data, size_t count) = 0;
   // The system's default beep.
   virtual void Beep() = 0;
+
+  // The value of an environment variable; nullopt when it is not set.
+  virtual std::optional<std::string> Environment_Variable(const std::string& name) = 0;
+  // A new temporary file in the folder of target that Commit renames over target
+  // (replacing it); null, with the reason in error (ending with a full stop), when it
+  // cannot be made. A relative target is taken from the current directory of this call.
+  virtual std::unique_ptr<Output_File> Create_Output_File(const std::string& target,
+                                                          std::string& error) = 0;
 };
 
 // The platform of the machine the program runs on.

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -247,9 +249,68 @@ void Read_Open_File(int fd, const std::string& name, std::string& out,
   close(fd);
 }
 
+// A new file beside its target, renamed over it by Commit, removed otherwise.
+class Posix_Output_File : public Output_File {
+ public:
+  // target is the full name, shown the name for messages.
+  Posix_Output_File(int fd, std::string temp, std::string target, std::string shown)
+      : fd_(fd), temp_(std::move(temp)), target_(std::move(target)), shown_(std::move(shown)) {}
+  ~Posix_Output_File() override {
+    if (fd_ >= 0) close(fd_);
+    if (!committed_) unlink(temp_.c_str());
+  }
+  bool Write(const char* data, size_t count) override {
+    while (count > 0 && error_ == 0) {
+      const ssize_t n = write(fd_, data, count);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        error_ = n < 0 ? errno : ENOSPC;
+        break;
+      }
+      data += n;
+      count -= static_cast<size_t>(n);
+    }
+    return error_ == 0;
+  }
+  bool Commit(std::string& error) override {
+    if (fd_ >= 0 && close(fd_) != 0 && error_ == 0) error_ = errno;
+    fd_ = -1;
+    if (error_ == 0 && rename(temp_.c_str(), target_.c_str()) != 0) {
+      error = "Cannot replace file \"" + shown_ + "\". " + Error_Text(errno);
+      return false;
+    }
+    if (error_ != 0) {
+      error = "Cannot write file \"" + shown_ + "\". " + Error_Text(error_);
+      return false;
+    }
+    committed_ = true;
+    return true;
+  }
+
+ private:
+  int fd_;
+  std::string temp_, target_, shown_;
+  int error_ = 0;  // the first error of a write or of closing
+  bool committed_ = false;
+};
+
+// Standard input, output and error that are closed are opened on the null device, so
+// that no file the program opens takes one of their numbers.
+void Open_Closed_Standard_Streams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) {
+      dup2(null, fd);
+      close(null);
+    }
+  }
+}
+
 class Posix_Platform : public Platform {
  public:
   Posix_Platform() {
+    Open_Closed_Standard_Streams();
     signal(SIGPIPE, SIG_IGN);
     setlocale(LC_ALL, "");
     const struct lconv* lc = localeconv();
@@ -430,6 +491,37 @@ class Posix_Platform : public Platform {
   void Write_Stderr(const char* data, size_t count) override { Write_All(2, data, count); }
   void Beep() override {
     if (isatty(2)) Write_All(2, "\a", 1);
+  }
+
+  std::optional<std::string> Environment_Variable(const std::string& name) override {
+    const char* value = getenv(name.c_str());
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+  }
+
+  std::unique_ptr<Output_File> Create_Output_File(const std::string& target,
+                                                  std::string& error) override {
+    // The full name: the current directory may change before Commit.
+    const std::string os = Full_Path(target);
+    const size_t slash = os.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "" : os.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? os : os.substr(slash + 1);
+    // A hidden name that no other run picks: the process number, a count and the clock.
+    static unsigned count = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      struct timespec ts {};
+      clock_gettime(CLOCK_REALTIME, &ts);
+      const std::string temp = folder + "." + base + ".tq-" + std::to_string(getpid()) + "-" +
+                               std::to_string(++count) + "-" + std::to_string(ts.tv_nsec % 1000000);
+      const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd >= 0) return std::make_unique<Posix_Output_File>(fd, temp, os, target);
+      if (errno != EEXIST) {
+        error = "Cannot create a file beside \"" + target + "\". " + Error_Text(errno);
+        return nullptr;
+      }
+    }
+    error = "Cannot create a file beside \"" + target + "\". Every name tried was taken.";
+    return nullptr;
   }
 
  private:

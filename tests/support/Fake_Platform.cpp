@@ -20,7 +20,44 @@ class Memory_File : public Read_Only_File {
  private:
   const std::string& data_;
 };
+
+class Memory_Output_File : public Output_File {
+ public:
+  Memory_Output_File(Fake_Platform& fake, std::string target)
+      : fake_(fake), target_(std::move(target)) {
+    ++fake_.temporary_files;
+  }
+  ~Memory_Output_File() override {
+    if (!done_) --fake_.temporary_files;
+  }
+  bool Write(const char* data, size_t count) override {
+    if (fake_.output_writes_fail) failed_ = true;
+    if (!failed_) data_.append(data, count);
+    return !failed_;
+  }
+  bool Commit(std::string& error) override {
+    if (done_ || failed_ || fake_.output_commits_fail) {
+      error = "Cannot replace file \"" + target_ + "\".";
+      return false;
+    }
+    done_ = true;
+    --fake_.temporary_files;
+    fake_.files[target_].contents = data_;
+    return true;
+  }
+
+ private:
+  Fake_Platform& fake_;
+  std::string target_, data_;
+  bool done_ = false;
+  bool failed_ = false;
+};
 }  // namespace
+
+std::unique_ptr<Output_File> Fake_Platform::Create_Output_File(const std::string& target,
+                                                               std::string&) {
+  return std::make_unique<Memory_Output_File>(*this, Full_Path(target));
+}
 
 void Fake_Platform::Read_Whole_File(const std::string& name, std::string& out_text) {
   auto it = files.find(name);

@@ -89,6 +89,20 @@ class Fake_Platform : public Platform {
   void Write_Stdout(const char* data, size_t count) override { out.append(data, count); }
   void Write_Stderr(const char* data, size_t count) override { err.append(data, count); }
   void Beep() override { ++beeps; }
+
+  std::map<std::string, std::string> environment;
+  std::optional<std::string> Environment_Variable(const std::string& name) override {
+    auto it = environment.find(name);
+    if (it == environment.end()) return std::nullopt;
+    return it->second;
+  }
+  // Output files write into files[target] when committed; temporary_files counts the
+  // ones made and not yet committed or removed.
+  int temporary_files = 0;
+  bool output_writes_fail = false;   // every Write of an output file fails
+  bool output_commits_fail = false;  // every Commit fails
+  std::unique_ptr<Output_File> Create_Output_File(const std::string& target,
+                                                  std::string& error) override;
 };
 
 }  // namespace tq::testing
