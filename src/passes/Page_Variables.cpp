@@ -63,14 +63,20 @@ void Insert_Reference_Tags(Line_List& source) {
   source.Take_Joined_Text(std::move(out));
 }
 
-std::vector<Replace_Step> Builtin_Steps(Platform& platform, const std::string& source_name) {
+std::vector<Replace_Step> Builtin_Steps(Platform& platform, const std::string& source_name,
+                                        std::optional<uint64_t> fixed_now) {
   // Each value is made at its own step, so the two stamps are two readings of the clock.
   std::vector<Replace_Step> steps;
   steps.push_back(Replace_Step{"$this_generator$", Generator_Name(), true});
   steps.push_back(Replace_Step{"$this_generator_copyright$", Generator_Copyright(), true});
   steps.push_back(Replace_Step{"$this_generator_flags$", Generator_Flags(), true});
-  steps.push_back(Replace_Step{"$this_datetime$", Http_Date(platform, 0.0), true});
-  steps.push_back(Replace_Step{"$this_exp_datetime$", Http_Date(platform, 1.666), true});
+  // 1.666 days are 143942.4 seconds, and the part of a second is dropped.
+  steps.push_back(Replace_Step{
+      "$this_datetime$", fixed_now ? Http_Date_Of_Seconds(*fixed_now, 0) : Http_Date(platform, 0.0),
+      true});
+  steps.push_back(Replace_Step{
+      "$this_exp_datetime$",
+      fixed_now ? Http_Date_Of_Seconds(*fixed_now, 143942) : Http_Date(platform, 1.666), true});
   steps.push_back(Replace_Step{"$this_filename$", Canonical_File_Name(source_name), true});
   return steps;
 }

@@ -1,6 +1,8 @@
 // Script and style reference tags, the six built-in variables and the parameter placeholders.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,8 +25,9 @@ std::string Canonical_File_Name(const std::string& name);
 // line a style-sheet link.
 void Insert_Reference_Tags(Line_List& source);
 // The steps of the six built-in variables, in their fixed order; the clock is read for
-// each time stamp.
-std::vector<Replace_Step> Builtin_Steps(Platform& platform, const std::string& source_name);
+// each time stamp, unless fixed_now gives the current moment in seconds since 1970 (UTC).
+std::vector<Replace_Step> Builtin_Steps(Platform& platform, const std::string& source_name,
+                                        std::optional<uint64_t> fixed_now = std::nullopt);
 // The steps that fill "$this_param_N$" with params[N] (params[0] is the source name).
 std::vector<Replace_Step> Parameter_Steps(const std::vector<std::string>& params);
 

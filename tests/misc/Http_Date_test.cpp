@@ -5,6 +5,7 @@
 #include <clocale>
 #include <string>
 
+#include "Misc_Utilities.h"
 #include "support/Fake_Platform.h"
 
 namespace tq {
@@ -120,6 +121,39 @@ TEST(Http_Date, Reads_Platform_Afresh) {
   EXPECT_EQ(Http_Date(platform, 0), "Thu, 30 Jun 2005 23:15:00 GMT");
   platform.zone = kNo_Zone;
   EXPECT_EQ(Http_Date(platform, 0), "Fri, 01 Jul 2005 01:15:00 GMT");
+}
+
+TEST(Http_Date_Of_Seconds, Table) {
+  const struct {
+    uint64_t seconds;
+    uint32_t extra;
+    const char* date;
+  } cases[] = {
+      {0, 0, "Thu, 01 Jan 1970 00:00:00 GMT"},
+      {0, 143942, "Fri, 02 Jan 1970 15:59:02 GMT"},
+      {951782400, 0, "Tue, 29 Feb 2000 00:00:00 GMT"},
+      {4102444800, 0, "Fri, 01 Jan 2100 00:00:00 GMT"},
+      {253402300799, 0, "Fri, 31 Dec 9999 23:59:59 GMT"},
+      {253402300799, 1, "Sat, 01 Jan 10000 00:00:00 GMT"},
+      {9223372036854775807u, 0, "Sun, 04 Dec 292277026596 15:30:07 GMT"},
+      // The largest moment, and past it by the offset of the expiry stamp.
+      {18446744073709551615u, 0, "Thu, 09 Nov 584554051223 07:00:15 GMT"},
+      {18446744073709551615u, 143942, "Fri, 10 Nov 584554051223 22:59:17 GMT"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Http_Date_Of_Seconds(c.seconds, c.extra), c.date) << c.seconds;
+}
+
+// Every day of four centuries (leap days and century years included) gives the date of
+// the clock's path in a zone without bias, for the stamp and its expiry 1.666 days later.
+TEST(Http_Date_Of_Seconds, Agrees_With_The_Clock_Path) {
+  const Zone_Info utc{Zone_Info::Standard, 0, 0, 0};
+  for (uint64_t day = 0; day < 146097; day += 1) {
+    const uint64_t seconds = day * 86400 + (day * 7919) % 86400;
+    const Local_Time now = Decode_Date_Time(25569.0 + static_cast<double>(seconds) / 86400.0);
+    ASSERT_EQ(Http_Date_Of_Seconds(seconds, 0), Http_Date(now, 0, utc)) << seconds;
+    ASSERT_EQ(Http_Date_Of_Seconds(seconds, 143942), Http_Date(now, 1.666, utc)) << seconds;
+  }
 }
 
 }  // namespace
