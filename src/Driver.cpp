@@ -1,7 +1,10 @@
 #include "Driver.h"
 
+#include <limits>
+#include <memory>
 #include <new>
 #include <string>
+#include <unordered_set>
 
 #include "Misc_Utilities.h"
 #include "Run_Context.h"
@@ -14,6 +17,9 @@
 #include "passes/Strip_Comment_Lines.h"
 #include "passes/User_Defs.h"
 #include "passes/Write_Page.h"
+#include "pipeline/Command_Options.h"
+#include "pipeline/Depfile.h"
+#include "pipeline/Pipeline_Platform.h"
 #include "platform/Name_Parts.h"
 #include "text/File_Exists.h"
 #include "text/Line_List.h"
@@ -61,7 +67,7 @@ void Run_Passes(Run_Context& run, const std::string& source_name,
   // The built-ins, the parameters and the definitions are one ordered list of
   // replacements, run over the page in one go; the inline functions come between the
   // built-ins and the parameters unless no "%" is in the page or a built-in value.
-  Replace_Step_List steps = Builtin_Steps(platform, source_name);
+  Replace_Step_List steps = Builtin_Steps(platform, source_name, options.fixed_now);
   bool functions = percent;
   for (size_t k = 0; k < steps.Size(); ++k)
     functions = functions || steps[k].replacement.find('%') != std::string_view::npos;
@@ -84,11 +90,121 @@ void Run_Passes(Run_Context& run, const std::string& source_name,
   Write_Page(source_lines, platform);
 }
 
-void Write_Failure(Platform& platform, const std::string& kind, const std::string& where,
-                   std::string message) {
+// The failure report: on standard output, or on standard error when the page goes to a file.
+void Write_Failure(Platform& platform, bool on_stderr, const std::string& kind,
+                   const std::string& where, std::string message) {
   if (message.empty() || message.back() != '.') message += '.';
   std::string report = "Failure: " + kind + " in " + where + "\r\n" + message + "\r\n";
-  platform.Write_Stdout(report.data(), report.size());
+  if (on_stderr)
+    platform.Write_Stderr(report.data(), report.size());
+  else
+    platform.Write_Stdout(report.data(), report.size());
+}
+
+// A line of the command line's own errors, then the usage text; the exit code 2.
+int Usage_Error(Platform& platform, const std::string& message) {
+  const std::string text = message + "\r\n" + Usage_Text(platform);
+  platform.Write_Stderr(text.data(), text.size());
+  return 2;
+}
+
+// A non-negative whole number of seconds that fits in 64 bits, in plain digits.
+std::optional<uint64_t> Whole_Seconds(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const auto digit = static_cast<uint64_t>(c - '0');
+    if (value > (std::numeric_limits<uint64_t>::max() - digit) / 10) return std::nullopt;
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+// Runs the source named by command, from the loading of the source to the closing line.
+// platform is system itself, or a pipeline around it when an option asks for one.
+int Run_Source(Platform& system, const Command_Options& command, const Run_Options& options,
+               uint32_t start_ticks) {
+  Pipeline_Platform pipeline(system);
+  const bool piped = command.Changes_The_Run();
+  Platform& platform = piped ? static_cast<Platform&>(pipeline) : system;
+  Run_Context run(platform);
+  // The names of the options are taken from the folder tq was started in.
+  const std::string start_folder = command.depfile.empty() ? "" : system.Full_Path(".");
+  if (!command.depfile.empty()) pipeline.Note_Files_Read();
+  std::string source_name = command.params[0];
+  if (Ext_Part(source_name).empty()) source_name += kDefault_Ext;
+  if (!File_Exists(platform, source_name)) {
+    run.diag.Write_Line("");
+    run.diag.Write_Line("Fatal: file '" + source_name + "' not found!");
+    return piped ? 1 : 0;
+  }
+  const bool report_on_stderr = !command.output.empty();
+  // Both files are made before the run moves into the source's folder, and take the place
+  // of their targets only when the run succeeds.
+  std::unique_ptr<Output_File> page_file, depfile;
+  for (auto [name, file] : {std::pair{&command.output, &page_file}, {&command.depfile, &depfile}}) {
+    if (name->empty()) continue;
+    std::string error;
+    *file = system.Create_Output_File(*name, error);
+    if (!*file) {
+      Write_Failure(system, report_on_stderr, "file create error", "Run_Tq", error);
+      return 1;
+    }
+  }
+  pipeline.Send_Page_To(page_file.get());
+  platform.Set_Current_Directory(Dir_Part(platform.Full_Path(source_name)));
+  try {
+    Run_Passes(run, source_name, command.params, options);
+  } catch (const Tq_Failure& failure) {
+    Write_Failure(system, report_on_stderr, failure.Kind(), failure.Where(), failure.what());
+    return 1;
+  } catch (const std::bad_alloc&) {
+    Write_Failure(system, report_on_stderr, "out of memory", "Run_Tq",
+                  "The page does not fit into memory.");
+    return 1;
+  } catch (const std::exception& e) {
+    Write_Failure(system, report_on_stderr, "internal error", "Run_Tq", e.what());
+    return 1;
+  }
+  pipeline.Send_Page_To(nullptr);
+  const std::string caution = ">>> Caution: <" + source_name + "> has warnings and/ or errors.";
+  if (run.has_warnings && command.fatal_warnings) {
+    run.diag.Write_Line(caution);
+    return 1;  // the page file is removed unwritten
+  }
+  if (depfile) {
+    // One name may have been met in several spellings ("a/b", "a//b", "a/./b").
+    std::vector<std::string> names;
+    std::unordered_set<std::string> seen;
+    for (const std::string& full : pipeline.Files_Read()) {
+      std::string name = Dependency_Name(full, start_folder);
+      if (seen.insert(name).second) names.push_back(std::move(name));
+    }
+    const std::string text =
+        Depfile_Text(command.target.empty() ? command.output : command.target, names);
+    depfile->Write(text.data(), text.size());  // a failure shows at Commit
+    std::string error;
+    if (!depfile->Commit(error)) {
+      Write_Failure(system, report_on_stderr, "file write error", "Write_Depfile", error);
+      return 1;
+    }
+  }
+  if (page_file) {
+    std::string error;
+    if (!page_file->Commit(error)) {
+      Write_Failure(system, true, "file write error", "Write_Page", error);
+      return 1;
+    }
+  }
+  const uint32_t elapsed_ms = system.Tick_Count() - start_ticks;
+  if (run.has_warnings)
+    run.diag.Write_Line(caution);
+  else
+    run.diag.Write_Line("Success: <" + source_name + "> compiled fine (" +
+                        Seconds_Text(elapsed_ms, system.Locale().decimal_separator) +
+                        " sec.), thank you.");
+  return 0;
 }
 
 }  // namespace
@@ -103,51 +219,41 @@ std::string Seconds_Text(uint32_t elapsed_ms, char decimal_separator) {
 }
 
 int Run_Tq(Platform& platform, const std::vector<std::string>& params, const Run_Options& options) {
-  Run_Context run(platform);
   const uint32_t start_ticks = platform.Tick_Count();
   if (params.empty()) {
     const std::string usage = Usage_Text(platform);
     platform.Write_Stderr(usage.data(), usage.size());
     return 0;
   }
-  if (params.size() == 1 && params[0] == "--version") {
+  Command_Options command;
+  std::string error = Parse_Command_Options(params, command);
+  if (error.empty() && !command.help && !command.version) {
+    if (command.params.empty())
+      error = "tq: no source file named";
+    else if (!command.depfile.empty() && command.target.empty() && command.output.empty())
+      error = "tq: --depfile needs --target or --output";
+  }
+  if (!error.empty()) return Usage_Error(platform, error);
+  if (command.version) {
     const std::string banner = std::string(kGenerator_Banner) + " v" + kGenerator_Version + "\r\n";
     platform.Write_Stdout(banner.data(), banner.size());
     return 0;
   }
-  if (params.size() == 1 && params[0] == "--help") {
+  if (command.help) {
     const std::string usage = Usage_Text(platform);
     platform.Write_Stdout(usage.data(), usage.size());
     return 0;
   }
-  std::string source_name = params[0];
-  if (Ext_Part(source_name).empty()) source_name += kDefault_Ext;
-  if (!File_Exists(platform, source_name)) {
-    run.diag.Write_Line("");
-    run.diag.Write_Line("Fatal: file '" + source_name + "' not found!");
-    return 0;
+  Run_Options run_options = options;
+  if (auto epoch = platform.Environment_Variable("SOURCE_DATE_EPOCH")) {
+    run_options.fixed_now = Whole_Seconds(*epoch);
+    if (!run_options.fixed_now) {
+      const std::string line = "tq: SOURCE_DATE_EPOCH is not a whole number of seconds\r\n";
+      platform.Write_Stderr(line.data(), line.size());
+      return 2;
+    }
   }
-  platform.Set_Current_Directory(Dir_Part(platform.Full_Path(source_name)));
-  try {
-    Run_Passes(run, source_name, params, options);
-  } catch (const Tq_Failure& failure) {
-    Write_Failure(platform, failure.Kind(), failure.Where(), failure.what());
-    return 1;
-  } catch (const std::bad_alloc&) {
-    Write_Failure(platform, "out of memory", "Run_Tq", "The page does not fit into memory.");
-    return 1;
-  } catch (const std::exception& e) {
-    Write_Failure(platform, "internal error", "Run_Tq", e.what());
-    return 1;
-  }
-  const uint32_t elapsed_ms = platform.Tick_Count() - start_ticks;
-  if (run.has_warnings)
-    run.diag.Write_Line(">>> Caution: <" + source_name + "> has warnings and/ or errors.");
-  else
-    run.diag.Write_Line("Success: <" + source_name + "> compiled fine (" +
-                        Seconds_Text(elapsed_ms, platform.Locale().decimal_separator) +
-                        " sec.), thank you.");
-  return 0;
+  return Run_Source(platform, command, run_options, start_ticks);
 }
 
 }  // namespace tq

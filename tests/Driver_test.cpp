@@ -80,5 +80,178 @@ TEST(Run_Tq, SmallPageCapEndsDoublingPages) {
             ">>> Caution: <page.tq> has warnings and/ or errors.\r\n");
 }
 
+const char kUsage[] =
+    "\r\ntq: tq (-T-ext -Q-uilter), v1.91, Copyright (C) 2026 The tq Authors (free software, MIT "
+    "License).\r\n\r\nUsage: tq <filename>{.tq} (<-- need's to follow the tq 'language' "
+    ":-)\r\n";
+
+TEST(Run_Tq, CommandLineErrorsShowTheUsageText) {
+  const struct {
+    std::vector<std::string> params;
+    const char* message;
+  } cases[] = {
+      {{"-page"}, "tq: unknown option -page"},
+      {{"--output"}, "tq: --output needs a file name"},
+      {{"--fatal-warnings"}, "tq: no source file named"},
+      {{"--"}, "tq: no source file named"},
+      {{"--depfile", "d", "page"}, "tq: --depfile needs --target or --output"},
+  };
+  for (const auto& c : cases) {
+    testing::Fake_Platform fake;
+    fake.files["page.tq"].contents = "x\r\n";
+    EXPECT_EQ(Run_Tq(fake, c.params), 2) << c.message;
+    EXPECT_EQ(fake.err, std::string(c.message) + "\r\n" + kUsage);
+    EXPECT_EQ(fake.out, "");
+  }
+}
+
+TEST(Run_Tq, HelpAndVersionAmongOtherOptions) {
+  testing::Fake_Platform fake;
+  EXPECT_EQ(Run_Tq(fake, {"-o", "x.html", "--help", "page"}), 0);
+  EXPECT_EQ(fake.out, kUsage);
+  fake.out.clear();
+  EXPECT_EQ(Run_Tq(fake, {"--version", "--depfile=d"}), 0);
+  EXPECT_EQ(fake.out, "tq (-T-ext -Q-uilter) v1.91\r\n");
+  EXPECT_EQ(fake.err, "");
+  EXPECT_TRUE(fake.files.empty());
+}
+
+TEST(Run_Tq, SourceNamedAfterDoubleDash) {
+  testing::Fake_Platform fake;
+  fake.files["-page.tq"].contents = "$this_param_1$\r\n";
+  EXPECT_EQ(Run_Tq(fake, {"--", "-page", "--x"}), 0);
+  EXPECT_EQ(fake.out, "--x\r\n");
+}
+
+TEST(Run_Tq, OutputFileTakesThePage) {
+  testing::Fake_Platform fake;
+  fake.files["page.tq"].contents = "x\r\n";
+  fake.files["/work/o.html"].contents = "old";
+  EXPECT_EQ(Run_Tq(fake, {"--output", "o.html", "page"}), 0);
+  EXPECT_EQ(fake.files["/work/o.html"].contents, "x\r\n");
+  EXPECT_EQ(fake.out, "");
+  EXPECT_EQ(fake.err, "Success: <page.tq> compiled fine (0.00 sec.), thank you.\r\n");
+  EXPECT_EQ(fake.temporary_files, 0);
+}
+
+// After a failure the output file keeps its old bytes, no temporary file is left and the
+// report is on standard error.
+TEST(Run_Tq, OutputFileUntouchedAfterAFailure) {
+  const struct {
+    const char* name;
+    const char* page;
+    bool writes_fail;
+    bool commits_fail;
+    const char* report;
+  } cases[] = {
+      {"unreadable part", "%insert_file% locked.txt\r\n", false, false,
+       "Failure: file open error in Load_From_File\r\n"},
+      {"write error", "x\r\n", true, false, "Failure: file write error in Write_Page\r\n"},
+      {"rename error", "x\r\n", false, true, "Failure: file write error in Write_Page\r\n"},
+  };
+  for (const auto& c : cases) {
+    testing::Fake_Platform fake;
+    fake.files["page.tq"].contents = c.page;
+    fake.files["locked.txt"].readable = false;
+    fake.files["/work/o.html"].contents = "old";
+    fake.output_writes_fail = c.writes_fail;
+    fake.output_commits_fail = c.commits_fail;
+    EXPECT_EQ(Run_Tq(fake, {"-o", "o.html", "page"}), 1) << c.name;
+    EXPECT_EQ(fake.files["/work/o.html"].contents, "old") << c.name;
+    EXPECT_EQ(fake.temporary_files, 0) << c.name;
+    EXPECT_EQ(fake.out, "") << c.name;
+    EXPECT_EQ(fake.err.substr(0, fake.err.find('\n') + 1), c.report) << c.name;
+    EXPECT_EQ(fake.err.substr(fake.err.size() - 3), ".\r\n") << c.name;
+  }
+}
+
+TEST(Run_Tq, FatalWarnings) {
+  const char kCaution[] = ">>> Caution: <page.tq> has warnings and/ or errors.\r\n";
+  const char kWarning[] = ">>> (%insert_file%) Warning: include file <gone.txt> not found!\r\n";
+  testing::Fake_Platform fake;
+  fake.files["page.tq"].contents = "%insert_file% gone.txt\r\n";
+  EXPECT_EQ(Run_Tq(fake, {"--fatal-warnings", "-o", "o.html", "page"}), 1);
+  EXPECT_EQ(fake.files.count("/work/o.html"), 0u);
+  EXPECT_EQ(fake.temporary_files, 0);
+  EXPECT_EQ(fake.err, std::string(kWarning) + kCaution);
+  // Without an output file the page is written as usual, and the exit code still tells.
+  fake.err.clear();
+  EXPECT_EQ(Run_Tq(fake, {"--fatal-warnings", "page"}), 1);
+  EXPECT_NE(fake.out, "");
+  EXPECT_EQ(fake.err, std::string(kWarning) + kCaution);
+  // Without the option a warning leaves the exit code 0.
+  fake.current_dir = "/work";
+  EXPECT_EQ(Run_Tq(fake, {"-o", "o.html", "page"}), 0);
+  EXPECT_EQ(fake.files.count("/work/o.html"), 1u);
+}
+
+TEST(Run_Tq, MissingSourceFailsWhenAnOptionIsGiven) {
+  const char kFatal[] = "\r\nFatal: file 'page.tq' not found!\r\n";
+  for (const std::vector<std::string>& params : {std::vector<std::string>{"-o", "o.html", "page"},
+                                                 {"--fatal-warnings", "page"},
+                                                 {"--depfile", "d", "--target", "t", "page"}}) {
+    testing::Fake_Platform fake;
+    EXPECT_EQ(Run_Tq(fake, params), 1) << params[0];
+    EXPECT_EQ(fake.err, kFatal);
+    EXPECT_TRUE(fake.files.empty());
+  }
+  testing::Fake_Platform fake;
+  EXPECT_EQ(Run_Tq(fake, {"page"}), 0);
+  EXPECT_EQ(fake.err, kFatal);
+}
+
+TEST(Run_Tq, SourceDateEpoch) {
+  const struct {
+    const char* value;
+    int exit_code;
+    const char* out;
+  } cases[] = {
+      {"0", 0, "Thu, 01 Jan 1970 00:00:00 GMT|Fri, 02 Jan 1970 15:59:02 GMT\r\n"},
+      {"1110201931", 0, "Mon, 07 Mar 2005 13:25:31 GMT|Wed, 09 Mar 2005 05:24:33 GMT\r\n"},
+      {"007", 0, "Thu, 01 Jan 1970 00:00:07 GMT|Fri, 02 Jan 1970 15:59:09 GMT\r\n"},
+      {"18446744073709551615", 0,
+       "Thu, 09 Nov 584554051223 07:00:15 GMT|Fri, 10 Nov 584554051223 22:59:17 GMT\r\n"},
+      {"18446744073709551616", 2, ""},
+      {"", 2, ""},
+      {"-1", 2, ""},
+      {"+1", 2, ""},
+      {" 1", 2, ""},
+      {"1.5", 2, ""},
+      {"1e9", 2, ""},
+  };
+  for (const auto& c : cases) {
+    testing::Fake_Platform fake;
+    fake.environment["SOURCE_DATE_EPOCH"] = c.value;
+    fake.now = {2020, 6, 1, 12, 0, 0, 0};  // the clock is not asked
+    fake.files["page.tq"].contents = "$this_datetime$|$this_exp_datetime$\r\n";
+    EXPECT_EQ(Run_Tq(fake, {"page"}), c.exit_code) << c.value;
+    EXPECT_EQ(fake.out, c.out) << c.value;
+    if (c.exit_code == 2) {
+      EXPECT_EQ(fake.err, "tq: SOURCE_DATE_EPOCH is not a whole number of seconds\r\n");
+    }
+  }
+}
+
+TEST(Run_Tq, DepfileNamesEveryFileRead) {
+  testing::Fake_Platform fake;
+  fake.files["page.tq"].contents =
+      "%include_usr% defs.txt\r\n%include_usr% nodefs.txt\r\n%insert_file% a b.txt\r\n"
+      "%get_file_filesize(f.bin)% %get_file_filesize(none.bin)% %get_file_filesize(dir)%\r\n";
+  fake.files["defs.txt"].contents = "$x$=1\r\n";
+  fake.files["a b.txt"].contents = "%insert_file% sub/c.txt\r\n%insert_file% missing.txt\r\n";
+  fake.files["sub/c.txt"].contents = "c\r\n";
+  fake.files["f.bin"].contents = "1234";
+  fake.files["dir"].is_directory = true;
+  EXPECT_EQ(Run_Tq(fake, {"-o", "out/o.html", "--depfile", "out/o.d", "page"}), 0);
+  EXPECT_EQ(fake.files["/work/out/o.d"].contents,
+            "out/o.html: \\\r\n page.tq \\\r\n defs.txt \\\r\n a\\ b.txt \\\r\n sub/c.txt \\\r\n"
+            " f.bin\r\npage.tq:\r\ndefs.txt:\r\na\\ b.txt:\r\nsub/c.txt:\r\nf.bin:\r\n");
+  // The target may be named apart from the output, which may be standard output.
+  fake.current_dir = "/work";
+  EXPECT_EQ(Run_Tq(fake, {"--depfile=o.d", "--target=x.html", "page"}), 0);
+  EXPECT_EQ(fake.files["/work/o.d"].contents.substr(0, 11), "x.html: \\\r\n");
+  EXPECT_NE(fake.out, "");
+}
+
 }  // namespace
 }  // namespace tq

@@ -15,6 +15,10 @@
 //   mtimes            "NAME SECONDS" lines: the last-write time of input files (seconds since 1970)
 //   sparse_files      "NAME SIZE" lines: empty files of that size made before the run
 //   expected_stdout, expected_stderr, expected_exit (0 when absent)
+//   expected_files/   files the run must leave in the folder, with these bytes (the tokens
+//                     below apply)
+//   no_other_files    (present) after the run the folder holds only what it held before
+//                     and the expected files: no temporary file is left behind
 //   expected_stdout_digest  "SIZE HASH" of standard output (Stream_Digest.h), in place of
 //                     expected_stdout for outputs too large to keep; a failure shows the
 //                     digest that came
@@ -254,6 +258,16 @@ std::string Run_Generate_Command(const fs::path& work, const std::string& line) 
   return "unknown command";
 }
 
+// The names of every entry below dir, relative to it, with forward slashes.
+std::vector<std::string> Tree(const fs::path& dir) {
+  std::vector<std::string> names;
+  if (!fs::exists(dir)) return names;
+  for (const auto& entry : fs::recursive_directory_iterator(dir))
+    names.push_back(fs::relative(entry.path(), dir).generic_string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 bool Locale_Installed(const std::string& name) {
   std::string old = std::setlocale(LC_ALL, nullptr);
   bool ok = std::setlocale(LC_ALL, name.c_str()) != nullptr;
@@ -335,6 +349,7 @@ TEST_P(E2e, Case) {
   streams.digest_only = !digest_lines.empty();
   std::vector<std::string> command = {TQ_BINARY};
   for (const std::string& arg : Read_Lines(dir / "args")) command.push_back(arg);
+  const std::vector<std::string> before = Tree(work);
   Result r = Run_Process(command, cwd, Read_Lines(dir / "env"), streams);
 
   EXPECT_FALSE(r.timed_out) << "tq had not ended after " << tq::e2e::kTime_Limit_Seconds
@@ -353,6 +368,23 @@ TEST_P(E2e, Case) {
   EXPECT_TRUE(Matches(want_err, r.err)) << "stderr:\n"
                                         << Visible(r.err) << "\nexpected:\n"
                                         << Visible(want_err);
+  const std::vector<std::string> expected_files = Tree(dir / "expected_files");
+  for (const std::string& name : expected_files) {
+    if (fs::is_directory(dir / "expected_files" / name)) continue;
+    ASSERT_TRUE(fs::is_regular_file(work / name)) << name << " was not written";
+    const std::string want = Read_File(dir / "expected_files" / name);
+    const std::string got = Read_File(work / name);
+    EXPECT_TRUE(Matches(want, got)) << name << ":\n"
+                                    << Visible(got) << "\nexpected:\n"
+                                    << Visible(want);
+  }
+  if (fs::exists(dir / "no_other_files")) {
+    std::vector<std::string> allowed = before;
+    allowed.insert(allowed.end(), expected_files.begin(), expected_files.end());
+    for (const std::string& name : Tree(work))
+      EXPECT_NE(std::find(allowed.begin(), allowed.end(), name), allowed.end())
+          << name << " was left behind";
+  }
 }
 
 std::vector<std::string> Case_Names() {
