@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# The example site built with ninja and with make from the depfiles tq writes: touching a
+# part at any depth or a file a function asked about rebuilds exactly the pages that read
+# it, an unrelated file rebuilds nothing, a second run does nothing, a deleted part does
+# not break the build, and names with a space, "#" and "$" are read back as written.
+# Usage: build_tools_test.sh TQ_BINARY EXAMPLE_SITE_FOLDER TOOL (ninja or make)
+set -euo pipefail
+tq=$1
+site=$2
+tool=$3
+command -v "$tool" > /dev/null || { echo "$tool is not installed"; exit 77; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp -r "$site" "$work/site"
+cd "$work/site"
+rm -rf out
+# A page whose part has a name that make and ninja must read escaped.
+odd='parts/odd name #1 $x.txt'
+printf '%%insert_file%% %s\r\n' "$odd" > odd.tq
+printf 'odd\r\n' > "$odd"
+sed -i "s|^tq = .*|tq = $tq|" build.ninja
+echo 'build out/ninja/odd.html: tq odd.tq | $tq' >> build.ninja
+# Everything starts old, so that a touch is newer than any page built.
+find . -exec touch -d '2020-01-01 00:00:00' {} +
+
+failures=0
+# Runs the tool and gives the pages it rebuilt, sorted, on one line.
+build() {
+  local log
+  if [ "$tool" = ninja ]; then
+    log=$(ninja -v 2>&1) || { echo "$log"; return 1; }
+  else
+    log=$(make TQ="$tq" 2>&1) || { echo "$log"; return 1; }
+  fi
+  { grep -o -- '--output [^ ]*' <<< "$log" || true; } | sed 's|.*/||' | sort | tr '\n' ' ' | sed 's/ $//'
+}
+# expect WHAT PAGES: the build rebuilds exactly PAGES.
+expect() {
+  local got
+  got=$(build) || { echo "FAIL: $1: the build failed: $got"; failures=$((failures + 1)); return; }
+  if [ "$got" != "$2" ]; then
+    echo "FAIL: $1: rebuilt '$got', expected '$2'"
+    failures=$((failures + 1))
+  else
+    echo "ok: $1: rebuilt '$got'"
+  fi
+}
+touch_now() {
+  sleep 0.05  # a clock step between the pages written and the touch
+  touch "$@"
+}
+
+expect "first build" "about.html index.html odd.html"
+expect "second run" ""
+touch_now parts/links.txt
+expect "part at depth 2" "about.html"
+touch_now parts/header.txt
+expect "part at depth 1" "index.html"
+touch_now logo.svg
+expect "file a function asked about" "about.html"
+touch_now defs.txt
+expect "definition file" "about.html index.html"
+touch_now about.tq
+expect "source" "about.html"
+touch_now style.css
+expect "file only named in a tag" ""
+touch_now "$odd"
+expect "part with a space, # and \$ in its name" "odd.html"
+rm parts/links.txt
+expect "part deleted" "about.html"
+expect "run after the deletion" ""
+grep -q 'links.txt' out/*/about.html.d 2> /dev/null && {
+  echo "FAIL: the deleted part is still named"
+  failures=$((failures + 1))
+}
+[ "$failures" -eq 0 ]
