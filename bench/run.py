@@ -71,7 +71,7 @@ def main():
     ap.add_argument("--mb", type=float, default=50)
     ap.add_argument("--small-mb", type=float, default=5)
     ap.add_argument("--quick", action="store_true", help="tq and cat only, no peers")
-    ap.add_argument("--runs", type=int, default=5)
+    ap.add_argument("--runs", type=int, default=5)  # the start case takes at least 300
     a = ap.parse_args()
     ensure_tools()
     tq = os.path.abspath(a.tq)
@@ -94,6 +94,18 @@ def main():
                 checks.append(("%s: peak memory within 3x page + 16 MB" % label, kb <= limit))
             rows.append((label, name, t, extra))
         return result
+
+    # Fast start: on the bundled example page a run is mostly process start, as in a site of
+    # thousands of small pages (no thread is started and no large block reserved for it).
+    site = os.path.join(ROOT, "examples", "site")
+    r = measure("start: example page", site,
+                [("tq", [tq, "index"]), ("cat", ["cat", "index.tq"]), ("m4", ["m4", "index.tq"])],
+                runs=max(300, a.runs))
+    checks.append(("start: tq within 1.3x cat (%.2fx)" % (r["tq"] / r["cat"]), r["tq"] <= 1.3 * r["cat"]))
+    checks.append(("start: tq faster than m4 (%.2fx)" % (r["m4"] / r["tq"]), r["tq"] < r["m4"]))
+    tq_kb, cat_kb = peak_kb(site, [tq, "index"]), peak_kb(site, ["cat", "index.tq"])
+    checks.append(("start: peak memory within 2x cat's (%d KB, cat %d KB)" % (tq_kb, cat_kb),
+                   tq_kb <= 2 * cat_kb))
 
     r = measure("plain %g MB" % a.mb, big, [("tq", [tq, "plain"]), ("cat", ["cat", "plain.tq"])])
     checks.append(("plain: tq within 20x cat (%.1fx)" % (r["tq"] / r["cat"]), r["tq"] <= 20 * r["cat"]))
@@ -128,7 +140,7 @@ def main():
     print("machine: %d cores (tq shares work out to up to 8 threads)" % os.cpu_count())
     print("%-22s %-8s %10s  %s" % ("case", "program", "seconds", ""))
     for label, name, t, extra in rows:
-        print("%-22s %-8s %10.3f  %s" % (label, name, t, extra))
+        print("%-22s %-8s %10.4f  %s" % (label, name, t, extra))
     print()
     failed = 0
     for text, ok in checks:

@@ -16,7 +16,8 @@ namespace {
 // Collects output and hands it to the platform in large blocks.
 class Block_Writer {
  public:
-  explicit Block_Writer(Platform& platform) : platform_(platform) { buffer_.reserve(kBlock); }
+  // The buffer grows with the page: a small page reserves no large block.
+  explicit Block_Writer(Platform& platform) : platform_(platform) {}
   ~Block_Writer() { Flush(); }
   void Append(const char* data, size_t count) {
     if (buffer_.size() + count > kBlock) {

@@ -115,8 +115,10 @@ bool Has_Wildcards(const std::string& os_name) {
 // per_thread of them.
 void Run_On_Threads(Thread_Pool& pool, size_t count, const std::function<void(size_t)>& work,
                     size_t per_thread) {
-  const size_t threads = std::min<size_t>(
-      {count / std::max<size_t>(per_thread, 1), std::thread::hardware_concurrency(), 8});
+  const size_t shares = count / std::max<size_t>(per_thread, 1);
+  // Work for one thread runs here at once: a short run asks nothing about the processors.
+  const size_t threads =
+      shares < 2 ? 1 : std::min<size_t>({shares, std::thread::hardware_concurrency(), 8});
   pool.Run(count, work, threads);
 }
 
