@@ -251,15 +251,59 @@ void Read_Open_File(int fd, const std::string& name, std::string& out,
   close(fd);
 }
 
+// The temporary files that a signal ending the run (an interrupted build) removes: their
+// names in fixed slots, so that the handler only reads memory and calls unlink.
+constexpr int kTemporary_Slots = 4;
+constexpr size_t kTemporary_Name_Size = 4096;
+char g_temporary_names[kTemporary_Slots][kTemporary_Name_Size];
+volatile sig_atomic_t g_temporary_used[kTemporary_Slots];
+
+extern "C" void Remove_Temporaries_And_End(int signal_number) {
+  for (int k = 0; k < kTemporary_Slots; ++k)
+    if (g_temporary_used[k] != 0) unlink(g_temporary_names[k]);
+  signal(signal_number, SIG_DFL);
+  raise(signal_number);
+}
+
+// Takes a slot for name (the handlers set up at the first); -1 when none is free.
+int Watch_Temporary(const std::string& name) {
+  static bool handlers_set = false;
+  if (!handlers_set) {
+    handlers_set = true;
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+      struct sigaction old {};
+      // A signal the caller ignores (nohup) stays ignored.
+      if (sigaction(signal_number, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+      struct sigaction action {};
+      action.sa_handler = Remove_Temporaries_And_End;
+      sigemptyset(&action.sa_mask);
+      sigaction(signal_number, &action, nullptr);
+    }
+  }
+  if (name.size() >= kTemporary_Name_Size) return -1;
+  for (int k = 0; k < kTemporary_Slots; ++k) {
+    if (g_temporary_used[k] != 0) continue;
+    std::memcpy(g_temporary_names[k], name.c_str(), name.size() + 1);
+    g_temporary_used[k] = 1;
+    return k;
+  }
+  return -1;
+}
+
 // A new file beside its target, renamed over it by Commit, removed otherwise.
 class Posix_Output_File : public Output_File {
  public:
-  // target is the full name, shown the name for messages.
+  // target is the full name; shown is the name as given, for messages.
   Posix_Output_File(int fd, std::string temp, std::string target, std::string shown)
-      : fd_(fd), temp_(std::move(temp)), target_(std::move(target)), shown_(std::move(shown)) {}
+      : fd_(fd),
+        temp_(std::move(temp)),
+        target_(std::move(target)),
+        shown_(std::move(shown)),
+        slot_(Watch_Temporary(temp_)) {}
   ~Posix_Output_File() override {
     if (fd_ >= 0) close(fd_);
     if (!committed_) unlink(temp_.c_str());
+    Unwatch();
   }
   bool Write(const char* data, size_t count) override {
     while (count > 0 && error_ == 0) {
@@ -286,12 +330,19 @@ class Posix_Output_File : public Output_File {
       return false;
     }
     committed_ = true;
+    Unwatch();
     return true;
   }
 
  private:
+  void Unwatch() {
+    if (slot_ >= 0) g_temporary_used[slot_] = 0;
+    slot_ = -1;
+  }
+
   int fd_;
   std::string temp_, target_, shown_;
+  int slot_;       // the signal handler's slot for temp_, or -1
   int error_ = 0;  // the first error of a write or of closing
   bool committed_ = false;
 };
