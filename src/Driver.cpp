@@ -171,7 +171,7 @@ int Run_Source(Platform& system, const Command_Options& command, const Run_Optio
   const std::string caution = ">>> Caution: <" + source_name + "> has warnings and/ or errors.";
   if (run.has_warnings && command.fatal_warnings) {
     run.diag.Write_Line(caution);
-    return 1;  // the page file is removed unwritten
+    return 1;  // the page file is removed and never takes the place of its target
   }
   if (depfile) {
     // One name may have been met in several spellings ("a/b", "a//b", "a/./b").
