@@ -1,5 +1,6 @@
 #include "Driver.h"
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 #include <new>
@@ -174,13 +175,16 @@ int Run_Source(Platform& system, const Command_Options& command, const Run_Optio
     return 1;  // the page file is removed and never takes the place of its target
   }
   if (depfile) {
-    // One name may have been met in several spellings ("a/b", "a//b", "a/./b").
+    // One name may have been met in several spellings ("a/b", "a//b", "a/./b"). The source
+    // comes first, the others in the order of their bytes: files read on several threads
+    // are met in any order, and the same run should give the same depfile.
     std::vector<std::string> names;
     std::unordered_set<std::string> seen;
     for (const std::string& full : pipeline.Files_Read()) {
       std::string name = Dependency_Name(full, start_folder);
       if (seen.insert(name).second) names.push_back(std::move(name));
     }
+    if (!names.empty()) std::sort(names.begin() + 1, names.end());
     const std::string text =
         Depfile_Text(command.target.empty() ? command.output : command.target, names);
     depfile->Write(text.data(), text.size());  // a failure shows at Commit

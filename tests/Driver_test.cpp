@@ -244,8 +244,8 @@ TEST(Run_Tq, DepfileNamesEveryFileRead) {
   fake.files["dir"].is_directory = true;
   EXPECT_EQ(Run_Tq(fake, {"-o", "out/o.html", "--depfile", "out/o.d", "page"}), 0);
   EXPECT_EQ(fake.files["/work/out/o.d"].contents,
-            "out/o.html: \\\r\n page.tq \\\r\n defs.txt \\\r\n a\\ b.txt \\\r\n sub/c.txt \\\r\n"
-            " f.bin\r\npage.tq:\r\ndefs.txt:\r\na\\ b.txt:\r\nsub/c.txt:\r\nf.bin:\r\n");
+            "out/o.html: \\\r\n page.tq \\\r\n a\\ b.txt \\\r\n defs.txt \\\r\n f.bin \\\r\n"
+            " sub/c.txt\r\npage.tq:\r\na\\ b.txt:\r\ndefs.txt:\r\nf.bin:\r\nsub/c.txt:\r\n");
   // The target may be named apart from the output, which may be standard output.
   fake.current_dir = "/work";
   EXPECT_EQ(Run_Tq(fake, {"--depfile=o.d", "--target=x.html", "page"}), 0);

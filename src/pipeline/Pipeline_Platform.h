@@ -19,7 +19,8 @@ class Pipeline_Platform : public Platform {
   void Send_Page_To(Output_File* file) { page_file_ = file; }
   // From now on every file that is read or asked about and exists is noted.
   void Note_Files_Read() { noting_ = true; }
-  // The full paths of the files noted, in the order they were first met, each once.
+  // The full paths of the files noted, each once, in the order they were first met (which
+  // for files read on several threads at once is any order).
   std::vector<std::string> Files_Read() const;
 
   std::string Program_Path() override { return system_.Program_Path(); }
