@@ -265,11 +265,13 @@ extern "C" void Remove_Temporaries_And_End(int signal_number) {
   raise(signal_number);
 }
 
-// Takes a slot for name (the handlers set up at the first); -1 when none is free.
+// Takes a slot for name (the handlers set up at the first call); -1 when none is free.
 int Watch_Temporary(const std::string& name) {
   static bool handlers_set = false;
   if (!handlers_set) {
     handlers_set = true;
+    // A file past the size limit is a write error that Commit reports, not the end of the run.
+    signal(SIGXFSZ, SIG_IGN);
     for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
       struct sigaction old {};
       // A signal the caller ignores (nohup) stays ignored.
