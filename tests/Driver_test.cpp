@@ -125,10 +125,11 @@ TEST(Run_Tq, SourceNamedAfterDoubleDash) {
 
 TEST(Run_Tq, OutputFileTakesThePage) {
   testing::Fake_Platform fake;
+  fake.current_dir = "/site";
   fake.files["page.tq"].contents = "x\r\n";
-  fake.files["/work/o.html"].contents = "old";
+  fake.files["/site/o.html"].contents = "old";
   EXPECT_EQ(Run_Tq(fake, {"--output", "o.html", "page"}), 0);
-  EXPECT_EQ(fake.files["/work/o.html"].contents, "x\r\n");
+  EXPECT_EQ(fake.files["/site/o.html"].contents, "x\r\n");
   EXPECT_EQ(fake.out, "");
   EXPECT_EQ(fake.err, "Success: <page.tq> compiled fine (0.00 sec.), thank you.\r\n");
   EXPECT_EQ(fake.temporary_files, 0);
@@ -151,13 +152,14 @@ TEST(Run_Tq, OutputFileUntouchedAfterAFailure) {
   };
   for (const auto& c : cases) {
     testing::Fake_Platform fake;
+    fake.current_dir = "/site";
     fake.files["page.tq"].contents = c.page;
     fake.files["locked.txt"].readable = false;
-    fake.files["/work/o.html"].contents = "old";
+    fake.files["/site/o.html"].contents = "old";
     fake.output_writes_fail = c.writes_fail;
     fake.output_commits_fail = c.commits_fail;
     EXPECT_EQ(Run_Tq(fake, {"-o", "o.html", "page"}), 1) << c.name;
-    EXPECT_EQ(fake.files["/work/o.html"].contents, "old") << c.name;
+    EXPECT_EQ(fake.files["/site/o.html"].contents, "old") << c.name;
     EXPECT_EQ(fake.temporary_files, 0) << c.name;
     EXPECT_EQ(fake.out, "") << c.name;
     EXPECT_EQ(fake.err.substr(0, fake.err.find('\n') + 1), c.report) << c.name;
@@ -169,9 +171,10 @@ TEST(Run_Tq, FatalWarnings) {
   const char kCaution[] = ">>> Caution: <page.tq> has warnings and/ or errors.\r\n";
   const char kWarning[] = ">>> (%insert_file%) Warning: include file <gone.txt> not found!\r\n";
   testing::Fake_Platform fake;
+  fake.current_dir = "/site";
   fake.files["page.tq"].contents = "%insert_file% gone.txt\r\n";
   EXPECT_EQ(Run_Tq(fake, {"--fatal-warnings", "-o", "o.html", "page"}), 1);
-  EXPECT_EQ(fake.files.count("/work/o.html"), 0u);
+  EXPECT_EQ(fake.files.count("/site/o.html"), 0u);
   EXPECT_EQ(fake.temporary_files, 0);
   EXPECT_EQ(fake.err, std::string(kWarning) + kCaution);
   // Without an output file the page is written as usual, and the exit code still tells.
@@ -179,10 +182,10 @@ TEST(Run_Tq, FatalWarnings) {
   EXPECT_EQ(Run_Tq(fake, {"--fatal-warnings", "page"}), 1);
   EXPECT_NE(fake.out, "");
   EXPECT_EQ(fake.err, std::string(kWarning) + kCaution);
-  // Without the option a warning leaves the exit code 0.
-  fake.current_dir = "/work";
+  // Without the option a warning leaves the exit code 0. (The run moved into "/site/".)
+  fake.current_dir = "/site";
   EXPECT_EQ(Run_Tq(fake, {"-o", "o.html", "page"}), 0);
-  EXPECT_EQ(fake.files.count("/work/o.html"), 1u);
+  EXPECT_EQ(fake.files.count("/site/o.html"), 1u);
 }
 
 TEST(Run_Tq, MissingSourceFailsWhenAnOptionIsGiven) {
@@ -234,6 +237,7 @@ TEST(Run_Tq, SourceDateEpoch) {
 
 TEST(Run_Tq, DepfileNamesEveryFileRead) {
   testing::Fake_Platform fake;
+  fake.current_dir = "/site";
   fake.files["page.tq"].contents =
       "%include_usr% defs.txt\r\n%include_usr% nodefs.txt\r\n%insert_file% a b.txt\r\n"
       "%get_file_filesize(f.bin)% %get_file_filesize(none.bin)% %get_file_filesize(dir)%\r\n";
@@ -243,13 +247,14 @@ TEST(Run_Tq, DepfileNamesEveryFileRead) {
   fake.files["f.bin"].contents = "1234";
   fake.files["dir"].is_directory = true;
   EXPECT_EQ(Run_Tq(fake, {"-o", "out/o.html", "--depfile", "out/o.d", "page"}), 0);
-  EXPECT_EQ(fake.files["/work/out/o.d"].contents,
+  EXPECT_EQ(fake.files["/site/out/o.d"].contents,
             "out/o.html: \\\r\n page.tq \\\r\n a\\ b.txt \\\r\n defs.txt \\\r\n f.bin \\\r\n"
             " sub/c.txt\r\npage.tq:\r\na\\ b.txt:\r\ndefs.txt:\r\nf.bin:\r\nsub/c.txt:\r\n");
-  // The target may be named apart from the output, which may be standard output.
-  fake.current_dir = "/work";
+  // The target may be named apart from the output, which may be standard output. (The run
+  // moved into "/site/".)
+  fake.current_dir = "/site";
   EXPECT_EQ(Run_Tq(fake, {"--depfile=o.d", "--target=x.html", "page"}), 0);
-  EXPECT_EQ(fake.files["/work/o.d"].contents.substr(0, 11), "x.html: \\\r\n");
+  EXPECT_EQ(fake.files["/site/o.d"].contents.substr(0, 11), "x.html: \\\r\n");
   EXPECT_NE(fake.out, "");
 }
 
