@@ -1,5 +1,7 @@
 // A platform that passes every call on to another one and, as a build pipeline asks, sends
 // the page to a file instead of standard output and notes every file the run reads.
+// Every method of Platform is passed on here, the ones with a body of their own too: a
+// method added to Platform needs its line here as well.
 #pragma once
 
 #include <mutex>
