@@ -20,7 +20,8 @@ ROOT = os.path.dirname(HERE)
 
 
 def ensure_tools():
-    missing = [p for p, exe in (("m4", "m4"), ("hyperfine", "hyperfine"), ("time", "/usr/bin/time"))
+    missing = [p for p, exe in (("m4", "m4"), ("hyperfine", "hyperfine"), ("time", "/usr/bin/time"),
+                                ("strace", "strace"))
                if shutil.which(exe) is None]
     if missing:
         subprocess.run(["apt-get", "install", "-y", "-qq"] + missing, check=True,
@@ -58,6 +59,23 @@ def peak_kb(folder, command):
     r = subprocess.run(["/usr/bin/time", "-f", "%M"] + command, cwd=folder,
                        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, errors="replace")
     return int(r.stderr.strip().splitlines()[-1])
+
+
+def start_calls(folder, command):
+    """The threads a run starts and the anonymous blocks of 1 MB or more it maps (strace)."""
+    log = tempfile.mktemp(suffix=".strace")
+    subprocess.run(["strace", "-f", "-qq", "-o", log, "-e", "trace=clone,clone3,mmap"] + command,
+                   cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    with open(log) as f:
+        calls = f.read().splitlines()
+    os.unlink(log)
+    threads = sum(1 for c in calls if " clone(" in c or " clone3(" in c or c.startswith(("clone", "clone3")))
+    blocks = 0
+    for c in calls:
+        if "mmap(" in c and "MAP_ANONYMOUS" in c:
+            size = int(c.split("mmap(", 1)[1].split(",")[1])
+            blocks += size >= 1 << 20
+    return threads, blocks
 
 
 def written_size(folder, command):
@@ -103,6 +121,9 @@ def main():
                 runs=max(300, a.runs))
     checks.append(("start: tq within 1.3x cat (%.2fx)" % (r["tq"] / r["cat"]), r["tq"] <= 1.3 * r["cat"]))
     checks.append(("start: tq faster than m4 (%.2fx)" % (r["m4"] / r["tq"]), r["tq"] < r["m4"]))
+    threads, blocks = start_calls(site, [tq, "index"])
+    checks.append(("start: no thread started (%d)" % threads, threads == 0))
+    checks.append(("start: no block of 1 MB or more reserved (%d)" % blocks, blocks == 0))
     tq_kb, cat_kb = peak_kb(site, [tq, "index"]), peak_kb(site, ["cat", "index.tq"])
     checks.append(("start: peak memory within 2x cat's (%d KB, cat %d KB)" % (tq_kb, cat_kb),
                    tq_kb <= 2 * cat_kb))
