@@ -5,6 +5,9 @@
 namespace tq {
 
 namespace {
+// A parameter outside quotes ends after this many bytes; the rest starts the next one.
+constexpr size_t kMax_Unquoted = 4096;
+
 bool Is_Separator(char c) { return static_cast<uint8_t>(c) <= 32; }
 
 // Reads the parameter that starts at or after pos; false when none is left.
@@ -24,7 +27,7 @@ bool Next_Parameter(std::string_view raw, size_t& pos, std::string& param) {
     char c = raw[pos];
     if (c == '"') {
       quoted = !quoted;
-    } else if (!quoted && Is_Separator(c)) {
+    } else if (!quoted && (Is_Separator(c) || param.size() >= kMax_Unquoted)) {
       break;
     } else {
       param += c;

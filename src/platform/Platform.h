@@ -140,9 +140,20 @@ class Platform {
   // cannot be made. A relative target is taken from the current directory of this call.
   virtual std::unique_ptr<Output_File> Create_Output_File(const std::string& target,
                                                           std::string& error) = 0;
+
+  // Whether two definition names are equal ignoring case under the user's locale; by
+  // default equal after the Windows-1252 case table.
+  virtual bool Names_Equal(std::string_view a, std::string_view b);
+  // A text that is the same for every two names that Names_Equal finds equal; by default
+  // the name after the Windows-1252 case table.
+  virtual std::string Name_Key(std::string_view name);
 };
 
 // The platform of the machine the program runs on.
 std::unique_ptr<Platform> Make_System_Platform();
+
+// The parameters after the program name, as the system gives them: argv where the
+// shell splits the command line, the raw command line split by tq's rules on Windows.
+std::vector<std::string> Command_Line_Parameters(int argc, char** argv);
 
 }  // namespace tq

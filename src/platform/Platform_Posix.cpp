@@ -589,4 +589,8 @@ class Posix_Platform : public Platform {
 
 std::unique_ptr<Platform> Make_System_Platform() { return std::make_unique<Posix_Platform>(); }
 
+std::vector<std::string> Command_Line_Parameters(int argc, char** argv) {
+  return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
 }  // namespace tq

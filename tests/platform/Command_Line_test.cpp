@@ -32,5 +32,14 @@ TEST(Split_Command_Line, Table) {
   for (const auto& c : cases) EXPECT_EQ(Split_Command_Line(c.raw), c.params) << c.name;
 }
 
+TEST(Split_Command_Line, Unquoted_Parameter_Is_Cut_After_4096_Bytes) {
+  const std::string a4096(4096, 'a'), b(904, 'b');
+  EXPECT_EQ(Split_Command_Line("tq " + a4096 + b + " x"),
+            (std::vector<std::string>{a4096, b, "x"}));
+  EXPECT_EQ(Split_Command_Line("tq " + a4096 + " x"), (std::vector<std::string>{a4096, "x"}));
+  // Inside quotes nothing is cut.
+  EXPECT_EQ(Split_Command_Line("tq \"" + a4096 + b + "\""), (std::vector<std::string>{a4096 + b}));
+}
+
 }  // namespace
 }  // namespace tq

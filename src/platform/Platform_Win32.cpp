@@ -1,0 +1,402 @@
+// The Windows platform: the system's own calls for every service, names passed as
+// written, writes to the standard handles in binary (bytes as they are, errors ignored).
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+#include "Page_Limit.h"
+#include "Tq_Failure.h"
+#include "platform/Command_Line.h"
+#include "platform/Platform.h"
+#include "platform/Thread_Pool.h"
+
+namespace tq {
+namespace {
+
+// The system's text for an error code, ended by a full stop and without line break.
+std::string Error_Text(DWORD error) {
+  char* buffer = nullptr;
+  const DWORD n = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
+  std::string text = n > 0 && buffer != nullptr ? std::string(buffer, n) : std::string();
+  if (buffer != nullptr) LocalFree(buffer);
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.pop_back();
+  if (text.empty()) text = "Error " + std::to_string(error);
+  if (text.back() != '.') text += '.';
+  return text;
+}
+
+Local_Time From_System_Time(const SYSTEMTIME& st) {
+  Local_Time t;
+  t.year = st.wYear;
+  t.month = st.wMonth;
+  t.day = st.wDay;
+  t.hour = st.wHour;
+  t.minute = st.wMinute;
+  t.second = st.wSecond;
+  t.millisecond = st.wMilliseconds;
+  return t;
+}
+
+// A file time as the local time of that moment (with the daylight offset it had then).
+Local_Time Local_Write_Time(const FILETIME& utc) {
+  SYSTEMTIME system{}, local{};
+  if (!FileTimeToSystemTime(&utc, &system) ||
+      !SystemTimeToTzSpecificLocalTime(nullptr, &system, &local))
+    return Local_Time{};
+  Local_Time t = From_System_Time(local);
+  t.millisecond = 0;
+  t.second &= ~1;  // the file times keep two-second steps
+  return t;
+}
+
+Dir_Entry Entry_From_Find(const WIN32_FIND_DATAA& data) {
+  Dir_Entry e;
+  e.name = data.cFileName;
+  e.is_directory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  e.is_regular_file = !e.is_directory && (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) == 0;
+  e.size = (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+  e.write_time = Local_Write_Time(data.ftLastWriteTime);
+  return e;
+}
+
+class Win32_File : public Read_Only_File {
+ public:
+  Win32_File(HANDLE file, uint64_t size) : file_(file), size_(size) {}
+  ~Win32_File() override { CloseHandle(file_); }
+  uint64_t Size() const override { return size_; }
+  bool Read_At(uint64_t offset, void* buffer, size_t count) override {
+    if (offset > size_ || count > size_ - offset) return false;
+    char* p = static_cast<char*>(buffer);
+    while (count > 0) {
+      OVERLAPPED at{};
+      at.Offset = static_cast<DWORD>(offset);
+      at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+      const DWORD want = static_cast<DWORD>(std::min<size_t>(count, DWORD{1} << 30));
+      DWORD got = 0;
+      if (!ReadFile(file_, p, want, &got, &at) || got == 0) return false;
+      p += got;
+      offset += got;
+      count -= got;
+    }
+    return true;
+  }
+
+ private:
+  HANDLE file_;
+  uint64_t size_;
+};
+
+HANDLE Open_For_Reading(const std::string& name) {
+  // Others may read the file while it is open, but not write it.
+  return CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+}
+
+[[noreturn]] void Throw_Too_Large(const std::string& name) {
+  throw Tq_Failure("page too large", "Load_From_File",
+                   "The file \"" + name + "\" is larger than 1 GiB.");
+}
+
+// Reads the whole of an open file into out and closes it; throws when reading fails.
+void Read_Open_File(HANDLE file, const std::string& name, std::string& out) {
+  struct Closer {
+    HANDLE h;
+    ~Closer() { CloseHandle(h); }
+  } closer{file};
+  out.clear();
+  LARGE_INTEGER size{};
+  const bool disk = GetFileType(file) == FILE_TYPE_DISK && GetFileSizeEx(file, &size);
+  if (disk && static_cast<uint64_t>(size.QuadPart) > kMax_Page_Bytes) Throw_Too_Large(name);
+  // One read more than the size sees the end at once for a file that did not grow.
+  size_t chunk = disk ? static_cast<size_t>(size.QuadPart) + 1 : (size_t{1} << 16);
+  for (;;) {
+    const size_t at = out.size();
+    out.resize(at + chunk);
+    DWORD got = 0;
+    if (!ReadFile(file, out.data() + at, static_cast<DWORD>(chunk), &got, nullptr)) {
+      const DWORD error = GetLastError();
+      out.resize(at);
+      if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) break;
+      out.clear();
+      throw Tq_Failure("file read error", "Load_From_File",
+                       "Cannot read file \"" + name + "\". " + Error_Text(error));
+    }
+    out.resize(at + got);
+    if (out.size() > kMax_Page_Bytes) {
+      out.clear();
+      Throw_Too_Large(name);
+    }
+    if (got == 0 || (disk && got < chunk)) break;
+    chunk = size_t{1} << 20;
+  }
+  if (!disk && out.capacity() - out.size() > out.size() / 4 + 4096) out.shrink_to_fit();
+}
+
+void Write_All(DWORD which, const char* data, size_t count) {
+  const HANDLE handle = GetStdHandle(which);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
+  while (count > 0) {
+    const DWORD want = static_cast<DWORD>(std::min<size_t>(count, DWORD{1} << 30));
+    DWORD done = 0;
+    if (!WriteFile(handle, data, want, &done, nullptr) || done == 0) return;  // errors are ignored
+    data += done;
+    count -= done;
+  }
+}
+
+// One setting of the thread's locale as text; empty when it cannot be read.
+std::string Locale_Text(LCID locale, LCTYPE item) {
+  char buffer[128];
+  const int n = GetLocaleInfoA(locale, item, buffer, sizeof buffer);
+  return n > 1 ? std::string(buffer, static_cast<size_t>(n - 1)) : std::string();
+}
+
+// A date written by a short-date picture: d, dd, M, MM, y, yy, yyyy and quoted text; "/"
+// stands for the date separator. For the dates the system's formatting does not take.
+std::string Format_Picture_Date(const std::string& picture, const std::string& separator,
+                                const Local_Time& d) {
+  std::string out;
+  auto number = [&](int value, size_t digits) {
+    std::string text = std::to_string(value < 0 ? -value : value);
+    if (text.size() < digits) text.insert(0, digits - text.size(), '0');
+    out += text;
+  };
+  for (size_t i = 0; i < picture.size();) {
+    const char c = picture[i];
+    size_t run = 1;
+    while (i + run < picture.size() && picture[i + run] == c) ++run;
+    if (c == '\'') {
+      const size_t end = picture.find('\'', i + 1);
+      out += picture.substr(i + 1, (end == std::string::npos ? picture.size() : end) - i - 1);
+      i = end == std::string::npos ? picture.size() : end + 1;
+      continue;
+    }
+    if (c == 'd' && run <= 2)
+      number(d.day, run);
+    else if (c == 'M' && run <= 2)
+      number(d.month, run);
+    else if (c == 'y')
+      run <= 2 ? number(((d.year % 100) + 100) % 100, run == 1 ? 1 : 2) : number(d.year, run);
+    else if (c == '/')
+      for (size_t k = 0; k < run; ++k) out += separator;
+    else
+      out.append(run, c);
+    i += run;
+  }
+  return out;
+}
+
+Thread_Pool& Work_Threads() {
+  static Thread_Pool pool;
+  return pool;
+}
+
+class Win32_Platform : public Platform {
+ public:
+  Win32_Platform() {
+    const LCID locale = GetThreadLocale();
+    const std::string decimal = Locale_Text(locale, LOCALE_SDECIMAL);
+    const std::string thousands = Locale_Text(locale, LOCALE_STHOUSAND);
+    const std::string time = Locale_Text(locale, LOCALE_STIME);
+    if (decimal.size() == 1) locale_.decimal_separator = decimal[0];
+    if (thousands.size() == 1) locale_.thousands_separator = thousands[0];
+    if (time.size() == 1) locale_.time_separator = time[0];
+    date_format_ = Locale_Text(locale, LOCALE_SSHORTDATE);
+    date_separator_ = Locale_Text(locale, LOCALE_SDATE);
+    if (date_separator_.empty()) date_separator_ = "/";
+    locale_id_ = locale;
+  }
+
+  std::string Program_Path() override {
+    std::string path(MAX_PATH, '\0');
+    for (;;) {
+      const DWORD n = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+      if (n == 0) return "tq.exe";
+      if (n < path.size()) {
+        path.resize(n);
+        return path;
+      }
+      path.resize(path.size() * 2);
+    }
+  }
+
+  std::string Full_Path(const std::string& name) override {
+    std::string full(MAX_PATH, '\0');
+    DWORD n = GetFullPathNameA(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (n >= full.size()) {
+      full.resize(n);
+      n = GetFullPathNameA(name.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    }
+    if (n == 0 || n >= full.size()) return name;
+    full.resize(n);
+    return full;
+  }
+
+  bool Set_Current_Directory(const std::string& dir) override {
+    return SetCurrentDirectoryA(dir.c_str()) != 0;
+  }
+
+  std::vector<Dir_Entry> Find_Entries(const std::string& name, size_t max_entries) override {
+    // The entries in the order the system reports them: the first is "the first entry".
+    std::vector<Dir_Entry> found;
+    if (max_entries == 0 || name.empty()) return found;
+    WIN32_FIND_DATAA data{};
+    const HANDLE search = FindFirstFileA(name.c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE) return found;
+    do found.push_back(Entry_From_Find(data));
+    while (found.size() < max_entries && FindNextFileA(search, &data));
+    FindClose(search);
+    return found;
+  }
+
+  void Read_Whole_File(const std::string& name, std::string& out) override {
+    const HANDLE file = Open_For_Reading(name);
+    if (file == INVALID_HANDLE_VALUE)
+      throw Tq_Failure("file open error", "Load_From_File",
+                       "Cannot open file \"" + name + "\". " + Error_Text(GetLastError()));
+    Read_Open_File(file, name, out);
+  }
+
+  bool Read_Existing_File(const std::string& name, std::string& out) override {
+    const auto entries = Find_Entries(name, 1);
+    if (entries.empty() || !entries[0].is_regular_file) return false;
+    Read_Whole_File(name, out);
+    return true;
+  }
+
+  void Run_Parallel(size_t count, const std::function<void(size_t)>& work,
+                    size_t per_thread) override {
+    const size_t threads = std::min<size_t>(
+        {count / std::max<size_t>(per_thread, 1), std::thread::hardware_concurrency(), 8});
+    Work_Threads().Run(count, work, threads);
+  }
+
+  std::unique_ptr<Read_Only_File> Open_Read_Only(const std::string& name) override {
+    const HANDLE file = Open_For_Reading(name);
+    if (file == INVALID_HANDLE_VALUE) return nullptr;
+    LARGE_INTEGER size{};
+    if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size)) {
+      CloseHandle(file);
+      return nullptr;
+    }
+    return std::make_unique<Win32_File>(file, static_cast<uint64_t>(size.QuadPart));
+  }
+
+  std::optional<std::string> Version_Block(const std::string& name) override {
+    // The whole buffer the system fills: its tail is where the 8-bit answers go.
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeA(name.c_str(), &ignored);
+    if (size == 0) return std::nullopt;
+    std::string block(size, '\0');
+    if (!GetFileVersionInfoA(name.c_str(), 0, size, block.data())) return std::nullopt;
+    return block;
+  }
+
+  std::optional<std::string> Version_Query(std::string_view block, std::string_view path) override {
+    // The query writes into the block and wants it aligned: it works on a copy.
+    std::vector<uint32_t> copy((block.size() + 3) / 4 + 1, 0);
+    std::memcpy(copy.data(), block.data(), block.size());
+    const std::string query(path);
+    void* value = nullptr;
+    UINT length = 0;
+    if (!VerQueryValueA(copy.data(), query.c_str(), &value, &length)) return std::nullopt;
+    if (value == nullptr || length == 0) return std::string();
+    const char* bytes = static_cast<const char*>(value);
+    // Binary values (the root and below \VarFileInfo) are bytes; strings end at their NUL.
+    const bool binary =
+        query == "\\" || CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, query.c_str(),
+                                        std::min<int>(12, static_cast<int>(query.size())),
+                                        "\\VarFileInfo", 12) == CSTR_EQUAL;
+    size_t n = length;
+    if (!binary) n = static_cast<size_t>(std::find(bytes, bytes + length, '\0') - bytes);
+    return std::string(bytes, n);
+  }
+
+  Local_Time Local_Now() override {
+    SYSTEMTIME st{};
+    GetLocalTime(&st);
+    return From_System_Time(st);
+  }
+
+  Zone_Info Current_Zone() override {
+    TIME_ZONE_INFORMATION info{};
+    Zone_Info z;
+    switch (GetTimeZoneInformation(&info)) {
+      case TIME_ZONE_ID_DAYLIGHT: z.result = Zone_Info::Daylight; break;
+      case TIME_ZONE_ID_STANDARD: z.result = Zone_Info::Standard; break;
+      // A zone without daylight saving: its bias is valid all the same.
+      case TIME_ZONE_ID_UNKNOWN: z.result = Zone_Info::Standard; break;
+      default: return z;
+    }
+    z.bias = static_cast<int32_t>(info.Bias);
+    z.standard_bias = static_cast<int32_t>(info.StandardBias);
+    z.daylight_bias = static_cast<int32_t>(info.DaylightBias);
+    return z;
+  }
+
+  uint32_t Tick_Count() override { return GetTickCount(); }
+
+  const Locale_Settings& Locale() override { return locale_; }
+
+  std::string Format_Short_Date(const Local_Time& d) override {
+    if (date_format_.empty()) return Format_Picture_Date("M/d/yy", date_separator_, d);
+    if (d.year >= 1601 && d.year <= 30827) {
+      SYSTEMTIME st{};
+      st.wYear = static_cast<WORD>(d.year);
+      st.wMonth = static_cast<WORD>(d.month);
+      st.wDay = static_cast<WORD>(d.day);
+      char buffer[256];
+      const int n = GetDateFormatA(locale_id_, 0, &st, date_format_.c_str(), buffer, sizeof buffer);
+      if (n > 1) return std::string(buffer, static_cast<size_t>(n - 1));
+    }
+    return Format_Picture_Date(date_format_, date_separator_, d);
+  }
+
+  void Write_Stdout(const char* data, size_t count) override {
+    Write_All(STD_OUTPUT_HANDLE, data, count);
+  }
+  void Write_Stderr(const char* data, size_t count) override {
+    Write_All(STD_ERROR_HANDLE, data, count);
+  }
+  void Beep() override { MessageBeep(0); }
+
+  bool Names_Equal(std::string_view a, std::string_view b) override {
+    if (a.size() > INT32_MAX || b.size() > INT32_MAX) return false;
+    return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(),
+                          static_cast<int>(a.size()), b.data(),
+                          static_cast<int>(b.size())) == CSTR_EQUAL;
+  }
+
+  std::string Name_Key(std::string_view name) override {
+    if (name.empty() || name.size() > INT32_MAX / 8) return std::string(name);
+    // A sort key: the same for every two names the comparison finds equal.
+    std::string key(name.size() * 8 + 16, '\0');
+    const int n =
+        LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, name.data(),
+                     static_cast<int>(name.size()), key.data(), static_cast<int>(key.size()));
+    if (n <= 0) return Platform::Name_Key(name);
+    key.resize(static_cast<size_t>(n));
+    return key;
+  }
+
+ private:
+  Locale_Settings locale_;
+  std::string date_format_;
+  std::string date_separator_;
+  LCID locale_id_ = LOCALE_USER_DEFAULT;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> Make_System_Platform() { return std::make_unique<Win32_Platform>(); }
+
+std::vector<std::string> Command_Line_Parameters(int, char**) {
+  const char* raw = GetCommandLineA();
+  return Split_Command_Line(raw != nullptr ? raw : "");
+}
+
+}  // namespace tq
