@@ -80,7 +80,7 @@ void Run_Passes(Run_Context& run, const std::string& source_name,
   steps.Append(Parameter_Steps(params));
   // The definitions are needed only as steps from here on: a million of them are held once.
   include_lines.Clear_Lines();
-  Add_User_Def_Steps(user_defs, steps);
+  Add_User_Def_Steps(user_defs, steps, &platform);
   user_defs.Clear_Lines();
   Apply_Steps(source_lines, steps, cap);
   Entity_Options entity_options;

@@ -62,12 +62,13 @@ void Include_User_Defs(Run_Context& run, Line_List& source, Line_List& include_l
   source.Take_Joined_Text(std::move(text));
 }
 
-void Add_User_Def_Steps(const Line_List& user_defs, Replace_Step_List& steps) {
+void Add_User_Def_Steps(const Line_List& user_defs, Replace_Step_List& steps, Platform* platform) {
   // The first definition of a name, ignoring case, gives the value of every entry of that
   // name. The first step of each name is found through a table keyed by the folded name
   // (open addressing, sized from the line count so that it stays at most two thirds full):
   // each slot holds a step number and 32 bits of the name's hash, so that a probe that meets
-  // another name seldom has to look at that name's bytes.
+  // another name seldom has to look at that name's bytes. With a platform, names are
+  // compared by its locale rules and hashed by its key of the name.
   const std::string& text = user_defs.Get_Joined_Text();
   size_t lines = 0;
   for (const char* p = text.data();
@@ -77,12 +78,24 @@ void Add_User_Def_Steps(const Line_List& user_defs, Replace_Step_List& steps) {
   constexpr uint64_t kEmpty = ~uint64_t{0};
   std::vector<uint64_t> table(std::bit_ceil(std::max<size_t>(64, lines + lines / 2 + 1)), kEmpty);
   const size_t mask = table.size() - 1;
-  auto hash = [](std::string_view name) {
-    uint64_t h = 0xcbf29ce484222325ULL;
-    for (char c : name) h = (h ^ kUpper_1252[static_cast<uint8_t>(c)]) * 0x100000001b3ULL;
+  auto mix = [](uint64_t h) {
     h ^= h >> 33;
     h *= 0xff51afd7ed558ccdULL;
     return h ^ (h >> 33);
+  };
+  std::string key;
+  auto hash = [&](std::string_view name) {
+    uint64_t h = 0xcbf29ce484222325ULL;
+    if (platform != nullptr) {
+      platform->Name_Key(name, key);
+      for (char c : key) h = (h ^ static_cast<uint8_t>(c)) * 0x100000001b3ULL;
+      return mix(h);
+    }
+    for (char c : name) h = (h ^ kUpper_1252[static_cast<uint8_t>(c)]) * 0x100000001b3ULL;
+    return mix(h);
+  };
+  auto equal = [&](std::string_view a, std::string_view b) {
+    return platform != nullptr ? platform->Names_Equal(a, b) : Equal_Folded(a, b);
   };
   For_Each_Line(text, [&](std::string_view line) {
     const size_t eq = line.find('=');
@@ -92,19 +105,26 @@ void Add_User_Def_Steps(const Line_List& user_defs, Replace_Step_List& steps) {
     size_t i = h & mask;
     for (; table[i] != kEmpty; i = (i + 1) & mask) {
       const auto k = static_cast<uint32_t>(table[i]);
-      if ((table[i] & ~uint64_t{0xFFFFFFFF}) == tag && Equal_Folded(steps[k].search, name)) {
+      if ((table[i] & ~uint64_t{0xFFFFFFFF}) != tag || !equal(steps[k].search, name)) continue;
+      if (steps[k].search.size() == name.size()) {
         steps.Add_With_Replacement_Of(name, k, true);
-        return;
+      } else {
+        // Names of other lengths can be equal by the locale's rules: the value is what
+        // follows the first definition's line after as many bytes as this name and its "=".
+        const std::string first =
+            std::string(steps[k].search) + '=' + std::string(steps[k].replacement);
+        steps.Add(name, first.size() > eq + 1 ? std::string_view(first).substr(eq + 1) : "", true);
       }
+      return;
     }
     table[i] = tag | steps.Size();
     steps.Add(name, line.substr(eq + 1), true);
   });
 }
 
-void Apply_User_Defs(const Line_List& user_defs, Line_List& source) {
+void Apply_User_Defs(const Line_List& user_defs, Line_List& source, Platform* platform) {
   Replace_Step_List steps;
-  Add_User_Def_Steps(user_defs, steps);
+  Add_User_Def_Steps(user_defs, steps, platform);
   Apply_Steps(source, steps);
 }
 

@@ -15,10 +15,9 @@ bool Platform::Names_Equal(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::string Platform::Name_Key(std::string_view name) {
-  std::string key(name);
+void Platform::Name_Key(std::string_view name, std::string& key) {
+  key.assign(name);
   for (char& c : key) c = Upper_1252(c);
-  return key;
 }
 
 }  // namespace tq

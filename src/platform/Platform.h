@@ -144,9 +144,9 @@ class Platform {
   // Whether two definition names are equal ignoring case under the user's locale; by
   // default equal after the Windows-1252 case table.
   virtual bool Names_Equal(std::string_view a, std::string_view b);
-  // A text that is the same for every two names that Names_Equal finds equal; by default
-  // the name after the Windows-1252 case table.
-  virtual std::string Name_Key(std::string_view name);
+  // Makes key a text that is the same for every two names that Names_Equal finds equal; by
+  // default the name after the Windows-1252 case table.
+  virtual void Name_Key(std::string_view name, std::string& key);
 };
 
 // The platform of the machine the program runs on.

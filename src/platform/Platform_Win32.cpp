@@ -371,16 +371,18 @@ class Win32_Platform : public Platform {
                           static_cast<int>(b.size())) == CSTR_EQUAL;
   }
 
-  std::string Name_Key(std::string_view name) override {
-    if (name.empty() || name.size() > INT32_MAX / 8) return std::string(name);
+  void Name_Key(std::string_view name, std::string& key) override {
     // A sort key: the same for every two names the comparison finds equal.
-    std::string key(name.size() * 8 + 16, '\0');
+    key.resize(name.size() * 8 + 16);
     const int n =
-        LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, name.data(),
-                     static_cast<int>(name.size()), key.data(), static_cast<int>(key.size()));
-    if (n <= 0) return Platform::Name_Key(name);
-    key.resize(static_cast<size_t>(n));
-    return key;
+        name.empty() || name.size() > INT32_MAX / 8
+            ? 0
+            : LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, name.data(),
+                           static_cast<int>(name.size()), key.data(), static_cast<int>(key.size()));
+    if (n <= 0)
+      key.assign(name);
+    else
+      key.resize(static_cast<size_t>(n));
   }
 
  private:

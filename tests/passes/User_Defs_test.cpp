@@ -48,6 +48,39 @@ TEST(Apply_User_Defs, Rules) {
   }
 }
 
+// A locale whose comparison passes over "_", as some system comparisons pass over bytes:
+// names of different lengths can be equal.
+class Underscore_Blind_Platform : public testing::Fake_Platform {
+ public:
+  bool Names_Equal(std::string_view a, std::string_view b) override {
+    std::string key_a, key_b;
+    Name_Key(a, key_a);
+    Name_Key(b, key_b);
+    return key_a == key_b;
+  }
+  void Name_Key(std::string_view name, std::string& key) override {
+    Platform::Name_Key(name, key);
+    std::erase(key, '_');
+  }
+};
+
+TEST(Apply_User_Defs, NamesEqualByThePlatformsRules) {
+  const Defs_Case cases[] = {
+      {"same length, the platform's equality", "$a_b$=1\r\n$A_B$=2\r\n", "$a_b$ $A_B$\r\n",
+       "1 1\r\n"},
+      // The value follows the first definition's line after as many bytes as the name and "=".
+      {"shorter name than the first", "$a_b$=1\r\n$ab$=2\r\n", "$ab$\r\n", "=1\r\n"},
+      {"longer name than the first", "$ab$=1\r\n$a_b$=2\r\n", "$a_b$\r\n", "\r\n"},
+      {"different names stay apart", "$a$=1\r\n$b$=2\r\n", "$a$$b$\r\n", "12\r\n"},
+  };
+  Underscore_Blind_Platform platform;
+  for (const auto& c : cases) {
+    Line_List page = Lines(c.page);
+    Apply_User_Defs(Lines(c.defs), page, &platform);
+    EXPECT_EQ(page.Get_Joined_Text(), c.result) << c.name;
+  }
+}
+
 TEST(Apply_User_Defs, MillionDefinitionsLookUpTheirFirstValueOnce) {
   std::string defs;
   for (int i = 0; i < 1000000; ++i)
