@@ -35,6 +35,14 @@
 //   fifo NAME                makes a named pipe
 //   symlink NAME TARGET      makes a symbolic link to TARGET, as written (it may dangle)
 // A run that has not ended after 60 seconds is killed and fails (support/Run_Process.h).
+//
+// A Windows build (tq.exe) is run through a launcher: TQ_E2E_BINARY names the program to
+// run in place of the one built beside the runner, and TQ_E2E_LAUNCHER the command that
+// starts it (words separated by spaces, such as "wine"). A program whose name ends in
+// ".exe" is taken for Windows: then a case file NAME.win, where there is one, takes the
+// place of NAME (expected_stdout.win, expected_stderr.win, args.win, ...), a case with a
+// file posix_only (its first line says why) is skipped, and so is, the other way round, a
+// case with a file windows_only on any other build.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -66,6 +74,32 @@ namespace {
 using tq::e2e::Result;
 using tq::e2e::Run_Process;
 using tq::e2e::Streams;
+
+// The program under test, as the environment or the build names it.
+std::string Tq_Binary() {
+  const char* named = std::getenv("TQ_E2E_BINARY");
+  return named != nullptr && *named != '\0' ? named : TQ_BINARY;
+}
+
+bool Windows_Target() {
+  const std::string binary = Tq_Binary();
+  return binary.size() >= 4 && binary.compare(binary.size() - 4, 4, ".exe") == 0;
+}
+
+// The words of TQ_E2E_LAUNCHER; none when it is unset.
+std::vector<std::string> Launcher() {
+  std::vector<std::string> words;
+  const char* launcher = std::getenv("TQ_E2E_LAUNCHER");
+  std::istringstream in(launcher != nullptr ? launcher : "");
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+// The case file name, or name.win in its place for a Windows build where that exists.
+fs::path Case_File(const fs::path& dir, const std::string& name) {
+  if (Windows_Target() && fs::exists(dir / (name + ".win"))) return dir / (name + ".win");
+  return dir / name;
+}
 
 std::string Read_File(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -300,6 +334,11 @@ TEST_P(E2e, Case) {
   const fs::path dir = fs::path(TQ_E2E_CASES_DIR) / GetParam();
   auto about = Read_Lines(dir / "about");
   SCOPED_TRACE(about.empty() ? std::string("(no about)") : about[0]);
+  if (Windows_Target() && fs::exists(dir / "posix_only")) {
+    const auto why = Read_Lines(dir / "posix_only");
+    GTEST_SKIP() << "POSIX only: " << (why.empty() ? std::string() : why[0]);
+  }
+  if (!Windows_Target() && fs::exists(dir / "windows_only")) GTEST_SKIP() << "Windows only";
   auto required = Read_Lines(dir / "requires_locale");
   if (!required.empty() && !Locale_Installed(required[0]))
     GTEST_SKIP() << required[0] << " missing";
@@ -337,7 +376,7 @@ TEST_P(E2e, Case) {
                                 {static_cast<time_t>(seconds), 0}};
     ASSERT_EQ(utimensat(AT_FDCWD, (work / name).c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << line;
   }
-  auto cwd_lines = Read_Lines(dir / "cwd");
+  auto cwd_lines = Read_Lines(Case_File(dir, "cwd"));
   const fs::path cwd = cwd_lines.empty() ? work : work / cwd_lines[0];
   fs::create_directories(cwd);
   Streams streams;
@@ -345,26 +384,27 @@ TEST_P(E2e, Case) {
   streams.stdout_limit = limit_lines.empty() ? -1 : std::stol(limit_lines[0]);
   streams.stdout_full = fs::exists(dir / "stdout_full");
   streams.stderr_closed = fs::exists(dir / "stderr_closed");
-  const auto digest_lines = Read_Lines(dir / "expected_stdout_digest");
+  const auto digest_lines = Read_Lines(Case_File(dir, "expected_stdout_digest"));
   streams.digest_only = !digest_lines.empty();
-  std::vector<std::string> command = {TQ_BINARY};
-  for (const std::string& arg : Read_Lines(dir / "args")) command.push_back(arg);
+  std::vector<std::string> command = Launcher();
+  command.push_back(Tq_Binary());
+  for (const std::string& arg : Read_Lines(Case_File(dir, "args"))) command.push_back(arg);
   const std::vector<std::string> before = Tree(work);
-  Result r = Run_Process(command, cwd, Read_Lines(dir / "env"), streams);
+  Result r = Run_Process(command, cwd, Read_Lines(Case_File(dir, "env")), streams);
 
   EXPECT_FALSE(r.timed_out) << "tq had not ended after " << tq::e2e::kTime_Limit_Seconds
                             << " seconds";
-  auto exit_lines = Read_Lines(dir / "expected_exit");
+  auto exit_lines = Read_Lines(Case_File(dir, "expected_exit"));
   EXPECT_EQ(r.exit_code, exit_lines.empty() ? 0 : std::stoi(exit_lines[0]));
   if (streams.digest_only) {
     EXPECT_EQ(r.out_digest.Text(), digest_lines[0]) << "digest of stdout";
   } else {
-    const std::string want_out = Read_File(dir / "expected_stdout");
+    const std::string want_out = Read_File(Case_File(dir, "expected_stdout"));
     EXPECT_TRUE(Matches(want_out, r.out)) << "stdout:\n"
                                           << Visible(r.out) << "\nexpected:\n"
                                           << Visible(want_out);
   }
-  const std::string want_err = Read_File(dir / "expected_stderr");
+  const std::string want_err = Read_File(Case_File(dir, "expected_stderr"));
   EXPECT_TRUE(Matches(want_err, r.err)) << "stderr:\n"
                                         << Visible(r.err) << "\nexpected:\n"
                                         << Visible(want_err);
