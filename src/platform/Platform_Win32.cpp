@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "Page_Limit.h"
@@ -206,8 +207,8 @@ class Win32_Platform : public Platform {
     if (thousands.size() == 1) locale_.thousands_separator = thousands[0];
     if (time.size() == 1) locale_.time_separator = time[0];
     date_format_ = Locale_Text(locale, LOCALE_SSHORTDATE);
-    date_separator_ = Locale_Text(locale, LOCALE_SDATE);
-    if (date_separator_.empty()) date_separator_ = "/";
+    if (std::string separator = Locale_Text(locale, LOCALE_SDATE); !separator.empty())
+      date_separator_ = std::move(separator);
     locale_id_ = locale;
   }
 
@@ -287,12 +288,31 @@ class Win32_Platform : public Platform {
   }
 
   std::optional<std::string> Version_Block(const std::string& name) override {
+    // The last block is kept while its file keeps its full name, size and write time: a
+    // page may ask for the strings of one file thousands of times, and the system loads
+    // the whole file for each.
+    WIN32_FILE_ATTRIBUTE_DATA facts{};
+    const std::string full = Full_Path(name);
+    const bool known = GetFileAttributesExA(full.c_str(), GetFileExInfoStandard, &facts) != 0;
+    std::lock_guard<std::mutex> lock(version_mutex_);
+    if (known && version_cached_ && full == version_name_ &&
+        std::memcmp(&facts, &version_facts_, sizeof facts) == 0)
+      return version_block_;
+    version_cached_ = false;
     // The whole buffer the system fills: its tail is where the 8-bit answers go.
+    std::optional<std::string> block;
     DWORD ignored = 0;
     const DWORD size = GetFileVersionInfoSizeA(name.c_str(), &ignored);
-    if (size == 0) return std::nullopt;
-    std::string block(size, '\0');
-    if (!GetFileVersionInfoA(name.c_str(), 0, size, block.data())) return std::nullopt;
+    if (size != 0) {
+      block.emplace(size, '\0');
+      if (!GetFileVersionInfoA(name.c_str(), 0, size, block->data())) block.reset();
+    }
+    if (known) {
+      version_cached_ = true;
+      version_name_ = full;
+      version_facts_ = facts;
+      version_block_ = block;
+    }
     return block;
   }
 
@@ -388,8 +408,13 @@ class Win32_Platform : public Platform {
  private:
   Locale_Settings locale_;
   std::string date_format_;
-  std::string date_separator_;
+  std::string date_separator_ = std::string(1, '/');
   LCID locale_id_ = LOCALE_USER_DEFAULT;
+  std::mutex version_mutex_;  // guards the kept block
+  bool version_cached_ = false;
+  std::string version_name_;
+  WIN32_FILE_ATTRIBUTE_DATA version_facts_{};
+  std::optional<std::string> version_block_;
 };
 
 }  // namespace
