@@ -102,7 +102,7 @@ void Add_User_Def_Steps(const Line_List& user_defs, Replace_Step_List& steps, Pl
     if (eq == std::string_view::npos || eq == 0) return;
     const std::string_view name = line.substr(0, eq);
     const uint64_t h = hash(name), tag = h >> 32 << 32;
-    size_t i = h & mask;
+    size_t i = static_cast<size_t>(h) & mask;
     for (; table[i] != kEmpty; i = (i + 1) & mask) {
       const auto k = static_cast<uint32_t>(table[i]);
       if ((table[i] & ~uint64_t{0xFFFFFFFF}) != tag || !equal(steps[k].search, name)) continue;

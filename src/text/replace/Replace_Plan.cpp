@@ -12,7 +12,7 @@ namespace tq {
 Replace_Plan::Replace_Plan(const Replace_Step_List& steps, size_t max_bytes, size_t dense_entries)
     : steps_(steps),
       max_bytes_(max_bytes),
-      limit_(static_cast<int64_t>(std::min<size_t>(max_bytes, INT64_MAX))) {
+      limit_(static_cast<int64_t>(std::min<uint64_t>(max_bytes, INT64_MAX))) {
   const size_t count = steps.Size();
   for (size_t k = 0; k < count; ++k) fold_ |= steps[k].ignore_case && !steps[k].search.empty();
   {

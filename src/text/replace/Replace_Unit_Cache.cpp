@@ -204,7 +204,7 @@ void Unit_Cache::End(const char* unit, size_t n, uint32_t lone_key, bool changed
 void Unit_Cache::Book_Replays() {
   for (const std::vector<Slot>* table : {&slots_, &one_byte_})
     for (const Slot& slot : *table)
-      if (slot.entry != kNo_Step) entries_[slot.entry].uses += slot.uses;
+      if (slot.entry != kNo_Step) entries_[slot.entry].uses += static_cast<size_t>(slot.uses);
   for (const Entry& e : entries_) {
     if (e.uses == 0) continue;
     for (size_t i = e.log_at; i < e.log_at + e.log_size; ++i)
