@@ -38,10 +38,8 @@ const char* const kQueries[] = {
     "\\StringFileInfo\\0C0704E4\\Astral",
     "\\StringFileInfo\\0C0704E4\\LoneSurrogate",
     "\\StringFileInfo\\0C0704E4\\NoByte",
-    "\\StringFileInfo\\0C0704E4\\Gr\xF6\xDF"
-    "e",
-    "\\StringFileInfo\\0C0704E4\\GR\xD6\xDF"
-    "E",
+    "\\StringFileInfo\\0C0704E4\\Gr\366\337e",
+    "\\StringFileInfo\\0C0704E4\\GR\326\337E",
     "\\StringFileInfo\\040904B0\\CompanyName",
     "\\StringFileInfo\\040904B0\\ZeroLength",
     "\\StringFileInfo\\040904B0\\NulInside",
