@@ -59,6 +59,10 @@ class Pipeline_Platform : public Platform {
                                                   std::string& error) override {
     return system_.Create_Output_File(target, error);
   }
+  bool Names_Equal(std::string_view a, std::string_view b) override {
+    return system_.Names_Equal(a, b);
+  }
+  void Name_Key(std::string_view name, std::string& key) override { system_.Name_Key(name, key); }
 
  private:
   // Notes the file name, taken from the current directory (the passes may call from
