@@ -191,6 +191,54 @@ std::string Format_Picture_Date(const std::string& picture, const std::string& s
   return out;
 }
 
+// A new file beside its target, moved over it by Commit, removed otherwise.
+class Win32_Output_File : public Output_File {
+ public:
+  // target is the full name; shown is the name as given, for messages.
+  Win32_Output_File(HANDLE file, std::string temp, std::string target, std::string shown)
+      : file_(file), temp_(std::move(temp)), target_(std::move(target)), shown_(std::move(shown)) {}
+  ~Win32_Output_File() override {
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+    if (!committed_) DeleteFileA(temp_.c_str());
+  }
+  bool Write(const char* data, size_t count) override {
+    while (count > 0 && error_ == 0) {
+      const DWORD want = static_cast<DWORD>(std::min<size_t>(count, DWORD{1} << 30));
+      DWORD done = 0;
+      if (!WriteFile(file_, data, want, &done, nullptr)) {
+        error_ = GetLastError();
+      } else if (done == 0) {
+        error_ = ERROR_DISK_FULL;
+      }
+      data += done;
+      count -= done;
+    }
+    return error_ == 0;
+  }
+  bool Commit(std::string& error) override {
+    if (file_ != INVALID_HANDLE_VALUE && !CloseHandle(file_) && error_ == 0)
+      error_ = GetLastError();
+    file_ = INVALID_HANDLE_VALUE;
+    if (error_ != 0) {
+      error = "Cannot write file \"" + shown_ + "\". " + Error_Text(error_);
+      return false;
+    }
+    if (!MoveFileExA(temp_.c_str(), target_.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      error = "Cannot replace file \"" + shown_ + "\". " + Error_Text(GetLastError());
+      return false;
+    }
+    committed_ = true;
+    return true;
+  }
+
+ private:
+  HANDLE file_;
+  std::string temp_, target_, shown_;
+  DWORD error_ = 0;  // the first error of a write or of closing
+  bool committed_ = false;
+};
+
 Thread_Pool& Work_Threads() {
   static Thread_Pool pool;
   return pool;
@@ -383,6 +431,51 @@ class Win32_Platform : public Platform {
     Write_All(STD_ERROR_HANDLE, data, count);
   }
   void Beep() override { MessageBeep(0); }
+
+  std::optional<std::string> Environment_Variable(const std::string& name) override {
+    std::string value(256, '\0');
+    for (;;) {
+      SetLastError(ERROR_SUCCESS);
+      const DWORD n =
+          GetEnvironmentVariableA(name.c_str(), value.data(), static_cast<DWORD>(value.size()));
+      if (n == 0) {
+        if (GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
+        return std::string();
+      }
+      if (n < value.size()) {
+        value.resize(n);
+        return value;
+      }
+      value.resize(n);  // the size needed, its NUL included
+    }
+  }
+
+  std::unique_ptr<Output_File> Create_Output_File(const std::string& target,
+                                                  std::string& error) override {
+    // The full name: the current directory may change before Commit.
+    const std::string full = Full_Path(target);
+    const size_t slash = full.find_last_of("\\/:");
+    const std::string folder = slash == std::string::npos ? "" : full.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? full : full.substr(slash + 1);
+    // A name that no other run picks: the process number, a count and the tick counter.
+    static unsigned count = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const std::string temp =
+          folder + "." + base + ".tq-" + std::to_string(GetCurrentProcessId()) + "-" +
+          std::to_string(++count) + "-" + std::to_string(GetTickCount() % 1000000);
+      const HANDLE file = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (file != INVALID_HANDLE_VALUE)
+        return std::make_unique<Win32_Output_File>(file, temp, full, target);
+      const DWORD failure = GetLastError();
+      if (failure != ERROR_FILE_EXISTS && failure != ERROR_ALREADY_EXISTS) {
+        error = "Cannot create a file beside \"" + target + "\". " + Error_Text(failure);
+        return nullptr;
+      }
+    }
+    error = "Cannot create a file beside \"" + target + "\". Every name tried was taken.";
+    return nullptr;
+  }
 
   bool Names_Equal(std::string_view a, std::string_view b) override {
     if (a.size() > INT32_MAX || b.size() > INT32_MAX) return false;
