@@ -191,7 +191,18 @@ std::string Format_Picture_Date(const std::string& picture, const std::string& s
   return out;
 }
 
-// A new file beside its target, moved over it by Commit, removed otherwise.
+// Whether the system removes the file when its last handle closes, as it does when the
+// process ends in any way (also when it is killed).
+bool Set_Delete_On_Close(HANDLE file, bool remove) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = remove ? TRUE : FALSE;
+  return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) !=
+         0;
+}
+
+// A new file beside its target, moved over it by Commit, removed otherwise: it is marked
+// to go when its handle closes until Commit keeps it, so that not even a killed run leaves
+// it behind.
 class Win32_Output_File : public Output_File {
  public:
   // target is the full name; shown is the name as given, for messages.
@@ -216,6 +227,8 @@ class Win32_Output_File : public Output_File {
     return error_ == 0;
   }
   bool Commit(std::string& error) override {
+    if (file_ != INVALID_HANDLE_VALUE && error_ == 0 && !Set_Delete_On_Close(file_, false))
+      error_ = GetLastError();
     if (file_ != INVALID_HANDLE_VALUE && !CloseHandle(file_) && error_ == 0)
       error_ = GetLastError();
     file_ = INVALID_HANDLE_VALUE;
@@ -463,10 +476,12 @@ class Win32_Platform : public Platform {
       const std::string temp =
           folder + "." + base + ".tq-" + std::to_string(GetCurrentProcessId()) + "-" +
           std::to_string(++count) + "-" + std::to_string(GetTickCount() % 1000000);
-      const HANDLE file = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-      if (file != INVALID_HANDLE_VALUE)
+      const HANDLE file = CreateFileA(temp.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
+                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (file != INVALID_HANDLE_VALUE) {
+        Set_Delete_On_Close(file, true);  // where the system cannot, the destructor removes it
         return std::make_unique<Win32_Output_File>(file, temp, full, target);
+      }
       const DWORD failure = GetLastError();
       if (failure != ERROR_FILE_EXISTS && failure != ERROR_ALREADY_EXISTS) {
         error = "Cannot create a file beside \"" + target + "\". " + Error_Text(failure);
