@@ -324,6 +324,26 @@ class Win32_Platform : public Platform {
   }
 
   bool Read_Existing_File(const std::string& name, std::string& out) override {
+    if (!name.empty() && name.find_first_of("*?") == std::string::npos) {
+      // Opening first saves the search, which lists the whole folder (wine does so for
+      // every name); a name that opens as something other than a disk file, such as a
+      // device, is left to the search like every wildcard.
+      const HANDLE file = Open_For_Reading(name);
+      if (file != INVALID_HANDLE_VALUE) {
+        if (GetFileType(file) == FILE_TYPE_DISK) {
+          Read_Open_File(file, name, out);
+          return true;
+        }
+        CloseHandle(file);
+      } else {
+        const DWORD error = GetLastError();
+        const DWORD attributes = GetFileAttributesA(name.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+          return false;
+        throw Tq_Failure("file open error", "Load_From_File",
+                         "Cannot open file \"" + name + "\". " + Error_Text(error));
+      }
+    }
     const auto entries = Find_Entries(name, 1);
     if (entries.empty() || !entries[0].is_regular_file) return false;
     Read_Whole_File(name, out);

@@ -75,6 +75,14 @@ TEST_F(Win32_Platform_Test, OutputFileReplacesItsTargetOnlyOnCommit) {
     ASSERT_TRUE(dropped) << error;
     EXPECT_TRUE(dropped->Write("lost", 4));
     EXPECT_EQ(Entries(), 5u);  // a.txt, b.txt, sub, page.html and the temporary file
+    // Open for writing and not shared: it exists, but reading it fails.
+    std::string temp;
+    for (const auto& entry : fs::directory_iterator(dir_))
+      if (entry.path().filename().string().starts_with(".page.html.tq-"))
+        temp = entry.path().filename().string();
+    ASSERT_FALSE(temp.empty());
+    std::string bytes;
+    EXPECT_THROW(platform_->Read_Existing_File(Path(temp), bytes), Tq_Failure);
   }
   EXPECT_EQ(Read("page.html"), "old");
   EXPECT_EQ(Entries(), 4u);  // the temporary file is gone
