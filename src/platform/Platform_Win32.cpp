@@ -252,6 +252,19 @@ class Win32_Output_File : public Output_File {
   bool committed_ = false;
 };
 
+// Standard input, output and error that the process was started without are opened on the
+// null device, as on POSIX systems: writes to them then go nowhere, without failing.
+void Open_Missing_Standard_Handles() {
+  for (const DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+    const HANDLE handle = GetStdHandle(which);
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) continue;
+    const HANDLE null = CreateFileA("NUL", which == STD_INPUT_HANDLE ? GENERIC_READ : GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (null != INVALID_HANDLE_VALUE) SetStdHandle(which, null);
+  }
+}
+
 Thread_Pool& Work_Threads() {
   static Thread_Pool pool;
   return pool;
@@ -260,6 +273,7 @@ Thread_Pool& Work_Threads() {
 class Win32_Platform : public Platform {
  public:
   Win32_Platform() {
+    Open_Missing_Standard_Handles();
     const LCID locale = GetThreadLocale();
     const std::string decimal = Locale_Text(locale, LOCALE_SDECIMAL);
     const std::string thousands = Locale_Text(locale, LOCALE_STHOUSAND);
