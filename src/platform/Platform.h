@@ -90,7 +90,8 @@ class Platform {
   virtual bool Set_Current_Directory(const std::string& dir) = 0;
   // The entries matching name (wildcards "*" and "?" in its last component), in the
   // order of the bytes of their names, at most max_entries of them: the folder is listed
-  // once, and only the entries handed back are put in order.
+  // once, and only the entries handed back are put in order. On Windows the system's own
+  // search gives them, with its wildcard rules and in its order.
   virtual std::vector<Dir_Entry> Find_Entries(const std::string& name, size_t max_entries) = 0;
   // Reads the whole file into out; throws Tq_Failure when it cannot be opened or read.
   virtual void Read_Whole_File(const std::string& name, std::string& out) = 0;
