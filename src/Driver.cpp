@@ -12,10 +12,10 @@
 #include "Tq_Failure.h"
 #include "Version_Texts.h"
 #include "passes/Entities.h"
-#include "passes/File_Functions.h"
 #include "passes/Insert_Files.h"
 #include "passes/Page_Variables.h"
 #include "passes/Strip_Comment_Lines.h"
+#include "passes/Substitutions.h"
 #include "passes/User_Defs.h"
 #include "passes/Write_Page.h"
 #include "pipeline/Command_Options.h"
@@ -24,7 +24,6 @@
 #include "platform/Name_Parts.h"
 #include "text/File_Exists.h"
 #include "text/Line_List.h"
-#include "text/replace/Apply_Steps.h"
 
 namespace tq {
 
@@ -40,49 +39,40 @@ std::string Usage_Text(Platform& platform) {
          " <filename>{.tq} (<-- need's to follow the tq 'language' :-)\r\n";
 }
 
+// The source file, from the current directory, split into lines.
+Line_List Load_Source(Platform& platform, const std::string& source_name) {
+  Line_List lines;
+  std::string bytes;
+  platform.Read_Whole_File(File_Name_Part(source_name), bytes);
+  lines.Set_From_Text(std::move(bytes));
+  lines.Normalise_Lines();
+  return lines;
+}
+
+// Every directive and inline function starts with "%": on a page without one the directive
+// passes have nothing to look for.
+bool Holds_Percent(const Line_List& lines) {
+  return lines.Get_Joined_Text().find('%') != std::string::npos;
+}
+
 // Loads the source and runs every pass, in their fixed order, up to the written page.
 void Run_Passes(Run_Context& run, const std::string& source_name,
                 const std::vector<std::string>& params, const Run_Options& options) {
   const size_t cap = options.max_page_bytes;
   Platform& platform = run.platform;
-  Line_List include_lines;
-  Line_List source_lines;
-  {
-    std::string bytes;
-    platform.Read_Whole_File(File_Name_Part(source_name), bytes);
-    source_lines.Set_From_Text(std::move(bytes));
-    source_lines.Normalise_Lines();
-  }
+  Line_List source_lines = Load_Source(platform, source_name);
   Strip_Comment_Lines(source_lines);
   Line_List user_defs;
-  // Every directive and inline function starts with "%": on a page without one the
-  // directive passes have nothing to look for.
-  auto has_percent = [&] { return source_lines.Get_Joined_Text().find('%') != std::string::npos; };
-  bool percent = has_percent();
+  bool percent = Holds_Percent(source_lines);
   if (percent) {
+    Line_List include_lines;  // scratch for every loaded file
     Include_User_Defs(run, source_lines, include_lines, user_defs);
     Insert_Files(run, source_lines, cap);
     Insert_Reference_Tags(source_lines);
-    percent = has_percent();
+    percent = Holds_Percent(source_lines);
   }
-  // The built-ins, the parameters and the definitions are one ordered list of
-  // replacements, run over the page in one go; the inline functions come between the
-  // built-ins and the parameters unless no "%" is in the page or a built-in value.
-  Replace_Step_List steps = Builtin_Steps(platform, source_name, options.fixed_now);
-  bool functions = percent;
-  for (size_t k = 0; k < steps.Size(); ++k)
-    functions = functions || steps[k].replacement.find('%') != std::string_view::npos;
-  if (functions) {
-    Apply_Steps(source_lines, steps, cap);
-    steps = Replace_Step_List();
-    Expand_File_Functions(platform, source_lines);
-  }
-  steps.Append(Parameter_Steps(params));
-  // The definitions are needed only as steps from here on: a million of them are held once.
-  include_lines.Clear_Lines();
-  Add_User_Def_Steps(user_defs, steps, &platform);
-  user_defs.Clear_Lines();
-  Apply_Steps(source_lines, steps, cap);
+  Apply_Substitutions(platform, source_lines,
+                      {source_name, params, user_defs, percent, cap, options.fixed_now});
   Entity_Options entity_options;
   entity_options.max_bytes = cap;
   entity_options.platform = &platform;
