@@ -55,16 +55,12 @@ void Strip_Comment_Lines(Line_List& list) {
   const std::string_view all(text);
   char* base = text.data();
   const size_t size = text.size();
-  // Both tags end in "script": one search for it, each hit told apart by the bytes before
-  // it. The tag holds ASCII bytes only, so folding by the Windows-1252 table finds what
-  // lower-casing A-Z finds; on a long text the prepared finder pays for its setup.
-  const bool long_text = size >= 4096;
+  // Both tags end in "script": one search for it, each hit told apart by the bytes before it.
   Pattern_Finder finder;
-  if (long_text) finder.Reset("script", true);
+  finder.Reset("script", Pattern_Finder::Fold::kAscii_Case);
   auto find = [&](size_t from) {
-    size_t hit = long_text ? finder.Find(all.data(), all.size(), from)
-                           : Find_Lower_Ascii(all, "script", from);
-    return hit == Pattern_Finder::kNone || hit == std::string_view::npos ? size : hit;
+    const size_t hit = finder.Find(all.data(), all.size(), from);
+    return hit == Pattern_Finder::kNone ? size : hit;
   };
   size_t hit = find(0);
   size_t write = 0, run = 0;  // the kept lines from run on wait to be moved to write

@@ -16,10 +16,6 @@ namespace tq {
 
 namespace {
 
-bool Holds_Break(std::string_view t) {
-  return t.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
-}
-
 // First byte at or after p that is CR, LF or NUL; end when none.
 const char* Find_Break(const char* p, const char* end) {
   constexpr uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
@@ -197,10 +193,8 @@ void Line_List::Replace_In_List(std::string_view search, std::string_view replac
                                 bool ignore_case, size_t max_bytes) {
   Pattern_Finder finder;
   if (!search.empty()) finder.Reset(search, ignore_case);
-  auto find = [&](size_t from) {
-    return search.empty() ? Pattern_Finder::kNone : finder.Find(text_.data(), text_.size(), from);
-  };
-  size_t p = find(0);
+  const size_t p =
+      search.empty() ? Pattern_Finder::kNone : finder.Find(text_.data(), text_.size(), 0);
   if (p == Pattern_Finder::kNone) {
     if (split_pending_) Set_From_Text(std::string(text_));
     return;
@@ -208,8 +202,7 @@ void Line_List::Replace_In_List(std::string_view search, std::string_view replac
   size_t result_size = text_.size();
   if (replacement.size() > search.size()) {
     // A growing page is measured before it is built, and gets its exact size.
-    size_t count = 0;
-    for (size_t q = p; q != Pattern_Finder::kNone; q = find(q + search.size())) ++count;
+    const size_t count = Count_Matches(text_, finder, p);
     const size_t growth = replacement.size() - search.size();
     if (count > (max_bytes - std::min(max_bytes, text_.size())) / growth) {
       const std::string limit =
@@ -220,15 +213,7 @@ void Line_List::Replace_In_List(std::string_view search, std::string_view replac
     result_size += count * growth;
   }
   std::string result;
-  result.reserve(result_size);
-  size_t done = 0;
-  while (p != Pattern_Finder::kNone) {
-    result.append(text_, done, p - done);
-    result.append(replacement);
-    done = p + search.size();
-    p = find(done);
-  }
-  result.append(text_, done, std::string::npos);
+  Replace_Matches(text_, finder, p, replacement, result_size, result);
   // A search or replacement holding a break can leave lone CRs or LFs in the result.
   if (split_pending_ || Holds_Break(search) || Holds_Break(replacement))
     Set_From_Text(std::move(result));

@@ -17,25 +17,28 @@ constexpr std::array<uint8_t, 256> Make_Identity() {
 }
 constexpr std::array<uint8_t, 256> kIdentity = Make_Identity();
 
-// The bytes that fold to each byte (at most two in the Windows-1252 table).
+// The bytes that fold to each byte (at most two in either case table).
 struct Fold_Sources {
   uint8_t bytes[256][Byte_Set_Finder::kMax_Bytes] = {};
   uint8_t count[256] = {};
 };
-constexpr Fold_Sources Make_Fold_Sources() {
+constexpr Fold_Sources Make_Fold_Sources(const std::array<uint8_t, 256>& fold) {
   Fold_Sources f{};
   for (int b = 0; b < 256; ++b) {
-    const uint8_t u = kUpper_1252[b];
+    const uint8_t u = fold[b];
     f.bytes[u][f.count[u]++] = static_cast<uint8_t>(b);
   }
   return f;
 }
-constexpr Fold_Sources kFold_Sources = Make_Fold_Sources();
-static_assert([] {
+constexpr Fold_Sources kSources_Identity = Make_Fold_Sources(kIdentity);
+constexpr Fold_Sources kSources_1252 = Make_Fold_Sources(kUpper_1252);
+constexpr Fold_Sources kSources_Lower_Ascii = Make_Fold_Sources(kLower_Ascii);
+constexpr bool At_Most_Two(const Fold_Sources& f) {
   for (int b = 0; b < 256; ++b)
-    if (kFold_Sources.count[b] > Byte_Set_Finder::kMax_Bytes) return false;
+    if (f.count[b] > 2) return false;
   return true;
-}());
+}
+static_assert(At_Most_Two(kSources_1252) && At_Most_Two(kSources_Lower_Ascii));
 // How seldom a byte appears in running text, higher for rarer: the letters by their
 // frequency in English, blanks and line ends most often, other bytes seldom.
 int Rarity(uint8_t b) {
@@ -49,41 +52,43 @@ int Rarity(uint8_t b) {
 
 }  // namespace
 
-void Pattern_Finder::Reset(std::string_view pattern, bool ignore_case) {
-  map_ = ignore_case ? kUpper_1252.data() : kIdentity.data();
-  pattern_.resize(pattern.size());
-  for (size_t i = 0; i < pattern.size(); ++i)
-    pattern_[i] = static_cast<char>(map_[static_cast<uint8_t>(pattern[i])]);
-  const size_t n = pattern_.size();
-  border_.assign(n + 1, 0);
-  for (size_t q = 1, k = 0; q < n; ++q) {
-    while (k > 0 && pattern_[q] != pattern_[k]) k = border_[k];
-    if (pattern_[q] == pattern_[k]) ++k;
-    border_[q + 1] = static_cast<uint32_t>(k);
+void Pattern_Finder::Reset(std::string_view pattern, Fold fold) {
+  const Fold_Sources& sources = fold == Fold::kCase_1252    ? kSources_1252
+                                : fold == Fold::kAscii_Case ? kSources_Lower_Ascii
+                                                            : kSources_Identity;
+  map_ = fold == Fold::kCase_1252    ? kUpper_1252.data()
+         : fold == Fold::kAscii_Case ? kLower_Ascii.data()
+                                     : kIdentity.data();
+  const size_t n = pattern.size();
+  size_ = n;
+  uint8_t* p = inline_pattern_;
+  uint32_t* border = inline_border_;
+  if (n > kInline) {
+    long_pattern_.resize(n);
+    long_border_.resize(n + 1);
+    p = long_pattern_.data();
+    border = long_border_.data();
   }
-  const uint8_t head = static_cast<uint8_t>(pattern_[0]);
-  if (ignore_case)
-    first_.Reset(kFold_Sources.bytes[head], kFold_Sources.count[head]);
-  else
-    first_.Reset(&head, 1);
+  for (size_t i = 0; i < n; ++i) p[i] = map_[static_cast<uint8_t>(pattern[i])];
+  border[0] = border[1] = 0;
+  for (size_t q = 1, k = 0; q < n; ++q) {
+    while (k > 0 && p[q] != p[k]) k = border[k];
+    if (p[q] == p[k]) ++k;
+    border[q + 1] = static_cast<uint32_t>(k);
+  }
+  const uint8_t head = p[0];
+  first_.Reset(sources.bytes[head], sources.count[head]);
   // The probe: the rarest byte unlike the first (by how often it appears in text), the
   // last of equals, so that common letters and runs of names sharing a head stop less.
   probe_ = 0;
   for (size_t j = n; j-- > 1;)
-    if (pattern_[j] != pattern_[0] &&
-        (probe_ == 0 || Rarity(static_cast<uint8_t>(pattern_[j])) >
-                            Rarity(static_cast<uint8_t>(pattern_[probe_]))))
-      probe_ = j;
+    if (p[j] != p[0] && (probe_ == 0 || Rarity(p[j]) > Rarity(p[probe_]))) probe_ = j;
   auto spellings = [&](uint8_t folded, uint8_t(&out)[2]) {
-    const uint8_t* src = ignore_case ? kFold_Sources.bytes[folded] : &folded;
-    const int count = ignore_case ? kFold_Sources.count[folded] : 1;
-    out[0] = src[0];
-    out[1] = src[count > 1 ? 1 : 0];
-    return count <= 2;
+    out[0] = sources.bytes[folded][0];
+    out[1] = sources.bytes[folded][sources.count[folded] > 1 ? 1 : 0];
   };
-  if (!spellings(head, first_bytes_) ||
-      !spellings(static_cast<uint8_t>(pattern_[probe_]), probe_bytes_))
-    probe_ = 0;
+  spellings(head, first_bytes_);
+  spellings(p[probe_], probe_bytes_);
 }
 
 size_t Pattern_Finder::Skip(const uint8_t* t, size_t i, size_t n) const {
@@ -106,8 +111,9 @@ size_t Pattern_Finder::Skip(const uint8_t* t, size_t i, size_t n) const {
 
 size_t Pattern_Finder::Find(const char* data, size_t n, size_t from) const {
   const auto* t = reinterpret_cast<const uint8_t*>(data);
-  const auto* p = reinterpret_cast<const uint8_t*>(pattern_.data());
-  const size_t m = pattern_.size();
+  const uint8_t* p = Pattern();
+  const uint32_t* border = Border();
+  const size_t m = size_;
   size_t q = 0;
   for (size_t i = from; i < n;) {
     if (q == 0) {
@@ -121,7 +127,7 @@ size_t Pattern_Finder::Find(const char* data, size_t n, size_t from) const {
       ++i;
     } else {
       const uint8_t c = map_[t[i]];
-      while (q > 0 && p[q] != c) q = border_[q];
+      while (q > 0 && p[q] != c) q = border[q];
       if (p[q] == c) ++q;
       ++i;
     }

@@ -1,4 +1,5 @@
-// Leftmost search for one pattern, exact or ignoring case through kUpper_1252, in linear time.
+// Leftmost search for one pattern, exact or through a case table, in linear time: the one
+// substring search of the program.
 #pragma once
 
 #include <cstddef>
@@ -14,16 +15,31 @@ namespace tq {
 class Pattern_Finder {
  public:
   static constexpr size_t kNone = static_cast<size_t>(-1);
+  // How bytes compare: exactly, equal after kUpper_1252, or equal after kLower_Ascii.
+  enum class Fold : uint8_t { kExact, kCase_1252, kAscii_Case };
 
   // Prepares the search for pattern (not empty), its case ignored when ignore_case.
-  void Reset(std::string_view pattern, bool ignore_case);
-  size_t Size() const { return pattern_.size(); }
+  void Reset(std::string_view pattern, bool ignore_case) {
+    Reset(pattern, ignore_case ? Fold::kCase_1252 : Fold::kExact);
+  }
+  void Reset(std::string_view pattern, Fold fold);
+  size_t Size() const { return size_; }
   // Start of the leftmost occurrence lying wholly in data[from, n); kNone when there is none.
   size_t Find(const char* data, size_t n, size_t from) const;
 
  private:
-  std::string pattern_;           // folded when ignore_case
-  std::vector<uint32_t> border_;  // border_[q]: longest proper border of pattern_[0, q)
+  // Short patterns, searched once per line by the passes, are held without allocating.
+  static constexpr size_t kInline = 32;
+  const uint8_t* Pattern() const {
+    return size_ <= kInline ? inline_pattern_ : long_pattern_.data();
+  }
+  const uint32_t* Border() const { return size_ <= kInline ? inline_border_ : long_border_.data(); }
+  size_t size_ = 0;
+  // The pattern, folded, and border[q]: the longest proper border of pattern[0, q).
+  uint8_t inline_pattern_[kInline] = {};
+  uint32_t inline_border_[kInline + 1] = {};
+  std::vector<uint8_t> long_pattern_;
+  std::vector<uint32_t> long_border_;
   const uint8_t* map_ = nullptr;  // the folding table, or the identity
   // The skip while nothing is matched: to a position whose byte folds to pattern_[0] and whose
   // byte probe_ further on folds to pattern_[probe_] (probe_ 0: the first byte alone).

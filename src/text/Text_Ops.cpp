@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "text/Byte_Scan.h"
 #include "text/Case_Fold.h"
 #include "text/Pattern_Finder.h"
 
@@ -10,54 +9,15 @@ namespace tq {
 
 namespace {
 
-// Finds the first position at or after from whose byte is a or b, in one pass over the
-// bytes up to it.
-size_t Find_Either(std::string_view text, size_t from, uint8_t a, uint8_t b) {
-  if (from >= text.size()) return std::string_view::npos;
-  const uint8_t pair[2] = {a, b};
-  Byte_Set_Finder finder;
-  finder.Reset(pair, a == b ? 1 : 2);
-  const auto* base = reinterpret_cast<const uint8_t*>(text.data());
-  const uint8_t* hit = finder.Find(base + from, base + text.size());
-  return hit == base + text.size() ? std::string_view::npos : static_cast<size_t>(hit - base);
-}
-
-size_t Find_Folded(std::string_view text, std::string_view needle, size_t from,
-                   const std::array<uint8_t, 256>& fold) {
-  if (needle.empty() || needle.size() > text.size()) return std::string_view::npos;
-  const uint8_t a = static_cast<uint8_t>(needle[0]);
-  const uint8_t b = (&fold == &kUpper_1252 ? kPartner_1252 : kPartner_Lower_Ascii)[a];
-  const size_t last = text.size() - needle.size();
-  while (from <= last) {
-    size_t p = Find_Either(text, from, a, b);
-    if (p == std::string_view::npos || p > last) return std::string_view::npos;
-    size_t i = 1;
-    while (i < needle.size() &&
-           fold[static_cast<uint8_t>(text[p + i])] == fold[static_cast<uint8_t>(needle[i])])
-      ++i;
-    if (i == needle.size()) return p;
-    from = p + 1;
-  }
-  return std::string_view::npos;
-}
-
 std::string Replace_Generic(std::string_view text, std::string_view search,
                             std::string_view replacement, bool ignore_case) {
   if (search.empty()) return std::string(text);
   Pattern_Finder finder;
   finder.Reset(search, ignore_case);
-  size_t p = finder.Find(text.data(), text.size(), 0);
-  if (p == Pattern_Finder::kNone) return std::string(text);
+  const size_t first = finder.Find(text.data(), text.size(), 0);
+  if (first == Pattern_Finder::kNone) return std::string(text);
   std::string result;
-  result.reserve(text.size());
-  size_t done = 0;
-  while (p != Pattern_Finder::kNone) {
-    result.append(text.data() + done, p - done);
-    result.append(replacement);
-    done = p + search.size();
-    p = finder.Find(text.data(), text.size(), done);
-  }
-  result.append(text.data() + done, text.size() - done);
+  Replace_Matches(text, finder, first, replacement, text.size(), result);
   return result;
 }
 
@@ -90,8 +50,10 @@ bool Is_Blank(std::string_view text) {
 
 size_t Text_Pos(std::string_view pattern, std::string_view text) {
   if (pattern.empty() || text.empty()) return 0;
-  size_t p = text.find(pattern);
-  return p == std::string_view::npos ? 0 : p + 1;
+  Pattern_Finder finder;
+  finder.Reset(pattern, false);
+  const size_t p = finder.Find(text.data(), text.size(), 0);
+  return p == Pattern_Finder::kNone ? 0 : p + 1;
 }
 
 std::string Sub_Text(std::string_view text, int64_t start, int64_t count) {
@@ -190,17 +152,34 @@ std::string Normalise_Line_Breaks(std::string_view text) {
   return s;
 }
 
-size_t Find_Text(std::string_view text, std::string_view needle, size_t from, bool ignore_case) {
+size_t Find_Lower_Ascii(std::string_view text, std::string_view needle, size_t from) {
   if (needle.empty()) return std::string_view::npos;
-  if (!ignore_case) {
-    if (from > text.size()) return std::string_view::npos;
-    return text.find(needle, from);
-  }
-  return Find_Folded(text, needle, from, kUpper_1252);
+  Pattern_Finder finder;
+  finder.Reset(needle, Pattern_Finder::Fold::kAscii_Case);
+  const size_t p = finder.Find(text.data(), text.size(), from);
+  return p == Pattern_Finder::kNone ? std::string_view::npos : p;
 }
 
-size_t Find_Lower_Ascii(std::string_view text, std::string_view needle, size_t from) {
-  return Find_Folded(text, needle, from, kLower_Ascii);
+size_t Count_Matches(std::string_view text, const Pattern_Finder& finder, size_t first) {
+  size_t count = 0;
+  for (size_t p = first; p != Pattern_Finder::kNone;
+       p = finder.Find(text.data(), text.size(), p + finder.Size()))
+    ++count;
+  return count;
+}
+
+void Replace_Matches(std::string_view text, const Pattern_Finder& finder, size_t first,
+                     std::string_view replacement, size_t room, std::string& out) {
+  out.clear();
+  out.reserve(room);
+  size_t done = 0;
+  for (size_t p = first; p != Pattern_Finder::kNone;
+       p = finder.Find(text.data(), text.size(), done)) {
+    out.append(text.data() + done, p - done);
+    out.append(replacement);
+    done = p + finder.Size();
+  }
+  out.append(text.data() + done, text.size() - done);
 }
 
 std::string Replace_All(std::string_view text, std::string_view search,

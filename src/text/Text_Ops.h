@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/Pattern_Finder.h"
+
 namespace tq {
 
 // A-Z turned into a-z, every other byte unchanged.
@@ -14,6 +16,10 @@ std::string Lower_Ascii(std::string_view text);
 std::string Upper_Locale(std::string_view text);
 // Without the bytes 0 to 32 at either end.
 std::string_view Trim_Text(std::string_view text);
+// True when the text holds a CR, an LF or a NUL: a line break once it is split into lines.
+inline bool Holds_Break(std::string_view text) {
+  return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
 // True when the text holds only bytes 0 to 32.
 bool Is_Blank(std::string_view text);
 // 1-based position of the first exact occurrence of pattern; 0 when none or either is empty.
@@ -41,11 +47,16 @@ std::string Replace_All(std::string_view text, std::string_view search,
 std::string Replace_All_NoCase(std::string_view text, std::string_view search,
                                std::string_view replacement);
 
-// Position (0-based) of the first occurrence of needle in text at or after from,
-// compared exactly or through the case table; npos when none.
-size_t Find_Text(std::string_view text, std::string_view needle, size_t from, bool ignore_case);
 // Position (0-based) of the first place at or after from where Lower_Ascii of text
 // holds needle (which is lower case); npos when none.
 size_t Find_Lower_Ascii(std::string_view text, std::string_view needle, size_t from);
+
+// The building blocks of Replace_All, for callers that keep the finder or check the size
+// first. first is where finder finds its pattern first in text (not kNone).
+// How many occurrences Replace_All replaces.
+size_t Count_Matches(std::string_view text, const Pattern_Finder& finder, size_t first);
+// Replace_All's result into out, which gets room bytes reserved.
+void Replace_Matches(std::string_view text, const Pattern_Finder& finder, size_t first,
+                     std::string_view replacement, size_t room, std::string& out);
 
 }  // namespace tq

@@ -2,13 +2,9 @@
 
 #include <string_view>
 
-namespace tq {
+#include "text/Text_Ops.h"
 
-namespace {
-bool Holds_Break(std::string_view t) {
-  return t.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
-}
-}  // namespace
+namespace tq {
 
 void Apply_Steps(Line_List& list, const Replace_Step_List& steps, size_t max_bytes) {
   if (steps.Empty()) return;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "text/Pattern_Finder.h"
+#include "text/Text_Ops.h"
 #include "text/replace/Replace_Engine_Internal.h"
 
 namespace tq {
@@ -57,12 +58,10 @@ void Apply_Step_Literal(std::string& text, const Replace_Step_View& step, size_t
                         Pattern_Finder& finder, std::string& out) {
   if (step.search.empty()) return;
   finder.Reset(step.search, step.ignore_case);
+  const size_t first = finder.Find(text.data(), text.size(), 0);
+  if (first == Pattern_Finder::kNone) return;
+  const size_t count = Count_Matches(text, finder, first);
   const size_t len = step.search.size();
-  size_t count = 0;
-  for (size_t p = finder.Find(text.data(), text.size(), 0); p != Pattern_Finder::kNone;
-       p = finder.Find(text.data(), text.size(), p + len))
-    ++count;
-  if (count == 0) return;
   const size_t repl = step.replacement.size();
   size_t new_size;
   if (repl >= len) {
@@ -73,16 +72,7 @@ void Apply_Step_Literal(std::string& text, const Replace_Step_View& step, size_t
     new_size = text.size() - count * (len - repl);
     if (new_size > max_bytes) Throw_Page_Too_Large(max_bytes);
   }
-  out.clear();
-  out.reserve(new_size);
-  size_t at = 0;
-  for (size_t p = finder.Find(text.data(), text.size(), 0); p != Pattern_Finder::kNone;
-       p = finder.Find(text.data(), text.size(), p + len)) {
-    out.append(text, at, p - at);
-    out += step.replacement;
-    at = p + len;
-  }
-  out.append(text, at, std::string::npos);
+  Replace_Matches(text, finder, first, step.replacement, new_size, out);
   text.swap(out);
 }
 
