@@ -1,4 +1,4 @@
-// Rewriting a text by an ordered list of whole-text replacement steps.
+// Rewriting a text by an ordered list of whole-text replacement steps: the map of this folder.
 //
 // The meaning is the literal one: for each step in order, Replace_All(text, search, replacement):
 // scan left to right, replace the leftmost occurrence (exact bytes, or equal after kUpper_1252 on
@@ -6,10 +6,34 @@
 // nothing. A later step sees what earlier steps inserted, the inserted value of a step is never
 // searched again by that same step.
 //
-// Apply_Replace_Steps gets that result from one scan of the text; Replace_Units.cpp tells how and
-// why it is exact. Callers pass searches and replacements without CR, LF or NUL. The result does
-// not rely on that (any bytes are handled exactly); the speed does: with no CR or LF in a search,
-// no piece of work spans a line of the page.
+// The design. A byte that no search holds is never part of a match, so the text between two
+// such bytes (a unit: mostly a word or a bit of markup) evolves on its own under all the steps.
+// One scan with an automaton of every search finds the units that hold an occurrence; every
+// other byte is copied once, and not at all when nothing changes. A short unit keeps each
+// occurrence as a candidate and runs each step as a walk over its candidates; a long unit is
+// cut into blocks worked through a queue of (step, block) events; a unit met before is
+// replayed from a cache. Per-step size sums tell the size after every step without building
+// it, so a page that would pass the limit fails as the step-by-step form does.
+// Replace_Units.cpp tells how and why each part is exact.
+//
+// Everything except the literal form is speed; the tests compare against it.
+//
+// The files:
+//   Replace_Engine.h/.cpp      this interface: the step list, the literal form, the choice
+//                              between passes and the engine
+//   Apply_Steps.h/.cpp         the steps over a line list (the one other header for callers)
+//   Replace_Engine_Internal.h  the engine's entry and tuning, for its tests, bench and fuzzing
+//   Replace_Units.cpp          the engine's scan: units found, worked out and written
+//   Replace_Plan.h/.cpp        the steps as the engine holds them: keys, their steps, sizes
+//   Aho_Corasick.h/.cpp        the automaton of every search, folding as it scans
+//   Pair_Filter.h/.cpp         the vector filter for places where a search may start
+//   Replace_Short_Unit.h/.cpp  a short unit: candidates and a walk per step
+//   Replace_Blocks.h/.cpp      a long unit: blocks and a queue of events
+//   Replace_Unit_Cache.h/.cpp  the results of units seen before
+//
+// Code outside this folder includes only this header and Apply_Steps.h. Callers pass searches
+// and replacements without CR, LF or NUL. The result does not rely on that (any bytes are
+// handled exactly); the speed does: with no CR or LF in a search, no piece of work spans a line.
 #pragma once
 
 #include <cstddef>
