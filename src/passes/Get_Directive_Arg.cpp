@@ -1,5 +1,6 @@
 #include "passes/Get_Directive_Arg.h"
 
+#include "text/String_Utilities.h"
 #include "text/Text_Ops.h"
 
 namespace tq {
@@ -13,16 +14,8 @@ std::string_view Strip_Quote_Pair(std::string_view text) {
 }
 
 std::string_view Directive_Arg_View(std::string_view line) {
-  // Field 3 runs from after the second delimiter to the third one or the end; the
-  // same field that Get_Token(3) gives, found in one scan that stops there.
-  size_t delimiters = 0, from = 0;
-  for (size_t i = 0; i < line.size(); ++i) {
-    if (line[i] != '%' && line[i] != ';') continue;
-    if (++delimiters == 2) from = i + 1;
-    if (delimiters == 3) return Strip_Quote_Pair(Trim_Text(line.substr(from, i - from)));
-  }
-  if (delimiters < 2) return std::string_view();
-  return Strip_Quote_Pair(Trim_Text(line.substr(from)));
+  static const Delimiter_Set kPercent_Semicolon = Make_Delimiter_Set("%;");
+  return Strip_Quote_Pair(Trim_Text(Token_View(3, line, kPercent_Semicolon)));
 }
 
 std::string Get_Directive_Arg(std::string_view line) {

@@ -20,12 +20,16 @@ std::optional<size_t> Delimiter_Pos(int n, std::string_view text, const Delimite
   return std::nullopt;
 }
 
-std::string Get_Token(int n, std::string_view text, const Delimiter_Set& delims) {
-  if (n <= 0) return std::string();  // also keeps n - 1 from overflowing
+std::string_view Token_View(int n, std::string_view text, const Delimiter_Set& delims) {
+  if (n <= 0) return std::string_view();  // also keeps n - 1 from overflowing
   auto a = Delimiter_Pos(n - 1, text, delims);
   auto b = Delimiter_Pos(n, text, delims);
-  if (!a || !b || *b < *a + 2) return std::string();
-  return std::string(text.substr(*a, *b - *a - 1));
+  if (!a || !b || *b < *a + 2) return std::string_view();
+  return text.substr(*a, *b - *a - 1);
+}
+
+std::string Get_Token(int n, std::string_view text, const Delimiter_Set& delims) {
+  return std::string(Token_View(n, text, delims));
 }
 
 }  // namespace tq

@@ -17,5 +17,7 @@ Delimiter_Set Make_Delimiter_Set(std::string_view members);
 std::optional<size_t> Delimiter_Pos(int n, std::string_view text, const Delimiter_Set& delims);
 // Field n (from 1) between delimiters; empty when there is no such field.
 std::string Get_Token(int n, std::string_view text, const Delimiter_Set& delims);
+// The same field as a view into text.
+std::string_view Token_View(int n, std::string_view text, const Delimiter_Set& delims);
 
 }  // namespace tq
