@@ -6,7 +6,8 @@
 
 namespace tq {
 
-void Apply_Steps(Line_List& list, const Replace_Step_List& steps, size_t max_bytes) {
+void Apply_Steps(Line_List& list, const Replace_Step_List& steps, size_t max_bytes,
+                 const Replace_Sharing& sharing) {
   if (steps.Empty()) return;
   bool plain = !list.Split_Pending();
   for (size_t k = 0; k < steps.Size() && plain; ++k)
@@ -20,7 +21,7 @@ void Apply_Steps(Line_List& list, const Replace_Step_List& steps, size_t max_byt
   // Without breaks every rebuild of the list gives back the text it was given, so the
   // steps can run over the joined text as a whole.
   std::string text = list.Release_Joined_Text();
-  Apply_Replace_Steps(text, steps, max_bytes);
+  Apply_Replace_Steps(text, steps, max_bytes, sharing);
   list.Take_Joined_Text(std::move(text));
 }
 

@@ -1,9 +1,13 @@
 #include "text/replace/Replace_Engine.h"
 
 #include <algorithm>
+#include <cstring>
+#include <exception>
+#include <functional>
 #include <string_view>
 
 #include "text/Pattern_Finder.h"
+#include "text/String_Fill.h"
 #include "text/Text_Ops.h"
 #include "text/replace/Replace_Engine_Internal.h"
 
@@ -116,6 +120,91 @@ void Apply_Replace_Steps(std::string& text, const Replace_Step_List& steps, size
     return;
   }
   Apply_Replace_Steps_Engine(text, steps, max_bytes, Replace_Tuning{});
+}
+
+void Apply_Replace_Steps(std::string& text, const Replace_Step_List& steps, size_t max_bytes,
+                         const Replace_Sharing& sharing) {
+  const size_t piece_bytes = sharing.piece_bytes;
+  size_t active = 0;
+  bool splits = piece_bytes > 0 && piece_bytes < UINT32_MAX / 2 && text.size() > piece_bytes;
+  for (size_t k = 0; k < steps.Size() && splits; ++k) {
+    const Replace_Step_View step = steps[k];
+    if (step.search.empty()) continue;
+    ++active;
+    splits = step.search.find('\n') == std::string_view::npos &&
+             step.replacement.size() >= step.search.size();
+  }
+  if (!splits || active == 0) {
+    Apply_Replace_Steps(text, steps, max_bytes);
+    return;
+  }
+  // Each piece is worked out as edits of the text (what changes, and its new bytes), so that
+  // the new text is written once, at its full size, from the text and the edits.
+  struct Piece {
+    size_t from = 0, to = 0;
+    bool changed = false;
+    Replace_Edits edits;
+    std::exception_ptr failure;
+  };
+  std::vector<Piece> pieces;
+  pieces.reserve(text.size() / piece_bytes + 2);
+  for (size_t from = 0; from < text.size();) {
+    size_t to = text.size();
+    if (text.size() - from > piece_bytes) {
+      const size_t lf = text.find('\n', from + piece_bytes - 1);
+      to = lf == std::string::npos ? text.size() : lf + 1;
+    }
+    if (to - from > UINT32_MAX) {
+      // One line of 4 GiB: the edits cannot number its bytes.
+      Apply_Replace_Steps(text, steps, max_bytes);
+      return;
+    }
+    pieces.emplace_back();
+    pieces.back().from = from;
+    pieces.back().to = to;
+    from = to;
+  }
+  auto share_out = [&](const std::function<void(size_t)>& work) {
+    if (sharing.platform != nullptr && pieces.size() > 1)
+      sharing.platform->Run_Parallel(pieces.size(), work);
+    else
+      for (size_t k = 0; k < pieces.size(); ++k) work(k);
+  };
+  // Work shared out may not throw: a failure is kept and thrown here.
+  share_out([&](size_t k) {
+    Piece& piece = pieces[k];
+    try {
+      piece.changed =
+          Edits_By_Engine(std::string_view(text).substr(piece.from, piece.to - piece.from), steps,
+                          max_bytes, Replace_Tuning{}, piece.edits);
+    } catch (...) {
+      piece.failure = std::current_exception();
+    }
+  });
+  size_t total = 0;
+  bool changed = false;
+  std::vector<size_t> out_from(pieces.size());
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    const Piece& piece = pieces[k];
+    if (piece.failure) std::rethrow_exception(piece.failure);
+    out_from[k] = total;
+    total += piece.changed ? piece.edits.size : piece.to - piece.from;
+    changed = changed || piece.changed;
+  }
+  if (!changed) return;
+  if (total > max_bytes) Throw_Page_Too_Large(max_bytes);
+  std::string result;
+  Fill_String(result, total, [&](char* out) {
+    // Copying bytes cannot fail.
+    share_out([&](size_t k) {
+      const Piece& piece = pieces[k];
+      if (piece.changed)
+        piece.edits.Write(text.data() + piece.from, piece.to - piece.from, out + out_from[k]);
+      else
+        std::memcpy(out + out_from[k], text.data() + piece.from, piece.to - piece.from);
+    });
+  });
+  text.swap(result);
 }
 
 }  // namespace tq

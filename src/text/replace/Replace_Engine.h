@@ -44,6 +44,7 @@
 
 #include "Page_Limit.h"
 #include "Tq_Failure.h"
+#include "platform/Platform.h"
 
 namespace tq {
 
@@ -99,6 +100,19 @@ class Replace_Step_List {
 // max_bytes; the text is then left unspecified.
 void Apply_Replace_Steps(std::string& text, const Replace_Step_List& steps,
                          size_t max_bytes = kMax_Page_Bytes);
+
+// How a long text may be shared out: pieces of about piece_bytes bytes, each ending after an
+// LF, are worked on their own, at the same time where the platform runs work in parallel.
+struct Replace_Sharing {
+  Platform* platform = nullptr;  // null: the pieces in turn
+  size_t piece_bytes = 0;        // 0: the text is one piece
+};
+// Apply_Replace_Steps in pieces, when that gives the same text: when no search holds an LF
+// (then no occurrence ever spans one, and each piece evolves on its own) and no step shrinks
+// what it replaces (then the text is longest after the last step, and the page limit is
+// checked on the sum). Otherwise, or for a text of one piece, the whole text at once.
+void Apply_Replace_Steps(std::string& text, const Replace_Step_List& steps, size_t max_bytes,
+                         const Replace_Sharing& sharing);
 
 // The same by one pass per step (one scan, and one rebuild when the search occurs): the reference.
 void Apply_Replace_Steps_Literal(std::string& text, const Replace_Step_List& steps,

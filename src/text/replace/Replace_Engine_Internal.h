@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "text/replace/Aho_Corasick.h"
@@ -21,6 +23,27 @@ struct Replace_Tuning {
 // Apply_Replace_Steps by the engine, whatever the steps.
 void Apply_Replace_Steps_Engine(std::string& text, const Replace_Step_List& steps, size_t max_bytes,
                                 const Replace_Tuning& tuning);
+
+// The result of the steps over a text (of less than 4 GiB) as edits of it: the changed units in
+// the order of the text, each with the number of its kind (units of one length that become the
+// same short bytes are one kind), and each kind's new bytes.
+struct Replace_Edits {
+  struct Edit {
+    uint32_t start, kind;
+  };
+  struct Kind {
+    uint32_t unit_size, bytes_at, bytes_size;
+  };
+  std::vector<Edit> edits;
+  std::vector<Kind> kinds;
+  std::string bytes;  // the new bytes of every kind, one after the other
+  size_t size = 0;    // the size of the new text
+  // Writes the new text (size bytes) to out, from the old text it was made of.
+  void Write(const char* old_text, size_t old_size, char* out) const;
+};
+// The same as edits; false when no step changes anything.
+bool Edits_By_Engine(std::string_view text, const Replace_Step_List& steps, size_t max_bytes,
+                     const Replace_Tuning& tuning, Replace_Edits& edits);
 
 // The failure Apply_Replace_Steps throws when the text would grow past max_bytes.
 [[noreturn]] void Throw_Page_Too_Large(size_t max_bytes);

@@ -51,8 +51,10 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
+#include "text/Byte_Scan.h"
 #include "text/replace/Aho_Corasick.h"
 #include "text/replace/Replace_Blocks.h"
 #include "text/replace/Replace_Engine_Internal.h"
@@ -72,6 +74,9 @@ class Text_Writer {
  public:
   Text_Writer(size_t total, size_t max_bytes) : total_(total), max_(max_bytes) {}
   size_t Size() const { return used_; }
+  // Copies the old text's bytes [from, to), then a unit's new text [to, unit_end) follows.
+  void Copy_Text(const char* t, size_t from, size_t to) { Append(t + from, to - from, to); }
+  void Begin_Unit(size_t, size_t) {}
   // done: how much of the old text the written part stands for, to project the final size.
   void Append(const char* p, size_t n, size_t done) {
     if (n > max_ - std::min(max_, used_)) Throw_Page_Too_Large(max_);
@@ -118,13 +123,126 @@ class Text_Writer {
   const size_t total_, max_;
 };
 
-}  // namespace
+// The new text as edits of the old one (see Replace_Edits): the old text's bytes between the
+// changed units are not copied, and the short new texts that repeat are held once. The size
+// and the page limit are those of the text it stands for.
+class Edit_Writer {
+ public:
+  Edit_Writer(size_t, size_t max_bytes) : max_(max_bytes) {}
+  size_t Size() const { return size_; }
+  void Copy_Text(const char*, size_t from, size_t to) { Grow(to - from); }
+  void Begin_Unit(size_t start, size_t end) {
+    Close_Unit();
+    open_ = true;
+    open_start_ = start;
+    open_size_ = end - start;
+    open_new_at_ = size_;
+    open_bytes_at_ = out_.bytes.size();
+  }
+  void Append(const char* p, size_t n, size_t) {
+    Grow(n);
+    out_.bytes.append(p, n);
+  }
+  // Appends again the n bytes that stand at offset at of the new text: the start of an
+  // earlier unit's new bytes, one too long to be held once per kind.
+  void Append_Written(size_t at, size_t n, size_t) {
+    const auto w = std::lower_bound(written_.begin(), written_.end(), at,
+                                    [](const Written& x, size_t v) { return x.new_at < v; });
+    if (w == written_.end() || w->new_at != at)
+      throw std::logic_error("a unit's new bytes were not kept");
+    Grow(n);
+    out_.bytes.append(out_.bytes.data() + out_.kinds[w->kind].bytes_at, n);
+  }
+  void Expect(size_t n, size_t) {
+    if (n > max_ - std::min(max_, size_)) Throw_Page_Too_Large(max_);
+  }
+  void Finish(Replace_Edits& edits) {
+    Close_Unit();
+    out_.size = size_;
+    edits = std::move(out_);
+  }
 
-void Apply_Replace_Steps_Engine(std::string& text, const Replace_Step_List& steps, size_t max_bytes,
-                                const Replace_Tuning& tuning) {
+ private:
+  static constexpr size_t kShort = 16;  // new texts up to this long are held once per kind
+  struct Written {
+    size_t new_at;
+    uint32_t kind;
+  };
+  void Grow(size_t n) {
+    if (n > max_ - std::min(max_, size_)) Throw_Page_Too_Large(max_);
+    size_ += n;
+  }
+  // Ends the unit begun last: its new bytes become a kind, or are found to be one already.
+  void Close_Unit() {
+    if (!open_) return;
+    open_ = false;
+    const auto bytes_size = static_cast<uint32_t>(out_.bytes.size() - open_bytes_at_);
+    const std::string_view bytes(out_.bytes.data() + open_bytes_at_, bytes_size);
+    const auto unit_size = static_cast<uint32_t>(open_size_);
+    uint32_t kind;
+    if (bytes_size <= kShort) {
+      if (slots_.empty()) slots_.assign(256, kFree);
+      uint64_t h = 0xcbf29ce484222325ULL ^ unit_size;
+      for (char c : bytes) h = (h ^ static_cast<uint8_t>(c)) * 0x100000001b3ULL;
+      size_t i = static_cast<size_t>(h ^ (h >> 29)) & (slots_.size() - 1);
+      for (;; i = (i + 1) & (slots_.size() - 1)) {
+        const uint32_t k = slots_[i];
+        if (k == kFree) break;
+        const Replace_Edits::Kind& o = out_.kinds[k];
+        if (o.unit_size == unit_size && o.bytes_size == bytes_size &&
+            std::string_view(out_.bytes).substr(o.bytes_at, o.bytes_size) == bytes)
+          break;
+      }
+      if (slots_[i] != kFree) {
+        kind = slots_[i];
+        out_.bytes.resize(open_bytes_at_);  // held already
+      } else {
+        kind = New_Kind(unit_size, bytes_size);
+        slots_[i] = kind;
+        if (2 * ++short_kinds_ > slots_.size()) Grow_Slots();
+      }
+    } else {
+      kind = New_Kind(unit_size, bytes_size);
+      written_.push_back({open_new_at_, kind});
+    }
+    out_.edits.push_back({static_cast<uint32_t>(open_start_), kind});
+  }
+  uint32_t New_Kind(uint32_t unit_size, uint32_t bytes_size) {
+    out_.kinds.push_back({unit_size, static_cast<uint32_t>(open_bytes_at_), bytes_size});
+    return static_cast<uint32_t>(out_.kinds.size() - 1);
+  }
+  void Grow_Slots() {
+    std::vector<uint32_t> old = std::move(slots_);
+    slots_.assign(old.size() * 2, kFree);
+    for (uint32_t k : old) {
+      if (k == kFree) continue;
+      const Replace_Edits::Kind& o = out_.kinds[k];
+      uint64_t h = 0xcbf29ce484222325ULL ^ o.unit_size;
+      for (uint32_t j = 0; j < o.bytes_size; ++j)
+        h = (h ^ static_cast<uint8_t>(out_.bytes[o.bytes_at + j])) * 0x100000001b3ULL;
+      size_t i = static_cast<size_t>(h ^ (h >> 29)) & (slots_.size() - 1);
+      while (slots_[i] != kFree) i = (i + 1) & (slots_.size() - 1);
+      slots_[i] = k;
+    }
+  }
+  static constexpr uint32_t kFree = ~uint32_t{0};
+  Replace_Edits out_;
+  std::vector<uint32_t> slots_;  // kinds of short new texts, by their bytes and unit size
+  size_t short_kinds_ = 0;
+  std::vector<Written> written_;  // where the long new texts start in the new text
+  bool open_ = false;
+  size_t open_start_ = 0, open_size_ = 0, open_new_at_ = 0, open_bytes_at_ = 0;
+  size_t size_ = 0;
+  const size_t max_;
+};
+
+// The engine's scan of text, its result handed to a Writer; false when nothing changes.
+template <typename Writer, typename Result>
+bool Run_Engine(std::string_view text, const Replace_Step_List& steps, size_t max_bytes,
+                const Replace_Tuning& tuning, Result& result) {
   bool any = false;
   for (size_t k = 0; k < steps.Size(); ++k) any |= !steps[k].search.empty();
-  if (!any) return;
+  if (!any) return false;
   Replace_Plan plan(steps, max_bytes, tuning.dense_entries);
   const Aho_Corasick& ac = plan.Automaton();
   Short_Unit_Rewriter short_units(plan, 8 * std::max<size_t>(tuning.block_bytes, 1));
@@ -134,14 +252,15 @@ void Apply_Replace_Steps_Engine(std::string& text, const Replace_Step_List& step
 
   const size_t n = text.size();
   const char* t = text.data();
-  std::optional<Text_Writer> out;  // made at the first change
+  std::optional<Writer> out;  // made at the first change
   size_t copied = 0, pos = 0;
   size_t worked = 0;  // the bytes of the units worked out so far (see Replace_Plan::Set_Worked)
   std::string grown;  // the text of a unit that grew long and ended short
   auto write = [&](size_t us, size_t ue, size_t unit_bytes) {
     if (!out) out.emplace(n, max_bytes);
     out->Expect(us - copied + unit_bytes, ue);
-    out->Append(t + copied, us - copied, us);
+    out->Copy_Text(t, copied, us);
+    out->Begin_Unit(us, ue);
   };
   auto is_barrier = [&](size_t i) { return ac.Is_Barrier(static_cast<uint8_t>(t[i])); };
   Pair_Filter::Cursor starts;
@@ -246,9 +365,36 @@ void Apply_Replace_Steps_Engine(std::string& text, const Replace_Step_List& step
   }
   cache.Book_Replays();
   plan.Check_Sizes(n);
-  if (!out) return;
-  out->Append(t + copied, n - copied, n);
-  out->Finish(text);
+  if (!out) return false;
+  out->Copy_Text(t, copied, n);
+  out->Finish(result);
+  return true;
+}
+
+}  // namespace
+
+void Apply_Replace_Steps_Engine(std::string& text, const Replace_Step_List& steps, size_t max_bytes,
+                                const Replace_Tuning& tuning) {
+  std::string result;
+  if (Run_Engine<Text_Writer>(text, steps, max_bytes, tuning, result)) text.swap(result);
+}
+
+void Replace_Edits::Write(const char* old_text, size_t old_size, char* out) const {
+  size_t done = 0;
+  for (const Edit& e : edits) {
+    const Kind& k = kinds[e.kind];
+    Move_Bytes(out, old_text + done, e.start - done);
+    out += e.start - done;
+    Move_Bytes(out, bytes.data() + k.bytes_at, k.bytes_size);
+    out += k.bytes_size;
+    done = e.start + k.unit_size;
+  }
+  std::memcpy(out, old_text + done, old_size - done);
+}
+
+bool Edits_By_Engine(std::string_view text, const Replace_Step_List& steps, size_t max_bytes,
+                     const Replace_Tuning& tuning, Replace_Edits& edits) {
+  return Run_Engine<Edit_Writer>(text, steps, max_bytes, tuning, edits);
 }
 
 }  // namespace tq

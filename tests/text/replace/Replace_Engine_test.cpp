@@ -43,6 +43,13 @@ Runner Engine_With(size_t block_bytes, size_t dense_entries, int label_bits = 32
   };
 }
 
+// Apply_Replace_Steps sharing the text out in pieces of about piece_bytes, in turn.
+Runner Shared_With(size_t piece_bytes) {
+  return [=](std::string& text, const std::vector<Replace_Step>& steps, size_t max_bytes) {
+    Apply_Replace_Steps(text, steps, max_bytes, Replace_Sharing{nullptr, piece_bytes});
+  };
+}
+
 struct Named_Runner {
   const char* name;
   Runner run;
@@ -60,6 +67,8 @@ std::vector<Named_Runner> All_Runners() {
       {"engine/block3", Engine_With(3, 8)},
       {"engine/block5/sparse", Engine_With(5, 0)},
       {"engine/block2/relabel", Engine_With(2, 64, 0)},
+      {"shared/piece1", Shared_With(1)},
+      {"shared/piece8", Shared_With(8)},
   };
 }
 
@@ -358,6 +367,49 @@ TEST(Replace_Steps, Many_Units_Against_Literal) {
       const Outcome got = Run_With(r.run, c.text, c.steps, kMax_Page_Bytes);
       ASSERT_TRUE(got.has_value()) << r.name;
       EXPECT_TRUE(*got == want) << r.name << ": " << got->size() << " bytes, want " << want.size();
+    }
+  }
+}
+
+// Pieces of whole lines give the page the whole text gives: results that repeat (held once),
+// long results copied from where they were written, a line end in a replacement, steps that
+// forbid pieces (a search holding a line end, a step that shrinks), and the page limit on the
+// sum of pieces that each stay below it.
+TEST(Replace_Steps, Shared_Pieces_Against_Definition) {
+  const std::string long_value(5000, 'v');
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<Replace_Step> steps;
+    size_t max_bytes;
+  };
+  const Case cases[] = {
+      {"repeating results",
+       Repeat("x < y | a<<b\r\n", 40),
+       {{"<", "&lt;", false}, {"&lt;&lt;", "[ll]", false}, {"a", "AA", true}},
+       kMax_Page_Bytes},
+      {"long results", Repeat("a|a|b\n", 30), {{"a", long_value, false}}, kMax_Page_Bytes},
+      {"a line end inserted",
+       Repeat("ab\n", 30),
+       {{"a", "1\n2", false}, {"2", "22", false}},
+       kMax_Page_Bytes},
+      {"a search with a line end",
+       Repeat("ab\nb", 30),
+       {{"b\nb", "c", false}, {"a", "aa", false}},
+       kMax_Page_Bytes},
+      {"a shrinking step",
+       Repeat("aab\n", 30),
+       {{"aa", "a", false}, {"ab", "abab", false}},
+       kMax_Page_Bytes},
+      {"the limit on the sum", Repeat("ab\n", 30), {{"a", "aaa", false}}, 30 * 3 + 30 * 2 + 1},
+      {"the limit reached", Repeat("ab\n", 30), {{"a", "aaa", false}}, 30 * 5},
+  };
+  for (const Case& c : cases) {
+    const Outcome want = Naive(c.text, c.steps, c.max_bytes);
+    for (size_t piece : {size_t{1}, size_t{7}, size_t{64}, size_t{1000}}) {
+      const Outcome got = Run_With(Shared_With(piece), c.text, c.steps, c.max_bytes);
+      EXPECT_TRUE(got == want) << c.name << ", pieces of " << piece << ": got " << Describe(got)
+                               << ", want " << Describe(want);
     }
   }
 }
