@@ -32,7 +32,7 @@ bool Unit_Cache::Lookup_Lone_Slow(const char* unit, size_t n, uint32_t key, bool
   }
   if (step_entry_[s] == kNo_Step) return false;
   Keep_Bytes(unit, n, step_entry_[s]);  // first: it may move the pool
-  Use(entries_[step_entry_[s]], changed, text, size);
+  Use(step_entry_[s], changed, text, size);
   return true;
 }
 
@@ -56,10 +56,15 @@ bool Same(const char* a, const char* b, size_t n) {
 }
 }  // namespace
 
-// From the first and last eight bytes: units kept by bytes are short.
+// From the first and last eight bytes for the short units, from every byte for longer ones
+// (which may differ only in the middle).
 size_t Unit_Cache::Hash(const char* p, size_t n) {
   uint64_t h = 0x9E3779B97F4A7C15u * (n + 1);
-  if (n >= 8) {
+  if (n > 32) {
+    for (size_t i = 0; i + 8 < n; i += 8) h = (h ^ Word(p + i)) * 0x100000001B3u;
+    const uint64_t last = Word(p + n - 8);
+    h ^= last << 29 | last >> 35;
+  } else if (n >= 8) {
     const uint64_t last = Word(p + n - 8);
     h ^= Word(p) ^ (last << 29 | last >> 35);
   } else {
@@ -86,6 +91,7 @@ bool Unit_Cache::Lookup_Bytes(const char* unit, size_t n, bool& changed, const c
     Slot& slot = one_byte_[static_cast<uint8_t>(unit[0])];
     if (slot.entry == kNo_Step) return false;
     ++slot.uses;
+    last_entry_ = slot.entry;
     changed = slot.changed;
     text = pool_.data() + slot.text_at;
     size = slot.text_size;
@@ -103,6 +109,7 @@ bool Unit_Cache::Lookup_Bytes(const char* unit, size_t n, bool& changed, const c
     if (Holds(slot, unit, n)) {
       ++slot.uses;
       ++window_hits_;
+      last_entry_ = slot.entry;
       changed = slot.changed;
       text = pool_.data() + slot.text_at;
       size = slot.text_size;
@@ -178,6 +185,7 @@ void Unit_Cache::End(const char* unit, size_t n, uint32_t lone_key, bool changed
                      size_t size, size_t written_at) {
   const bool logged = plan_.Logging();
   plan_.Set_Record_Log(nullptr);
+  last_entry_ = kNo_Step;
   if (lone_key != kNo_Step) lone_[lone_key] = 1;
   if (!changed) size = 0;
   // A long result is found again where it is written, by the step that takes a lone unit.
@@ -192,10 +200,12 @@ void Unit_Cache::End(const char* unit, size_t n, uint32_t lone_key, bool changed
     if (step_entry_[s] == kNo_Step) {
       e = step_entry_[s] = Add(text, size, changed, written_at);
       if (any_case_[lone_key]) key_entry_[lone_key] = e;
+      last_entry_ = e;
     }
   }
   if (written || n > kMax_Keyed_Bytes || keyed_ >= kMax_Slots / 2 || given_up_) return;
   if (e == kNo_Step) e = Add(text, size, changed, written_at);
+  last_entry_ = e;
   Keep_Bytes(unit, n, e);
 }
 

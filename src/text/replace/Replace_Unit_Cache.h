@@ -16,8 +16,8 @@ namespace tq {
 
 class Unit_Cache {
  public:
-  static constexpr size_t kMax_Keyed_Bytes = 32;   // longest unit kept by its bytes
-  static constexpr size_t kMax_Unit_Bytes = 4096;  // longest result kept
+  static constexpr size_t kMax_Keyed_Bytes = 1024;  // longest unit kept by its bytes
+  static constexpr size_t kMax_Unit_Bytes = 4096;   // longest result kept
 
   explicit Unit_Cache(Replace_Plan& plan);
 
@@ -30,7 +30,7 @@ class Unit_Cache {
     const uint32_t e = key_entry_[key];
     if (e == kNo_Step) return Lookup_Lone_Slow(unit, n, key, changed, text, size);
     Keep_Bytes(unit, n, e);  // first: it may move the pool
-    Use(entries_[e], changed, text, size);
+    Use(e, changed, text, size);
     return true;
   }
   // True once some unit is kept by its bytes, while look-ups by bytes find enough.
@@ -39,6 +39,9 @@ class Unit_Cache {
   bool Lookup_Bytes(const char* unit, size_t n, bool& changed, const char*& text, size_t& size);
   // After Lookup_Lone found a result and gave no text: where in the new text it was written.
   size_t Written_At() const { return written_at_; }
+  // The number of the result the last look-up found, or End kept; kNo_Step when none. Units
+  // with the same number have the same length and the same result.
+  uint32_t Last_Entry() const { return last_entry_; }
   // Brackets the working out of a unit: lone_key is the key it is a lone occurrence of, or
   // kNo_Step; text is its new text, or null when that is not at hand (it went on in blocks and
   // ended long); written_at: where the new text is about to be written.
@@ -71,7 +74,9 @@ class Unit_Cache {
 
   bool Lookup_Lone_Slow(const char* unit, size_t n, uint32_t key, bool& changed, const char*& text,
                         size_t& size);
-  void Use(Entry& e, bool& changed, const char*& text, size_t& size) {
+  void Use(uint32_t index, bool& changed, const char*& text, size_t& size) {
+    Entry& e = entries_[index];
+    last_entry_ = index;
     ++e.uses;
     changed = e.changed;
     text = pool_.data() + e.text_at;
@@ -103,6 +108,7 @@ class Unit_Cache {
   std::vector<Entry> entries_;
   std::string pool_;
   size_t written_at_ = 0;
+  uint32_t last_entry_ = kNo_Step;
   std::vector<std::pair<uint32_t, size_t>> log_, logs_;
 };
 

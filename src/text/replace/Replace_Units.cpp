@@ -76,7 +76,7 @@ class Text_Writer {
   size_t Size() const { return used_; }
   // Copies the old text's bytes [from, to), then a unit's new text [to, unit_end) follows.
   void Copy_Text(const char* t, size_t from, size_t to) { Append(t + from, to - from, to); }
-  void Begin_Unit(size_t, size_t) {}
+  void Begin_Unit(size_t, size_t, uint32_t) {}
   // done: how much of the old text the written part stands for, to project the final size.
   void Append(const char* p, size_t n, size_t done) {
     if (n > max_ - std::min(max_, used_)) Throw_Page_Too_Large(max_);
@@ -131,9 +131,10 @@ class Edit_Writer {
   Edit_Writer(size_t, size_t max_bytes) : max_(max_bytes) {}
   size_t Size() const { return size_; }
   void Copy_Text(const char*, size_t from, size_t to) { Grow(to - from); }
-  void Begin_Unit(size_t start, size_t end) {
+  void Begin_Unit(size_t start, size_t end, uint32_t entry) {
     Close_Unit();
     open_ = true;
+    open_entry_ = entry;
     open_start_ = start;
     open_size_ = end - start;
     open_new_at_ = size_;
@@ -180,7 +181,18 @@ class Edit_Writer {
     const std::string_view bytes(out_.bytes.data() + open_bytes_at_, bytes_size);
     const auto unit_size = static_cast<uint32_t>(open_size_);
     uint32_t kind;
-    if (bytes_size <= kShort) {
+    if (open_entry_ != kNo_Step) {
+      // A result the cache numbered: one kind per number.
+      if (open_entry_ >= kind_of_entry_.size()) kind_of_entry_.resize(open_entry_ + 1, kFree);
+      kind = kind_of_entry_[open_entry_];
+      if (kind != kFree && out_.kinds[kind].unit_size == unit_size &&
+          out_.kinds[kind].bytes_size == bytes_size) {
+        out_.bytes.resize(open_bytes_at_);  // held already
+      } else {
+        kind = kind_of_entry_[open_entry_] = New_Kind(unit_size, bytes_size);
+        if (bytes_size > kShort) written_.push_back({open_new_at_, kind});
+      }
+    } else if (bytes_size <= kShort) {
       if (slots_.empty()) slots_.assign(256, kFree);
       uint64_t h = 0xcbf29ce484222325ULL ^ unit_size;
       for (char c : bytes) h = (h ^ static_cast<uint8_t>(c)) * 0x100000001b3ULL;
@@ -227,10 +239,12 @@ class Edit_Writer {
   }
   static constexpr uint32_t kFree = ~uint32_t{0};
   Replace_Edits out_;
-  std::vector<uint32_t> slots_;  // kinds of short new texts, by their bytes and unit size
+  std::vector<uint32_t> kind_of_entry_;  // per result the cache numbered: its kind, or kFree
+  std::vector<uint32_t> slots_;          // kinds of short new texts, by their bytes and unit size
   size_t short_kinds_ = 0;
   std::vector<Written> written_;  // where the long new texts start in the new text
   bool open_ = false;
+  uint32_t open_entry_ = kNo_Step;
   size_t open_start_ = 0, open_size_ = 0, open_new_at_ = 0, open_bytes_at_ = 0;
   size_t size_ = 0;
   const size_t max_;
@@ -256,11 +270,12 @@ bool Run_Engine(std::string_view text, const Replace_Step_List& steps, size_t ma
   size_t copied = 0, pos = 0;
   size_t worked = 0;  // the bytes of the units worked out so far (see Replace_Plan::Set_Worked)
   std::string grown;  // the text of a unit that grew long and ended short
-  auto write = [&](size_t us, size_t ue, size_t unit_bytes) {
+  // entry: the cache's number of the unit's result, or kNo_Step.
+  auto write = [&](size_t us, size_t ue, size_t unit_bytes, uint32_t entry) {
     if (!out) out.emplace(n, max_bytes);
     out->Expect(us - copied + unit_bytes, ue);
     out->Copy_Text(t, copied, us);
-    out->Begin_Unit(us, ue);
+    out->Begin_Unit(us, ue, entry);
   };
   auto is_barrier = [&](size_t i) { return ac.Is_Barrier(static_cast<uint8_t>(t[i])); };
   Pair_Filter::Cursor starts;
@@ -279,7 +294,7 @@ bool Run_Engine(std::string_view text, const Replace_Step_List& steps, size_t ma
       size_t unit_bytes = 0;
       if (ue - us <= kMax && cache.Lookup_Bytes(t + us, ue - us, changed, unit_text, unit_bytes)) {
         if (changed) {
-          write(us, ue, unit_bytes);
+          write(us, ue, unit_bytes, cache.Last_Entry());
           out->Append(unit_text, unit_bytes, ue);
           copied = ue;
           if (out->Size() > max_bytes) Throw_Page_Too_Large(max_bytes);
@@ -303,13 +318,16 @@ bool Run_Engine(std::string_view text, const Replace_Step_List& steps, size_t ma
     bool changed;
     const char* unit_text = nullptr;  // a short unit's new text
     size_t unit_bytes = 0;
-    bool in_blocks = false;  // the new text is in long_units
+    bool in_blocks = false;     // the new text is in long_units
+    uint32_t entry = kNo_Step;  // the cache's number of the result
     const bool one_key = ue - us == ac.Key_Length(key);
     if (one_key && cache.Lookup_Lone(t + us, ue - us, key, changed, unit_text, unit_bytes)) {
       // Known: the result of the step that takes it.
+      entry = cache.Last_Entry();
     } else if (is_short && ue - us <= Unit_Cache::kMax_Keyed_Bytes && cache.Keeps_Bytes() &&
                cache.Lookup_Bytes(t + us, ue - us, changed, unit_text, unit_bytes)) {
       // Known: a unit of the same bytes came before.
+      entry = cache.Last_Entry();
     } else if (is_short) {
       plan.Set_Worked(worked += ue - us);
       // The scan goes on through the unit: its occurrences are the short unit's candidates.
@@ -343,6 +361,7 @@ bool Run_Engine(std::string_view text, const Replace_Step_List& steps, size_t ma
       }
       const size_t written_at = (out ? out->Size() : 0) + (us - copied);
       cache.End(t + us, ue - us, lone_key, changed, unit_text, unit_bytes, written_at);
+      entry = cache.Last_Entry();
       in_blocks = unit_text == nullptr;
     } else {
       plan.Set_Worked(worked += ue - us);
@@ -351,7 +370,7 @@ bool Run_Engine(std::string_view text, const Replace_Step_List& steps, size_t ma
       in_blocks = true;
     }
     if (changed) {
-      write(us, ue, unit_bytes);
+      write(us, ue, unit_bytes, entry);
       if (in_blocks)
         long_units.Emit([&](const char* p, size_t size) { out->Append(p, size, ue); });
       else if (unit_text != nullptr)
