@@ -41,14 +41,18 @@ constexpr bool At_Most_Two(const Fold_Sources& f) {
 static_assert(At_Most_Two(kSources_1252) && At_Most_Two(kSources_Lower_Ascii));
 // How seldom a byte appears in running text, higher for rarer: the letters by their
 // frequency in English, blanks and line ends most often, other bytes seldom.
-int Rarity(uint8_t b) {
-  static constexpr std::string_view kLetters = "etaoinshrdlcumwfgypbvkjxqz";
-  const uint8_t lower = b >= 'A' && b <= 'Z' ? static_cast<uint8_t>(b + 32) : b;
-  const size_t rank = kLetters.find(static_cast<char>(lower));
-  if (rank != std::string_view::npos) return 1 + static_cast<int>(rank);
-  if (b == ' ' || b == '\r' || b == '\n' || b == '\t') return 0;
-  return static_cast<int>(kLetters.size()) + 1;
+constexpr std::array<uint8_t, 256> Make_Rarity() {
+  constexpr std::string_view kLetters = "etaoinshrdlcumwfgypbvkjxqz";
+  std::array<uint8_t, 256> r{};
+  for (int b = 0; b < 256; ++b) r[b] = static_cast<uint8_t>(kLetters.size() + 1);
+  for (size_t rank = 0; rank < kLetters.size(); ++rank) {
+    const auto lower = static_cast<uint8_t>(kLetters[rank]);
+    r[lower] = r[lower - 32] = static_cast<uint8_t>(1 + rank);
+  }
+  for (uint8_t b : {' ', '\r', '\n', '\t'}) r[b] = 0;
+  return r;
 }
+constexpr std::array<uint8_t, 256> kRarity = Make_Rarity();
 
 }  // namespace
 
@@ -82,7 +86,7 @@ void Pattern_Finder::Reset(std::string_view pattern, Fold fold) {
   // last of equals, so that common letters and runs of names sharing a head stop less.
   probe_ = 0;
   for (size_t j = n; j-- > 1;)
-    if (p[j] != p[0] && (probe_ == 0 || Rarity(p[j]) > Rarity(p[probe_]))) probe_ = j;
+    if (p[j] != p[0] && (probe_ == 0 || kRarity[p[j]] > kRarity[p[probe_]])) probe_ = j;
   auto spellings = [&](uint8_t folded, uint8_t(&out)[2]) {
     out[0] = sources.bytes[folded][0];
     out[1] = sources.bytes[folded][sources.count[folded] > 1 ? 1 : 0];
@@ -94,18 +98,23 @@ void Pattern_Finder::Reset(std::string_view pattern, Fold fold) {
 size_t Pattern_Finder::Skip(const uint8_t* t, size_t i, size_t n) const {
   if (probe_ == 0) return static_cast<size_t>(first_.Find(t + i, t + n) - t);
   const size_t j = probe_;
-  using namespace bytes;
-  const Vector f0 = Splat(first_bytes_[0]), f1 = Splat(first_bytes_[1]);
-  const Vector p0 = Splat(probe_bytes_[0]), p1 = Splat(probe_bytes_[1]);
-  for (; i + j + 16 <= n; i += 16) {
-    const Vector a = Load(t + i), b = Load(t + i + j);
-    const uint32_t mask = Mask(And(Or(Equal(a, f0), Equal(a, f1)), Or(Equal(b, p0), Equal(b, p1))));
-    if (mask != 0) return i + static_cast<size_t>(std::countr_zero(mask));
+  if (i + j + 16 <= n) {  // a short line is looked at byte by byte at once
+    using namespace bytes;
+    const Vector f0 = Splat(first_bytes_[0]), f1 = Splat(first_bytes_[1]);
+    const Vector p0 = Splat(probe_bytes_[0]), p1 = Splat(probe_bytes_[1]);
+    for (; i + j + 16 <= n; i += 16) {
+      const Vector a = Load(t + i), b = Load(t + i + j);
+      const uint32_t mask =
+          Mask(And(Or(Equal(a, f0), Equal(a, f1)), Or(Equal(b, p0), Equal(b, p1))));
+      if (mask != 0) return i + static_cast<size_t>(std::countr_zero(mask));
+    }
   }
-  for (; i + j < n; ++i)
-    if ((t[i] == first_bytes_[0] || t[i] == first_bytes_[1]) &&
-        (t[i + j] == probe_bytes_[0] || t[i + j] == probe_bytes_[1]))
-      return i;
+  // The rest: from one spelling of the first byte to the next.
+  for (; i + j < n; ++i) {
+    i = static_cast<size_t>(first_.Find(t + i, t + n - j) - t);
+    if (i + j >= n) break;
+    if (t[i + j] == probe_bytes_[0] || t[i + j] == probe_bytes_[1]) return i;
+  }
   return n;
 }
 
@@ -114,6 +123,7 @@ size_t Pattern_Finder::Find(const char* data, size_t n, size_t from) const {
   const uint8_t* p = Pattern();
   const uint32_t* border = Border();
   const size_t m = size_;
+  if (from >= n || n - from < m) return kNone;
   size_t q = 0;
   for (size_t i = from; i < n;) {
     if (q == 0) {

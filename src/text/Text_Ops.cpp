@@ -1,5 +1,6 @@
 #include "text/Text_Ops.h"
 
+#include <array>
 #include <cstring>
 
 #include "text/Case_Fold.h"
@@ -152,11 +153,32 @@ std::string Normalise_Line_Breaks(std::string_view text) {
   return s;
 }
 
+namespace {
+// The directive names are looked for line after line: the finder of each is prepared once per
+// thread and kept while fewer than 16 other needles came after it.
+const Pattern_Finder& Ascii_Case_Finder(std::string_view needle) {
+  struct Kept {
+    std::string needle;
+    Pattern_Finder finder;
+  };
+  thread_local std::array<Kept, 16> kept;
+  thread_local size_t next = 0;  // the slot taken next, in turn
+  for (Kept& k : kept)
+    if (k.needle.size() == needle.size() &&
+        std::memcmp(k.needle.data(), needle.data(), needle.size()) == 0)
+      return k.finder;
+  Kept& k = kept[next];
+  next = (next + 1) % kept.size();
+  k.needle.assign(needle);
+  k.finder.Reset(needle, Pattern_Finder::Fold::kAscii_Case);
+  return k.finder;
+}
+}  // namespace
+
 size_t Find_Lower_Ascii(std::string_view text, std::string_view needle, size_t from) {
-  if (needle.empty()) return std::string_view::npos;
-  Pattern_Finder finder;
-  finder.Reset(needle, Pattern_Finder::Fold::kAscii_Case);
-  const size_t p = finder.Find(text.data(), text.size(), from);
+  if (needle.empty() || from > text.size() || needle.size() > text.size() - from)
+    return std::string_view::npos;
+  const size_t p = Ascii_Case_Finder(needle).Find(text.data(), text.size(), from);
   return p == Pattern_Finder::kNone ? std::string_view::npos : p;
 }
 
