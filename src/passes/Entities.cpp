@@ -47,15 +47,12 @@ void Collapse_Blank_Lines(Line_List& source) {
   // replacement splits lines holding breaks of their own; splitting them first ends
   // with the same lines.
   const std::string& joined = source.Get_Joined_Text();
-  if (source.Split_Pending()) {
-    if (joined.find("\r\n\r\n") == std::string::npos) return;
-    source.Normalise_Lines();
-  } else {
-    // Where every CR comes before an LF, CR LF CR LF is an LF with a CR after it.
-    Pattern_Finder lf_cr;
-    lf_cr.Reset("\n\r", false);
-    if (lf_cr.Find(joined.data(), joined.size(), 0) == Pattern_Finder::kNone) return;
-  }
+  // Where every CR comes before an LF, CR LF CR LF is an LF with a CR after it.
+  const bool split = source.Split_Pending();
+  Pattern_Finder empty_line;
+  empty_line.Reset(split ? "\r\n\r\n" : "\n\r", false);
+  if (empty_line.Find(joined.data(), joined.size(), 0) == Pattern_Finder::kNone) return;
+  if (split) source.Normalise_Lines();
   std::string text = source.Release_Joined_Text();
   char* base = text.data();
   const size_t size = text.size();

@@ -13,17 +13,20 @@
 // occurrence as a candidate and runs each step as a walk over its candidates; a long unit is
 // cut into blocks worked through a queue of (step, block) events; a unit met before is
 // replayed from a cache. Per-step size sums tell the size after every step without building
-// it, so a page that would pass the limit fails as the step-by-step form does.
-// Replace_Units.cpp tells how and why each part is exact.
+// it, so a page that would pass the limit fails as the step-by-step form does. A long text may
+// be shared out in pieces of whole lines, each worked out as edits (its changed units and their
+// new bytes), so that the new text is written once. Replace_Units.cpp tells how and why each
+// part is exact.
 //
 // Everything except the literal form is speed; the tests compare against it.
 //
 // The files:
 //   Replace_Engine.h/.cpp      this interface: the step list, the literal form, the choice
-//                              between passes and the engine
+//                              between passes and the engine, the sharing out in pieces
 //   Apply_Steps.h/.cpp         the steps over a line list (the one other header for callers)
 //   Replace_Engine_Internal.h  the engine's entry and tuning, for its tests, bench and fuzzing
-//   Replace_Units.cpp          the engine's scan: units found, worked out and written
+//   Replace_Units.cpp          the engine's scan: units found, worked out and written (as a
+//                              whole new text, or as edits)
 //   Replace_Plan.h/.cpp        the steps as the engine holds them: keys, their steps, sizes
 //   Aho_Corasick.h/.cpp        the automaton of every search, folding as it scans
 //   Pair_Filter.h/.cpp         the vector filter for places where a search may start

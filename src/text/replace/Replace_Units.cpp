@@ -48,6 +48,12 @@
 // past the limit fails the page (the step-by-step form fails at that step or before), so what
 // is done before "page too large" is bounded by the bytes read and the limit, not by what the
 // text would become. (Replayed units are booked at the end, and left out until then.)
+//
+// Edits. The same scan can hand its result over as edits of the text instead of a new text: the
+// place of each changed unit and its new bytes, held once for the results the cache numbers and
+// for short ones that repeat. A text shared out in pieces of whole lines is worked out that way,
+// piece by piece, and the new text is then written once, from the old text and the edits. With
+// no LF in a search, an LF is a byte no search holds, so every piece evolves on its own.
 #include <algorithm>
 #include <cstring>
 #include <optional>
