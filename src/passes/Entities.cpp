@@ -30,8 +30,8 @@ void Apply_Entity_Table(Line_List& source, const Entity_Options& options) {
   // Lines holding breaks of their own are split by the first row, as every row rebuilds the
   // list; split first, the rows run over the page in one go.
   source.Normalise_Lines();
-  // No row searches for a line end and every row's replacement is longer than its search, so
-  // the engine may share a long page out in pieces of whole lines.
+  // Every row's replacement is longer than its search, so the engine may share a long page out
+  // in pieces.
   const Replace_Sharing sharing{options.platform, std::max<size_t>(options.chunk_bytes, 1)};
   try {
     Apply_Steps(source, steps, options.max_bytes, sharing);

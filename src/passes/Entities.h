@@ -28,7 +28,7 @@ std::vector<Replace_Step> Entity_Steps();
 // How Apply_Entity_Table goes about a page.
 struct Entity_Options {
   size_t max_bytes = kMax_Page_Bytes;    // the page may not grow past this
-  size_t chunk_bytes = size_t{1} << 20;  // a long page is looked at in pieces of whole lines
+  size_t chunk_bytes = size_t{1} << 20;  // a long page is worked on in pieces of about this
   Platform* platform = nullptr;          // runs the pieces at the same time; null: in turn
 };
 // Applies the 19 rows in order over the whole page, exact bytes. Throws Tq_Failure "page too

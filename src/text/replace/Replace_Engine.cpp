@@ -6,6 +6,7 @@
 #include <functional>
 #include <string_view>
 
+#include "text/Case_Fold.h"
 #include "text/Pattern_Finder.h"
 #include "text/String_Fill.h"
 #include "text/Text_Ops.h"
@@ -127,12 +128,18 @@ void Apply_Replace_Steps(std::string& text, const Replace_Step_List& steps, size
   const size_t piece_bytes = sharing.piece_bytes;
   size_t active = 0;
   bool splits = piece_bytes > 0 && piece_bytes < UINT32_MAX / 2 && text.size() > piece_bytes;
+  bool held[256] = {};  // the bytes some search holds, in either case where a step ignores it
   for (size_t k = 0; k < steps.Size() && splits; ++k) {
     const Replace_Step_View step = steps[k];
     if (step.search.empty()) continue;
     ++active;
-    splits = step.search.find('\n') == std::string_view::npos &&
-             step.replacement.size() >= step.search.size();
+    splits = step.replacement.size() >= step.search.size();
+    for (char c : step.search) {
+      const auto b = static_cast<uint8_t>(c);
+      held[b] = true;
+      if (step.ignore_case)
+        for (int x = 0; x < 256; ++x) held[x] = held[x] || kUpper_1252[x] == kUpper_1252[b];
+    }
   }
   if (!splits || active == 0) {
     Apply_Replace_Steps(text, steps, max_bytes);
@@ -149,13 +156,12 @@ void Apply_Replace_Steps(std::string& text, const Replace_Step_List& steps, size
   std::vector<Piece> pieces;
   pieces.reserve(text.size() / piece_bytes + 2);
   for (size_t from = 0; from < text.size();) {
-    size_t to = text.size();
-    if (text.size() - from > piece_bytes) {
-      const size_t lf = text.find('\n', from + piece_bytes - 1);
-      to = lf == std::string::npos ? text.size() : lf + 1;
-    }
+    // A piece ends after a byte that no search holds: no occurrence ever spans one.
+    size_t to = from + piece_bytes - 1;
+    while (to < text.size() && held[static_cast<uint8_t>(text[to])]) ++to;
+    to = std::min(to + 1, text.size());
     if (to - from > UINT32_MAX) {
-      // One line of 4 GiB: the edits cannot number its bytes.
+      // A run of 4 GiB without such a byte: the edits cannot number its bytes.
       Apply_Replace_Steps(text, steps, max_bytes);
       return;
     }

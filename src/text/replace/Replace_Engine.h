@@ -14,7 +14,7 @@
 // cut into blocks worked through a queue of (step, block) events; a unit met before is
 // replayed from a cache. Per-step size sums tell the size after every step without building
 // it, so a page that would pass the limit fails as the step-by-step form does. A long text may
-// be shared out in pieces of whole lines, each worked out as edits (its changed units and their
+// be shared out in pieces, each worked out as edits (its changed units and their
 // new bytes), so that the new text is written once. Replace_Units.cpp tells how and why each
 // part is exact.
 //
@@ -104,16 +104,18 @@ class Replace_Step_List {
 void Apply_Replace_Steps(std::string& text, const Replace_Step_List& steps,
                          size_t max_bytes = kMax_Page_Bytes);
 
-// How a long text may be shared out: pieces of about piece_bytes bytes, each ending after an
-// LF, are worked on their own, at the same time where the platform runs work in parallel.
+// How a long text may be shared out: pieces of about piece_bytes bytes, each ending after a byte
+// that no search holds, are worked on their own, at the same time where the platform runs work
+// in parallel.
 struct Replace_Sharing {
   Platform* platform = nullptr;  // null: the pieces in turn
   size_t piece_bytes = 0;        // 0: the text is one piece
 };
-// Apply_Replace_Steps in pieces, when that gives the same text: when no search holds an LF
-// (then no occurrence ever spans one, and each piece evolves on its own) and no step shrinks
-// what it replaces (then the text is longest after the last step, and the page limit is
-// checked on the sum). Otherwise, or for a text of one piece, the whole text at once.
+// Apply_Replace_Steps in pieces, when that gives the same text: always as far as the bytes go (no
+// occurrence ever spans a byte that no search holds, so each piece evolves on its own), and for
+// the page limit when no step shrinks what it replaces (then the text is longest after the last
+// step, and the limit is checked on the sum). Otherwise, or for a text of one piece, the whole
+// text at once.
 void Apply_Replace_Steps(std::string& text, const Replace_Step_List& steps, size_t max_bytes,
                          const Replace_Sharing& sharing);
 

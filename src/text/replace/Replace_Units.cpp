@@ -51,9 +51,9 @@
 //
 // Edits. The same scan can hand its result over as edits of the text instead of a new text: the
 // place of each changed unit and its new bytes, held once for the results the cache numbers and
-// for short ones that repeat. A text shared out in pieces of whole lines is worked out that way,
-// piece by piece, and the new text is then written once, from the old text and the edits. With
-// no LF in a search, an LF is a byte no search holds, so every piece evolves on its own.
+// for short ones that repeat. A text shared out in pieces (each ending after a byte no search
+// holds, so that each evolves on its own) is worked out that way, piece by piece, and the new
+// text is then written once, from the old text and the edits.
 #include <algorithm>
 #include <cstring>
 #include <optional>

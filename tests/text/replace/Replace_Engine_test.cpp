@@ -371,10 +371,10 @@ TEST(Replace_Steps, Many_Units_Against_Literal) {
   }
 }
 
-// Pieces of whole lines give the page the whole text gives: results that repeat (held once),
-// long results copied from where they were written, a line end in a replacement, steps that
-// forbid pieces (a search holding a line end, a step that shrinks), and the page limit on the
-// sum of pieces that each stay below it.
+// Pieces give the page the whole text gives: results that repeat (held once), long results
+// copied from where they were written, line ends in a search or a replacement, a search that
+// ignores case (its other spellings end no piece), a step that shrinks (no pieces), and the page
+// limit on the sum of pieces that each stay below it.
 TEST(Replace_Steps, Shared_Pieces_Against_Definition) {
   const std::string long_value(5000, 'v');
   struct Case {
@@ -397,6 +397,7 @@ TEST(Replace_Steps, Shared_Pieces_Against_Definition) {
        Repeat("ab\nb", 30),
        {{"b\nb", "c", false}, {"a", "aa", false}},
        kMax_Page_Bytes},
+      {"other spellings", Repeat("xAByaBz", 30), {{"ab", "[ab]", true}}, kMax_Page_Bytes},
       {"a shrinking step",
        Repeat("aab\n", 30),
        {{"aa", "a", false}, {"ab", "abab", false}},
