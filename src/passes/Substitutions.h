@@ -20,6 +20,7 @@ struct Substitution_Input {
   Line_List& user_defs;                    // the collected definitions; cleared once used
   bool page_holds_percent = true;          // false: the page is known to hold no "%"
   size_t max_bytes = kMax_Page_Bytes;      // the page may not grow past this
+  std::optional<uint64_t> fixed_now;       // the current moment of the time stamps, when fixed
 };
 
 // Fills in the six built-in variables, runs the seven inline functions, fills in the

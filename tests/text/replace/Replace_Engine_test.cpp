@@ -342,18 +342,17 @@ TEST(Replace_Steps, Many_Units_Against_Literal) {
       {" & ", " &amp; ", false}, {" <= ", " &lt;= ", false}, {"<.", "&lt;.", false},
       {".>", ".&gt;", false},    {"[<", "[&lt;", false},     {"<<", "&lt;&lt;", false},
   };
-  const char* words[] = {
-      "Gr\xFC\xDF"
-      "e",
-      "M\xE4rz",
-      "a < b",
-      "x <= y",
-      "[<.>]",
-      "<<<",
-      "&",
-      " & ",
-      "\xE4\xE4\xDF",
-      "plain"};
+  const char* words[] = {("Gr\xFC\xDF"
+                          "e"),
+                         "M\xE4rz",
+                         "a < b",
+                         "x <= y",
+                         "[<.>]",
+                         "<<<",
+                         "&",
+                         " & ",
+                         "\xE4\xE4\xDF",
+                         "plain"};
   std::string html;
   for (int i = 0; i < 20000; ++i) html += std::string(words[rng() % std::size(words)]) + " ";
   const struct {
