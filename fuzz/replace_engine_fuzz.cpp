@@ -1,6 +1,6 @@
-// Apply_Replace_Steps, the engine under a tuning the input picks, and the pass-per-step
-// reference Apply_Replace_Steps_Literal must agree with Replace_All applied step by step as
-// defined: the same text, or all of them "page too large".
+// Apply_Replace_Steps (whole and in pieces), the engine under a tuning the input picks, and the
+// pass-per-step reference Apply_Replace_Steps_Literal must agree with Replace_All applied step by
+// step as defined: the same text, or all of them "page too large".
 //
 // Input: byte 0 picks the alphabet (low 3 bits), the case mode (bits 3-4) and the page
 // limit (bits 5-7); byte 1 the engine tuning (bits 0-6) and a long text of many words
@@ -210,6 +210,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Outcome_Of(
             [&](std::string& t) { tq::Apply_Replace_Steps_Engine(t, list, max_bytes, tuning); },
             text),
+        want, text, steps, max_bytes);
+  // Shared out in pieces (in turn), of a size the tuning byte picks.
+  static const size_t kPiece_Bytes[4] = {1, 3, 16, 256};
+  const tq::Replace_Sharing sharing{nullptr,
+                                    kPiece_Bytes[(tuning_byte >> 7) + 2 * (text.size() & 1)]};
+  Check("Apply_Replace_Steps in pieces",
+        Outcome_Of([&](std::string& t) { tq::Apply_Replace_Steps(t, list, max_bytes, sharing); },
+                   text),
         want, text, steps, max_bytes);
   return 0;
 }
