@@ -127,7 +127,9 @@ void Apply_Replace_Steps(std::string& text, const Replace_Step_List& steps, size
                          const Replace_Sharing& sharing) {
   const size_t piece_bytes = sharing.piece_bytes;
   size_t active = 0;
-  bool splits = piece_bytes > 0 && piece_bytes < UINT32_MAX / 2 && text.size() > piece_bytes;
+  // The edits number a piece's bytes and its new bytes (at most max_bytes) in 32 bits.
+  bool splits = piece_bytes > 0 && piece_bytes < UINT32_MAX / 2 && max_bytes <= UINT32_MAX &&
+                text.size() > piece_bytes;
   bool held[256] = {};  // the bytes some search holds, in either case where a step ignores it
   for (size_t k = 0; k < steps.Size() && splits; ++k) {
     const Replace_Step_View step = steps[k];
