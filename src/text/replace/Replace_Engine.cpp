@@ -114,10 +114,8 @@ void Apply_Replace_Steps(std::string& text, const Replace_Step_List& steps, size
       Apply_Step_Literal(text, steps[s], max_bytes, finder, out);
     }
     if (s == steps.Size()) return;
-    Replace_Step_List rest;
-    for (size_t k = s; k < steps.Size(); ++k)
-      rest.Add(steps[k].search, steps[k].replacement, steps[k].ignore_case);
-    Apply_Replace_Steps_Engine(text, rest, max_bytes, Replace_Tuning{});
+    // The steps left are taken where they stand: a long list is not copied.
+    Apply_Replace_Steps_Engine(text, steps, max_bytes, Replace_Tuning{}, s);
     return;
   }
   Apply_Replace_Steps_Engine(text, steps, max_bytes, Replace_Tuning{});

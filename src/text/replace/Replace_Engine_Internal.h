@@ -20,9 +20,9 @@ struct Replace_Tuning {
   int label_bits = 32;  // room between the order labels of neighbouring blocks, as a power of 2
 };
 
-// Apply_Replace_Steps by the engine, whatever the steps.
+// Apply_Replace_Steps by the engine, whatever the steps; the steps before first_step are left out.
 void Apply_Replace_Steps_Engine(std::string& text, const Replace_Step_List& steps, size_t max_bytes,
-                                const Replace_Tuning& tuning);
+                                const Replace_Tuning& tuning, size_t first_step = 0);
 
 // The result of the steps over a text (of less than 4 GiB) as edits of it: the changed units in
 // the order of the text, each with the number of its kind (units of one length that become the

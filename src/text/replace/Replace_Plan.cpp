@@ -9,12 +9,14 @@
 
 namespace tq {
 
-Replace_Plan::Replace_Plan(const Replace_Step_List& steps, size_t max_bytes, size_t dense_entries)
+Replace_Plan::Replace_Plan(const Replace_Step_List& steps, size_t first_step, size_t max_bytes,
+                           size_t dense_entries)
     : steps_(steps),
       max_bytes_(max_bytes),
       limit_(static_cast<int64_t>(std::min<uint64_t>(max_bytes, INT64_MAX))) {
   const size_t count = steps.Size();
-  for (size_t k = 0; k < count; ++k) fold_ |= steps[k].ignore_case && !steps[k].search.empty();
+  for (size_t k = first_step; k < count; ++k)
+    fold_ |= steps[k].ignore_case && !steps[k].search.empty();
   {
     // Keys: the distinct searches, folded when any step ignores case. They are compared
     // folded where they stand in the step list, and the automaton reads and folds them
@@ -30,7 +32,7 @@ Replace_Plan::Replace_Plan(const Replace_Step_List& steps, size_t max_bytes, siz
     };
     std::vector<uint32_t> order;
     order.reserve(count);
-    for (size_t k = 0; k < count; ++k)
+    for (size_t k = first_step; k < count; ++k)
       if (!steps[k].search.empty()) order.push_back(static_cast<uint32_t>(k));
     std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
       return compare(steps[a].search, steps[b].search) < 0;

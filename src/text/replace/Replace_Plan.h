@@ -25,7 +25,9 @@ struct Replace_Candidate {
 
 class Replace_Plan {
  public:
-  Replace_Plan(const Replace_Step_List& steps, size_t max_bytes, size_t dense_entries);
+  // The steps before first_step take no part: they are as if their searches were empty.
+  Replace_Plan(const Replace_Step_List& steps, size_t first_step, size_t max_bytes,
+               size_t dense_entries);
 
   Replace_Step_View Step(uint32_t k) const { return steps_[k]; }
   uint32_t Key_Of(uint32_t k) const { return step_key_[k]; }

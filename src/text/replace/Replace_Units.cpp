@@ -258,12 +258,12 @@ class Edit_Writer {
 
 // The engine's scan of text, its result handed to a Writer; false when nothing changes.
 template <typename Writer, typename Result>
-bool Run_Engine(std::string_view text, const Replace_Step_List& steps, size_t max_bytes,
-                const Replace_Tuning& tuning, Result& result) {
+bool Run_Engine(std::string_view text, const Replace_Step_List& steps, size_t first_step,
+                size_t max_bytes, const Replace_Tuning& tuning, Result& result) {
   bool any = false;
-  for (size_t k = 0; k < steps.Size(); ++k) any |= !steps[k].search.empty();
+  for (size_t k = first_step; k < steps.Size(); ++k) any |= !steps[k].search.empty();
   if (!any) return false;
-  Replace_Plan plan(steps, max_bytes, tuning.dense_entries);
+  Replace_Plan plan(steps, first_step, max_bytes, tuning.dense_entries);
   const Aho_Corasick& ac = plan.Automaton();
   Short_Unit_Rewriter short_units(plan, 8 * std::max<size_t>(tuning.block_bytes, 1));
   Block_Rewriter long_units(plan, tuning.block_bytes, tuning.label_bits);
@@ -399,9 +399,10 @@ bool Run_Engine(std::string_view text, const Replace_Step_List& steps, size_t ma
 }  // namespace
 
 void Apply_Replace_Steps_Engine(std::string& text, const Replace_Step_List& steps, size_t max_bytes,
-                                const Replace_Tuning& tuning) {
+                                const Replace_Tuning& tuning, size_t first_step) {
   std::string result;
-  if (Run_Engine<Text_Writer>(text, steps, max_bytes, tuning, result)) text.swap(result);
+  if (Run_Engine<Text_Writer>(text, steps, first_step, max_bytes, tuning, result))
+    text.swap(result);
 }
 
 void Replace_Edits::Write(const char* old_text, size_t old_size, char* out) const {
@@ -419,7 +420,7 @@ void Replace_Edits::Write(const char* old_text, size_t old_size, char* out) cons
 
 bool Edits_By_Engine(std::string_view text, const Replace_Step_List& steps, size_t max_bytes,
                      const Replace_Tuning& tuning, Replace_Edits& edits) {
-  return Run_Engine<Edit_Writer>(text, steps, max_bytes, tuning, edits);
+  return Run_Engine<Edit_Writer>(text, steps, 0, max_bytes, tuning, edits);
 }
 
 }  // namespace tq

@@ -69,6 +69,14 @@ std::vector<Named_Runner> All_Runners() {
       {"engine/block2/relabel", Engine_With(2, 64, 0)},
       {"shared/piece1", Shared_With(1)},
       {"shared/piece8", Shared_With(8)},
+      // The first half step by step, the rest by the engine from where they stand in the list.
+      {"literal+engine",
+       [](std::string& t, const std::vector<Replace_Step>& s, size_t m) {
+         const size_t half = s.size() / 2;
+         Apply_Replace_Steps_Literal(
+             t, std::vector<Replace_Step>(s.begin(), s.begin() + static_cast<long>(half)), m);
+         Apply_Replace_Steps_Engine(t, s, m, Replace_Tuning{16, 64}, half);
+       }},
   };
 }
 
