@@ -199,6 +199,15 @@ uint32_t Aho_Corasick::Child(uint32_t node, uint16_t cls) const {
   return it != hi && *it == cls ? static_cast<uint32_t>(it - label_.data()) : kNo_Key;
 }
 
+uint32_t Aho_Corasick::Find(std::string_view bytes) const {
+  uint32_t node = 0;
+  for (char c : bytes) {
+    const uint16_t cls = class_[static_cast<uint8_t>(c)];
+    if (cls == 0 || (node = Child(node, cls)) == kNo_Key) return kNo_Key;
+  }
+  return term_[node];
+}
+
 uint32_t Aho_Corasick::Step(uint32_t node, uint16_t cls) const {
   for (;;) {
     if (node < dense_states_) return Decode(dense_[(size_t{node} << row_shift_) + cls]);

@@ -35,6 +35,8 @@ class Aho_Corasick {
                size_t dense_entries = kDefault_Dense_Entries);
 
   size_t Key_Count() const { return key_length_.size(); }
+  // The key spelled as bytes (folded when the keys are), or kNo_Key.
+  uint32_t Find(std::string_view bytes) const;
   uint32_t Key_Length(uint32_t key) const { return key_length_[key]; }
   size_t Max_Key_Length() const { return max_length_; }
   // True when no key holds the byte, so no match ever spans it.

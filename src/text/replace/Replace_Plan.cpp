@@ -37,66 +37,119 @@ Replace_Plan::Replace_Plan(const Replace_Step_List& steps, size_t first_step, si
     std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
       return compare(steps[a].search, steps[b].search) < 0;
     });
-    step_key_.assign(count, kNo_Step);
+    // Keys are numbered in sorted order; a step's key is needed only while the tables are made.
+    std::vector<uint32_t> step_key(count, kNo_Step);
     uint32_t keys = 0;
     for (size_t i = 0; i < order.size(); ++i) {
       if (i == 0 || compare(steps[order[i]].search, steps[order[i - 1]].search) != 0) ++keys;
-      step_key_[order[i]] = keys - 1;
+      step_key[order[i]] = keys - 1;
     }
+    // A key of one step keeps it in key_step_; one of several keeps where its list begins,
+    // its count first.
+    std::vector<uint32_t> per_key(keys, 0);
+    for (size_t i = 0; i < order.size(); ++i) ++per_key[step_key[order[i]]];
     std::vector<uint32_t>().swap(order);
-    key_first_step_.assign(size_t{keys} + 1, 0);
-    for (uint32_t key : step_key_)
-      if (key != kNo_Step) ++key_first_step_[key + 1];
-    for (size_t i = 0; i < keys; ++i) key_first_step_[i + 1] += key_first_step_[i];
-    key_steps_.resize(key_first_step_.back());
-    {
-      std::vector<uint32_t> fill(key_first_step_.begin(), key_first_step_.end() - 1);
-      for (size_t k = 0; k < count; ++k)
-        if (step_key_[k] != kNo_Step) {
-          key_steps_[fill[step_key_[k]]++] = static_cast<uint32_t>(k);
-          last_step_ = static_cast<uint32_t>(k);
-        }
+    key_step_.assign(keys, 0);
+    size_t many = 0;
+    for (uint32_t n : per_key)
+      if (n > 1) many += size_t{n} + 1;
+    if (count >= kMany_Steps || many >= kMany_Steps)
+      throw Tq_Failure("page too large", "Replace_Plan", "The steps are too many.");
+    many_steps_.reserve(many);
+    for (uint32_t key = 0; key < keys; ++key)
+      if (per_key[key] > 1) {
+        key_step_[key] = kMany_Steps | static_cast<uint32_t>(many_steps_.size());
+        many_steps_.push_back(0);
+        many_steps_.resize(many_steps_.size() + per_key[key]);
+      }
+    std::vector<uint32_t>().swap(per_key);
+    for (size_t k = 0; k < count; ++k) {
+      const uint32_t key = step_key[k];
+      if (key == kNo_Step) continue;
+      last_step_ = static_cast<uint32_t>(k);
+      uint32_t& first = key_step_[key];
+      if (!(first & kMany_Steps)) {
+        first = static_cast<uint32_t>(k);
+        continue;
+      }
+      uint32_t* list = many_steps_.data() + (first & ~kMany_Steps);
+      list[1 + list[0]++] = static_cast<uint32_t>(k);
     }
+    std::vector<uint32_t>().swap(step_key);
     // A key is read from its first step's search.
     struct Plan_Keys : Aho_Corasick::Keys {
       const Replace_Plan& plan;
       explicit Plan_Keys(const Replace_Plan& p) : plan(p) {}
-      size_t Count() const override { return plan.key_first_step_.size() - 1; }
+      size_t Count() const override { return plan.key_step_.size(); }
       std::string_view Key(uint32_t k) const override {
-        return plan.steps_[plan.key_steps_[plan.key_first_step_[k]]].search;
+        return plan.steps_[plan.Next_Step(k, 0)].search;
       }
     };
     ac_.emplace(Plan_Keys(*this), fold_, dense_entries);
   }
   context_ = ac_->Max_Key_Length() - 1;
   // Made once the building aids are gone, so that they never add up with them.
-  step_delta_.assign(count, 0);
-  step_hit_.assign(count, 0);
-  value_list_.assign(count, kNo_Step);
+  step_count_.assign(count, 0);
 }
 
 const std::vector<Replace_Candidate>& Replace_Plan::Value_Candidates(uint32_t k) {
-  if (value_list_[k] == kNo_Step) {
-    value_list_[k] = static_cast<uint32_t>(value_lists_.size());
-    std::vector<Replace_Candidate>& list = value_lists_.emplace_back();
-    const std::string_view v = steps_[k].replacement;
-    uint32_t state = Aho_Corasick::kStart;
-    ac_->Scan(v.data(), 0, v.size(), state, [&](size_t end, uint32_t key) {
-      const uint32_t next = Next_Step(key, k + 1);
-      if (next != kNo_Step)
-        list.push_back({static_cast<uint32_t>(end - ac_->Key_Length(key)), key, next});
-      return false;
-    });
+  auto slot_of = [&](uint32_t step) {
+    // Steps in a row land in slots in a row: a multiplicative hash spreads them.
+    const size_t mask = value_slots_.size() - 1;
+    size_t i = (size_t{step} * 0x9E3779B1u) & mask;
+    while (value_slots_[i].first != kNo_Step && value_slots_[i].first != step) i = (i + 1) & mask;
+    return i;
+  };
+  if (!value_slots_.empty()) {
+    const auto& slot = value_slots_[slot_of(k)];
+    if (slot.first == k) return value_lists_[slot.second];
   }
-  return value_lists_[value_list_[k]];
+  if (2 * (value_lists_.size() + 1) > value_slots_.size()) {
+    std::vector<std::pair<uint32_t, uint32_t>> old(std::max<size_t>(64, 2 * value_slots_.size()),
+                                                   {kNo_Step, 0});
+    old.swap(value_slots_);
+    for (const auto& slot : old)
+      if (slot.first != kNo_Step) value_slots_[slot_of(slot.first)] = slot;
+  }
+  value_slots_[slot_of(k)] = {k, static_cast<uint32_t>(value_lists_.size())};
+  std::vector<Replace_Candidate>& list = value_lists_.emplace_back();
+  const std::string_view v = steps_[k].replacement;
+  uint32_t state = Aho_Corasick::kStart;
+  ac_->Scan(v.data(), 0, v.size(), state, [&](size_t end, uint32_t key) {
+    const uint32_t next = Next_Step(key, k + 1);
+    if (next != kNo_Step)
+      list.push_back({static_cast<uint32_t>(end - ac_->Key_Length(key)), key, next});
+    return false;
+  });
+  return list;
+}
+
+void Replace_Plan::Count_Large(uint32_t k, size_t count) {
+  auto it = std::lower_bound(
+      large_counts_.begin(), large_counts_.end(), k,
+      [](const std::pair<uint32_t, uint64_t>& e, uint32_t s) { return e.first < s; });
+  if (it == large_counts_.end() || it->first != k) it = large_counts_.insert(it, {k, 0});
+  it->second += count;
+}
+
+uint64_t Replace_Plan::Count_Of(uint32_t k) const {
+  uint64_t c = step_count_[k];
+  if (!large_counts_.empty()) {
+    auto it = std::lower_bound(
+        large_counts_.begin(), large_counts_.end(), k,
+        [](const std::pair<uint32_t, uint64_t>& e, uint32_t s) { return e.first < s; });
+    if (it != large_counts_.end() && it->first == k) c += it->second;
+  }
+  return c;
 }
 
 void Replace_Plan::Check_Worked(uint32_t k) {
   if (sums_.empty()) {
     // Kept from now on by every booking.
-    sums_.assign(step_delta_.size() + 1, 0);
+    sums_.assign(step_count_.size() + 1, 0);
     for (size_t i = 1; i < sums_.size(); ++i) {
-      sums_[i] += step_delta_[i - 1];
+      const auto step = static_cast<uint32_t>(i - 1);
+      sums_[i] += static_cast<int64_t>(Count_Of(step)) * Growth(step);
       const size_t up = i + (i & (~i + 1));
       if (up < sums_.size()) sums_[up] += sums_[i];
     }
@@ -109,8 +162,10 @@ void Replace_Plan::Check_Worked(uint32_t k) {
 void Replace_Plan::Check_Sizes(size_t n) const {
   int64_t size = static_cast<int64_t>(n);
   for (size_t k = 0; k < steps_.Size(); ++k) {
-    size += step_delta_[k];
-    if (step_hit_[k] && size > limit_) Throw_Page_Too_Large(max_bytes_);
+    const uint64_t c = Count_Of(static_cast<uint32_t>(k));
+    if (c == 0) continue;
+    size += static_cast<int64_t>(c) * Growth(static_cast<uint32_t>(k));
+    if (size > limit_) Throw_Page_Too_Large(max_bytes_);
   }
 }
 

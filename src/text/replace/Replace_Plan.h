@@ -30,7 +30,8 @@ class Replace_Plan {
                size_t dense_entries);
 
   Replace_Step_View Step(uint32_t k) const { return steps_[k]; }
-  uint32_t Key_Of(uint32_t k) const { return step_key_[k]; }
+  // The key that step k searches for: found in the automaton by its search (not kept per step).
+  uint32_t Key_Of(uint32_t k) const { return ac_->Find(steps_[k].search); }
   const Aho_Corasick& Automaton() const { return *ac_; }
   uint32_t Key_Length(uint32_t key) const { return ac_->Key_Length(key); }
   size_t Context() const { return context_; }  // longest search - 1
@@ -41,8 +42,12 @@ class Replace_Plan {
 
   // The first step at or after from that searches for key, or kNo_Step.
   uint32_t Next_Step(uint32_t key, uint32_t from) const {
-    const uint32_t* lo = key_steps_.data() + key_first_step_[key];
-    const uint32_t* hi = key_steps_.data() + key_first_step_[key + 1];
+    const uint32_t first = key_step_[key];
+    if (!(first & kMany_Steps)) return first >= from ? first : kNo_Step;
+    // A key of several steps: its count, then its steps in ascending order.
+    const uint32_t* lo = many_steps_.data() + (first & ~kMany_Steps);
+    const uint32_t* hi = lo + 1 + *lo;
+    ++lo;
     if (*lo >= from) return *lo;
     const uint32_t* it = std::lower_bound(lo, hi, from);
     return it == hi ? kNo_Step : *it;
@@ -69,8 +74,7 @@ class Replace_Plan {
       else
         log_ = nullptr;
     }
-    step_hit_[k] = 1;
-    step_delta_[k] += delta;
+    Count(k, count);
     unit_size += delta;
     if (!sums_.empty()) Add_To_Sums(k, delta);
     if (delta > 0) {
@@ -81,10 +85,8 @@ class Replace_Plan {
   }
   // Books count more replacements by step k whose units are known to stay within bounds.
   void Book(uint32_t k, size_t count) {
-    const int64_t delta = static_cast<int64_t>(count) * Growth(k);
-    step_hit_[k] = 1;
-    step_delta_[k] += delta;
-    if (!sums_.empty()) Add_To_Sums(k, delta);
+    Count(k, count);
+    if (!sums_.empty()) Add_To_Sums(k, static_cast<int64_t>(count) * Growth(k));
   }
   // While log is set, Record also books each (step, count) in it.
   void Set_Record_Log(std::vector<std::pair<uint32_t, size_t>>* log) {
@@ -100,10 +102,13 @@ class Replace_Plan {
   void Check_Sizes(size_t n) const;
 
  private:
+  static constexpr uint32_t kMany_Steps =
+      0x80000000u;  // marks a key_step_ entry of a key of several steps
+
   // Throws when the units worked out are longer than max_bytes after step k.
   void Check_Worked(uint32_t k);
-  // sums_ is a Fenwick tree of step_delta_, so that the growth of those units up to a step
-  // is found in a few additions: made the first time the cheap test fails.
+  // sums_ is a Fenwick tree of the size each step adds, so that the growth of those units up to
+  // a step is found in a few additions: made the first time the cheap test fails.
   void Add_To_Sums(uint32_t k, int64_t delta) {
     for (size_t i = size_t{k} + 1; i < sums_.size(); i += i & (~i + 1)) sums_[i] += delta;
   }
@@ -111,20 +116,35 @@ class Replace_Plan {
     const Replace_Step_View s = steps_[k];
     return static_cast<int64_t>(s.replacement.size()) - static_cast<int64_t>(s.search.size());
   }
+  // The replacements of step k, counted in 32 bits: a count that would pass them is kept apart.
+  void Count(uint32_t k, size_t count) {
+    uint32_t& c = step_count_[k];
+    if (count <= UINT32_MAX - c)
+      c += static_cast<uint32_t>(count);
+    else
+      Count_Large(k, count);
+  }
+  void Count_Large(uint32_t k, size_t count);
+  // The replacements booked for step k.
+  uint64_t Count_Of(uint32_t k) const;
+
   const Replace_Step_List& steps_;
   const size_t max_bytes_;
   const int64_t limit_;  // max_bytes_ as a signed size
   bool fold_ = false;
-  std::vector<uint32_t> step_key_;
-  std::vector<uint32_t> key_first_step_, key_steps_;  // the steps of each key, ascending
+  // Per key: its one step, or kMany_Steps | where its steps begin in many_steps_.
+  std::vector<uint32_t> key_step_;
+  std::vector<uint32_t> many_steps_;
   std::optional<Aho_Corasick> ac_;
   size_t context_ = 0;
   uint32_t last_step_ = 0;
-  std::vector<int64_t> step_delta_;
-  std::vector<uint8_t> step_hit_;
+  std::vector<uint32_t> step_count_;
+  std::vector<std::pair<uint32_t, uint64_t>> large_counts_;  // (step, count) past 32 bits, by step
   int64_t worked_ = 0, grown_ = 0;  // see Set_Worked; grown_: every growth booked, added up
   std::vector<int64_t> sums_;
-  std::vector<uint32_t> value_list_;  // per step: index into value_lists_, or kNo_Step
+  // The value lists made so far, found by step in an open-addressing table of (step, index)
+  // that stays at most half full: few steps replace anything.
+  std::vector<std::pair<uint32_t, uint32_t>> value_slots_;
   std::vector<std::vector<Replace_Candidate>> value_lists_;
   std::vector<std::pair<uint32_t, size_t>>* log_ = nullptr;
   size_t log_cap_ = SIZE_MAX;

@@ -23,11 +23,14 @@ bool Short_Unit_Rewriter::Rewrite(const char* unit, size_t n) {
   const char* cur = unit;
   size_t cur_n = n;
   for (;;) {
-    uint32_t k = kNo_Step;
-    for (const Replace_Candidate& c : candidates_) k = std::min(k, c.next);
+    uint32_t k = kNo_Step, key = kNo_Step;  // the candidates of step k are those of its key
+    for (const Replace_Candidate& c : candidates_)
+      if (c.next < k) {
+        k = c.next;
+        key = c.key;
+      }
     if (k == kNo_Step) break;
     const Replace_Step_View st = plan_.Step(k);
-    const uint32_t key = plan_.Key_Of(k);
     const size_t len = st.search.size();
     hits_.clear();
     size_t free_from = 0;
