@@ -6,6 +6,7 @@
 #include <numeric>
 #include <string>
 
+#include "Tq_Failure.h"
 #include "text/Byte_Vector.h"
 #include "text/Case_Fold.h"
 
@@ -35,7 +36,12 @@ Aho_Corasick::Aho_Corasick(const Keys& keys, bool fold, size_t dense_entries) : 
   uint16_t byte_class[256] = {};
   for (uint32_t k = 0; k < key_count; ++k) {
     const std::string_view key = keys.Key(k);
-    key_length_.push_back(static_cast<uint32_t>(key.size()));
+    if (key.size() < kLong_Key) {
+      key_length_.push_back(static_cast<uint8_t>(key.size()));
+    } else {
+      key_length_.push_back(kLong_Key);
+      long_keys_.push_back({k, static_cast<uint32_t>(key.size())});
+    }
     max_length_ = std::max(max_length_, key.size());
     for (char c : key) byte_class[byte_of(c)] = 1;
   }
@@ -46,6 +52,7 @@ Aho_Corasick::Aho_Corasick(const Keys& keys, bool fold, size_t dense_entries) : 
   for (int b = 0; b < 256; ++b) class_[b] = byte_class[fold ? kUpper_1252[b] : b];
 
   auto key_byte = [&](uint32_t k, size_t d) { return byte_of(keys.Key(k)[d]); };
+  auto key_length = [&](uint32_t k) { return keys.Key(k).size(); };
   auto less = [&](uint32_t a, uint32_t b) {
     const std::string_view x = keys.Key(a), y = keys.Key(b);
     for (size_t i = 0; i < x.size() && i < y.size(); ++i)
@@ -66,11 +73,11 @@ Aho_Corasick::Aho_Corasick(const Keys& keys, bool fold, size_t dense_entries) : 
 
   // The trie in breadth-first order: a node is the range of sorted keys sharing its path.
   struct Range {
-    uint32_t lo, hi, depth;
+    uint32_t lo, hi;
   };
   // The node count is known from the sorted keys (each adds what it does not share with the
   // key before it), so the node arrays are made once at their size; the ranges still to be
-  // expanded are a queue, not a range per node.
+  // expanded are a queue, not a range per node, and their depth goes by level.
   size_t node_count = 1;
   for (size_t i = 0; i < key_count; ++i) {
     size_t shared = 0;
@@ -81,18 +88,52 @@ Aho_Corasick::Aho_Corasick(const Keys& keys, bool fold, size_t dense_entries) : 
     }
     node_count += keys.Key(order(i)).size() - shared;
   }
-  for (auto* v : {&first_child_, &fail_, &term_, &dict_}) v->reserve(node_count + 1);
+  if (node_count >= kSparse)
+    throw Tq_Failure("page too large", "Aho_Corasick", "The searches are too long.");
+  blocks_.assign(node_count / 64 + 1, Node_Block{});
+  child_off_.reserve(node_count + 1);
   label_.reserve(node_count);
-  std::deque<Range> range{{0, static_cast<uint32_t>(key_count), 0}};
+  fail_.reserve(node_count);
+  term_key_.reserve(key_count);
+  // A node is made with what it ends (its key, its dictionary link); nodes are made in order.
+  auto add_node = [&](uint16_t cls, uint32_t fail, uint32_t term) {
+    const auto node = static_cast<uint32_t>(label_.size());
+    Node_Block& b = blocks_[node >> 6];
+    if ((node & 63) == 0) {
+      b.term_rank = static_cast<uint32_t>(term_key_.size());
+      b.dict_rank = static_cast<uint32_t>(dict_.size());
+    }
+    label_.push_back(static_cast<uint8_t>(cls - 1));
+    fail_.push_back(fail);
+    if (term != kNo_Key) {
+      b.term_bits |= uint64_t{1} << (node & 63);
+      term_key_.push_back(term);
+    }
+    const uint32_t dict = node == 0 ? kNo_Key : Ends_Key(fail) ? fail : Dict(fail);
+    if (dict != kNo_Key) {
+      b.dict_bits |= uint64_t{1} << (node & 63);
+      dict_.push_back(dict);
+    }
+  };
+  // Children of node u begin at first; nodes are expanded in order too.
+  auto set_first_child = [&](uint32_t u, uint32_t first) {
+    Node_Block& b = blocks_[u >> 6];
+    if ((u & 63) == 0) b.child_base = first;
+    child_off_.push_back(static_cast<uint16_t>(first - b.child_base));
+  };
+  std::deque<Range> range{{0, static_cast<uint32_t>(key_count)}};
   uint32_t created = 1;
-  label_.push_back(0);
-  fail_.push_back(0);
-  term_.push_back(kNo_Key);
-  dict_.push_back(kNo_Key);
+  add_node(1, 0, kNo_Key);
+  // The depth of the node being expanded: its level ends at level_end.
+  uint32_t d = 0, level_end = 1;
   for (uint32_t u = 0; !range.empty(); ++u) {
-    first_child_.push_back(created);
+    if (u == level_end) {
+      ++d;
+      level_end = created;
+    }
+    set_first_child(u, created);
     uint32_t lo = range.front().lo;
-    const uint32_t hi = range.front().hi, d = range.front().depth;
+    const uint32_t hi = range.front().hi;
     range.pop_front();
     while (lo < hi) {
       const uint8_t c = key_byte(order(lo), d);
@@ -100,10 +141,9 @@ Aho_Corasick::Aho_Corasick(const Keys& keys, bool fold, size_t dense_entries) : 
       while (j < hi && key_byte(order(j), d) == c) ++j;
       const uint16_t cls = byte_class[c];
       uint32_t term = kNo_Key, child_lo = lo;
-      if (key_length_[order(lo)] == d + 1) term = order(child_lo++);
-      range.push_back({child_lo, j, d + 1});
+      if (key_length(order(lo)) == d + 1) term = order(child_lo++);
+      range.push_back({child_lo, j});
       ++created;
-      label_.push_back(cls);
       // The failure link: the longest proper suffix that is a path; its node is shallower,
       // so it already has its children.
       uint32_t f = 0;
@@ -117,13 +157,11 @@ Aho_Corasick::Aho_Corasick(const Keys& keys, bool fold, size_t dense_entries) : 
           if (g == 0) break;
         }
       }
-      fail_.push_back(f);
-      term_.push_back(term);
-      dict_.push_back(term_[f] != kNo_Key ? f : dict_[f]);
+      add_node(cls, f, term);
       lo = j;
     }
   }
-  first_child_.push_back(created);
+  set_first_child(created, created);
   const uint32_t nodes = created;
 
   // Tabled transitions for the shallow states, where a scan spends its time.
@@ -172,16 +210,16 @@ Aho_Corasick::Aho_Corasick(const Keys& keys, bool fold, size_t dense_entries) : 
   for (int b0 = 0; b0 < 256; ++b0) {
     if (!opens[b0]) continue;
     const uint32_t n1 = Child(0, class_[b0]);
-    if (term_[n1] != kNo_Key) {
+    if (Ends_Key(n1)) {
       for (int b = 0; b < 256; ++b) add(pair_bits.data(), b0 << 8 | b);
       third[b0].fill(~uint64_t{0});
       continue;
     }
-    for (uint32_t n2 = first_child_[n1]; n2 < first_child_[n1 + 1]; ++n2) {
-      for (uint8_t b1 : bytes_of_class[label_[n2]]) add(pair_bits.data(), b0 << 8 | b1);
-      if (term_[n2] != kNo_Key) third[b0].fill(~uint64_t{0});
-      for (uint32_t n3 = first_child_[n2]; n3 < first_child_[n2 + 1]; ++n3)
-        for (uint8_t b2 : bytes_of_class[label_[n3]]) add(third[b0].data(), b2);
+    for (uint32_t n2 = First_Child(n1); n2 < First_Child(n1 + 1); ++n2) {
+      for (uint8_t b1 : bytes_of_class[label_[n2] + 1]) add(pair_bits.data(), b0 << 8 | b1);
+      if (Ends_Key(n2)) third[b0].fill(~uint64_t{0});
+      for (uint32_t n3 = First_Child(n2); n3 < First_Child(n2 + 1); ++n3)
+        for (uint8_t b2 : bytes_of_class[label_[n3] + 1]) add(third[b0].data(), b2);
     }
   }
   pair_filter_.emplace(pair_bits, opens, third);
@@ -193,10 +231,19 @@ uint32_t Aho_Corasick::Encode(uint32_t node) const {
 }
 
 uint32_t Aho_Corasick::Child(uint32_t node, uint16_t cls) const {
-  const uint16_t* lo = label_.data() + first_child_[node];
-  const uint16_t* hi = label_.data() + first_child_[node + 1];
-  const uint16_t* it = std::lower_bound(lo, hi, cls);
-  return it != hi && *it == cls ? static_cast<uint32_t>(it - label_.data()) : kNo_Key;
+  if (cls == 0) return kNo_Key;  // a byte no key holds
+  const uint8_t* lo = label_.data() + First_Child(node);
+  const uint8_t* hi = label_.data() + First_Child(node + 1);
+  const auto want = static_cast<uint8_t>(cls - 1);
+  const uint8_t* it = std::lower_bound(lo, hi, want);
+  return it != hi && *it == want ? static_cast<uint32_t>(it - label_.data()) : kNo_Key;
+}
+
+uint32_t Aho_Corasick::Long_Key_Length(uint32_t key) const {
+  const auto it = std::lower_bound(
+      long_keys_.begin(), long_keys_.end(), key,
+      [](const std::pair<uint32_t, uint32_t>& e, uint32_t k) { return e.first < k; });
+  return it->second;
 }
 
 uint32_t Aho_Corasick::Find(std::string_view bytes) const {
@@ -205,7 +252,7 @@ uint32_t Aho_Corasick::Find(std::string_view bytes) const {
     const uint16_t cls = class_[static_cast<uint8_t>(c)];
     if (cls == 0 || (node = Child(node, cls)) == kNo_Key) return kNo_Key;
   }
-  return term_[node];
+  return Ends_Key(node) ? Term(node) : kNo_Key;
 }
 
 uint32_t Aho_Corasick::Step(uint32_t node, uint16_t cls) const {

@@ -2,10 +2,12 @@
 // while it scans, so no folded copy of the text is ever made.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "text/Byte_Scan.h"
@@ -37,7 +39,10 @@ class Aho_Corasick {
   size_t Key_Count() const { return key_length_.size(); }
   // The key spelled as bytes (folded when the keys are), or kNo_Key.
   uint32_t Find(std::string_view bytes) const;
-  uint32_t Key_Length(uint32_t key) const { return key_length_[key]; }
+  uint32_t Key_Length(uint32_t key) const {
+    const uint8_t n = key_length_[key];
+    return n != kLong_Key ? n : Long_Key_Length(key);
+  }
   size_t Max_Key_Length() const { return max_length_; }
   // True when no key holds the byte, so no match ever spans it.
   bool Is_Barrier(uint8_t byte) const { return class_[byte] == 0; }
@@ -65,13 +70,46 @@ class Aho_Corasick {
   template <class On_Key>
   void For_Each_Output(uint32_t state, On_Key&& on_key) const {
     const uint32_t node = Decode(state);
-    if (term_[node] != kNo_Key) on_key(term_[node]);
-    for (uint32_t d = dict_[node]; d != kNo_Key; d = dict_[d]) on_key(term_[d]);
+    if (Ends_Key(node)) on_key(Term(node));
+    for (uint32_t d = Dict(node); d != kNo_Key; d = Dict(d)) on_key(Term(d));
   }
 
  private:
   static constexpr uint32_t kSparse = 0x80000000u;  // marks a state past the tabled ones
+  static constexpr uint8_t kLong_Key = 255;         // key_length_ of a key kept in long_keys_
 
+  // Per 64 nodes: which end a key and which have a nearer node on their failure chain that
+  // does, how many of each come before, and where the first node's children begin. Only the
+  // nodes that have them keep a key or a dictionary link, so that a large automaton, whose
+  // nodes are mostly neither, stays small.
+  struct Node_Block {
+    uint64_t term_bits = 0, dict_bits = 0;
+    uint32_t term_rank = 0, dict_rank = 0, child_base = 0;
+  };
+  static uint32_t Below(uint64_t bits, uint32_t node) {
+    return static_cast<uint32_t>(std::popcount(bits & ((uint64_t{1} << (node & 63)) - 1)));
+  }
+  bool Ends_Key(uint32_t node) const { return (blocks_[node >> 6].term_bits >> (node & 63)) & 1; }
+  // The key ending at a node that ends one.
+  uint32_t Term(uint32_t node) const {
+    const Node_Block& b = blocks_[node >> 6];
+    return term_key_[b.term_rank + Below(b.term_bits, node)];
+  }
+  // The nearest node on the failure chain that ends a key, or kNo_Key.
+  uint32_t Dict(uint32_t node) const {
+    const Node_Block& b = blocks_[node >> 6];
+    if (!((b.dict_bits >> (node & 63)) & 1)) return kNo_Key;
+    return dict_[b.dict_rank + Below(b.dict_bits, node)];
+  }
+  bool Has_Output(uint32_t node) const {
+    const Node_Block& b = blocks_[node >> 6];
+    return ((b.term_bits | b.dict_bits) >> (node & 63)) & 1;
+  }
+  // Children of a node are consecutive, sorted by label; those of node + 1 follow.
+  uint32_t First_Child(uint32_t node) const {
+    return blocks_[node >> 6].child_base + child_off_[node];
+  }
+  uint32_t Long_Key_Length(uint32_t key) const;
   // A state's entry: tabled states keep (row offset << 1) | has-output, others kSparse|(id<<1)|1.
   uint32_t Encode(uint32_t node) const;
   uint32_t Decode(uint32_t entry) const {
@@ -79,7 +117,6 @@ class Aho_Corasick {
   }
   uint32_t Child(uint32_t node, uint16_t cls) const;
   uint32_t Step(uint32_t node, uint16_t cls) const;
-  bool Has_Output(uint32_t node) const { return term_[node] != kNo_Key || dict_[node] != kNo_Key; }
   // First position in [pos, end) where a key may start.
   size_t Skip(const uint8_t* t, size_t pos, size_t end) const;
   template <class On_Match>
@@ -87,15 +124,17 @@ class Aho_Corasick {
 
   std::vector<uint16_t> class_;  // byte -> class; 0 for bytes no key holds
   uint32_t classes_ = 1;
-  uint32_t row_shift_ = 0;             // log2 of the width of a tabled row
-  std::vector<uint32_t> first_child_;  // children of a node are consecutive, sorted by label
-  std::vector<uint16_t> label_;
+  uint32_t row_shift_ = 0;           // log2 of the width of a tabled row
+  std::vector<Node_Block> blocks_;   // see Node_Block; one more node than there are
+  std::vector<uint16_t> child_off_;  // first child of node i: child_base of its block + this
+  std::vector<uint8_t> label_;       // the class of each node's last byte, less one
   std::vector<uint32_t> fail_;
-  std::vector<uint32_t> term_;   // the key ending at the node, or kNo_Key
-  std::vector<uint32_t> dict_;   // nearest node on the failure chain that ends a key
-  std::vector<uint32_t> dense_;  // the transitions of the first dense_states_ nodes
+  std::vector<uint32_t> term_key_;  // per node that ends a key, in node order: the key
+  std::vector<uint32_t> dict_;      // per node with a dictionary link, in node order: the link
+  std::vector<uint32_t> dense_;     // the transitions of the first dense_states_ nodes
   uint32_t dense_states_ = 0;
-  std::vector<uint32_t> key_length_;
+  std::vector<uint8_t> key_length_;                       // or kLong_Key
+  std::vector<std::pair<uint32_t, uint32_t>> long_keys_;  // (key, length) of keys that long
   size_t max_length_ = 0;
   size_t Next_Barrier_Vector(const char* data, size_t pos, size_t limit, size_t n) const;
   // The bytes keys hold, for 16 at a time: bit (hi & 7) of entry lo of the table for hi's half.
@@ -109,9 +148,9 @@ class Aho_Corasick {
 
 template <class On_Match>
 bool Aho_Corasick::Report(uint32_t node, size_t at, On_Match& on_match) const {
-  if (term_[node] != kNo_Key && on_match(at, term_[node])) return true;
-  for (uint32_t d = dict_[node]; d != kNo_Key; d = dict_[d])
-    if (on_match(at, term_[d])) return true;
+  if (Ends_Key(node) && on_match(at, Term(node))) return true;
+  for (uint32_t d = Dict(node); d != kNo_Key; d = Dict(d))
+    if (on_match(at, Term(d))) return true;
   return false;
 }
 
@@ -146,7 +185,7 @@ size_t Aho_Corasick::Scan(const char* data, size_t pos, size_t end, uint32_t& st
     e = dense[(e >> 1) + cls[t[pos++]]];
     if (e & 1) {
       const uint32_t node = Decode(e);
-      if (Has_Output(node) && Report(node, pos, on_match)) break;
+      if (Report(node, pos, on_match)) break;
     }
   }
   state = e;
