@@ -23,30 +23,44 @@ Replace_Step_List::Replace_Step_List(const std::vector<Replace_Step>& steps) {
   for (const Replace_Step& s : steps) Add(s.search, s.replacement, s.ignore_case);
 }
 
-uint32_t Replace_Step_List::Put(std::string_view bytes) {
-  if (bytes.size() > kSize_Mask || bytes_.size() + bytes.size() > UINT32_MAX)
+void Replace_Step_List::Check_Room(size_t n) const {
+  if (n > UINT32_MAX - std::min<size_t>(bytes_.size(), UINT32_MAX))
     throw Tq_Failure("page too large", "Replace_Step_List",
                      "The replacements hold more than 4 GiB.");
-  const auto at = static_cast<uint32_t>(bytes_.size());
-  bytes_.append(bytes);
-  return at;
+}
+
+void Replace_Step_List::Put_Size(uint64_t v) {
+  for (; v >= 128; v >>= 7) bytes_ += static_cast<char>((v & 127) | 128);
+  bytes_ += static_cast<char>(v);
+}
+
+uint32_t Replace_Step_List::Replacement_At(size_t k) const {
+  const char* p = bytes_.data() + at_[k];
+  const uint64_t head = Read_Size(p);
+  p += head >> 2;
+  if (head & kShared) return Read_Offset(p);
+  return static_cast<uint32_t>(p - bytes_.data());
 }
 
 void Replace_Step_List::Add(std::string_view search, std::string_view replacement,
                             bool ignore_case) {
-  const uint32_t search_at = Put(search), replacement_at = Put(replacement);
-  entries_.push_back({search_at,
-                      static_cast<uint32_t>(search.size()) | (ignore_case ? kIgnore_Case : 0),
-                      replacement_at, static_cast<uint32_t>(replacement.size())});
+  // Each size takes at most 10 bytes.
+  Check_Room(search.size() + replacement.size() + 20);
+  at_.push_back(static_cast<uint32_t>(bytes_.size()));
+  Put_Size(uint64_t{search.size()} << 2 | (ignore_case ? kIgnore_Case : 0));
+  bytes_.append(search);
+  Put_Size(replacement.size());
+  bytes_.append(replacement);
 }
 
 void Replace_Step_List::Add_With_Replacement_Of(std::string_view search, size_t k,
                                                 bool ignore_case) {
-  const Entry shared = entries_[k];
-  const uint32_t search_at = Put(search);
-  entries_.push_back({search_at,
-                      static_cast<uint32_t>(search.size()) | (ignore_case ? kIgnore_Case : 0),
-                      shared.replacement_at, shared.replacement_size});
+  Check_Room(search.size() + 14);
+  const uint32_t shared = Replacement_At(k);
+  at_.push_back(static_cast<uint32_t>(bytes_.size()));
+  Put_Size(uint64_t{search.size()} << 2 | kShared | (ignore_case ? kIgnore_Case : 0));
+  bytes_.append(search);
+  for (int i = 0; i < 4; ++i) bytes_ += static_cast<char>(shared >> (8 * i) & 255);
 }
 
 void Replace_Step_List::Append(const Replace_Step_List& more) {

@@ -62,9 +62,13 @@ struct Replace_Step_View {
   bool ignore_case = false;
 };
 
-// An ordered list of steps in one byte buffer with 16 bytes of bookkeeping a step, so that a
-// million definitions cost little beyond their text. A step may share the replacement of an
-// earlier step instead of holding it again. At most 4 GiB of bytes.
+// An ordered list of steps in one byte buffer with 4 bytes of bookkeeping a step and a few in
+// the buffer, so that a million definitions cost little beyond their text. A step may share the
+// replacement of an earlier step instead of holding it again. At most 4 GiB of bytes.
+//
+// A step's bytes: a size head (the search's size << 2 | shared << 1 | ignore case), the search,
+// then either the replacement's size and bytes or, when shared, the 4-byte offset of the
+// replacement of the step it shares. Sizes take 7 bits a byte, low bits first.
 class Replace_Step_List {
  public:
   Replace_Step_List() = default;
@@ -74,28 +78,48 @@ class Replace_Step_List {
   // Adds a step whose replacement is that of step k.
   void Add_With_Replacement_Of(std::string_view search, size_t k, bool ignore_case);
   void Append(const Replace_Step_List& more);
-  // Makes room for count more steps and bytes more bytes.
+  // Makes room for count more steps and bytes more bytes of searches and replacements (room
+  // never used is never touched, so it costs no memory).
   void Reserve(size_t count, size_t bytes) {
-    entries_.reserve(entries_.size() + count);
-    bytes_.reserve(bytes_.size() + bytes);
+    at_.reserve(at_.size() + count);
+    bytes_.reserve(bytes_.size() + bytes + bytes / 32 + 6 * count);
   }
-  size_t Size() const { return entries_.size(); }
-  bool Empty() const { return entries_.empty(); }
+  size_t Size() const { return at_.size(); }
+  bool Empty() const { return at_.empty(); }
   Replace_Step_View operator[](size_t k) const {
-    const Entry& e = entries_[k];
-    return {std::string_view(bytes_).substr(e.search_at, e.search_size & kSize_Mask),
-            std::string_view(bytes_).substr(e.replacement_at, e.replacement_size),
-            (e.search_size & kIgnore_Case) != 0};
+    const char* p = bytes_.data() + at_[k];
+    const uint64_t head = Read_Size(p);
+    const std::string_view search(p, static_cast<size_t>(head >> 2));
+    p += head >> 2;
+    if (head & kShared) p = bytes_.data() + Read_Offset(p);
+    const uint64_t r = Read_Size(p);
+    return {search, std::string_view(p, static_cast<size_t>(r)), (head & kIgnore_Case) != 0};
   }
 
  private:
-  static constexpr uint32_t kIgnore_Case = 0x80000000u, kSize_Mask = 0x7FFFFFFFu;
-  struct Entry {
-    uint32_t search_at, search_size, replacement_at, replacement_size;
-  };
-  uint32_t Put(std::string_view bytes);
+  static constexpr uint64_t kIgnore_Case = 1, kShared = 2;
+  static uint64_t Read_Size(const char*& p) {
+    uint64_t v = static_cast<uint8_t>(*p++);
+    if (v < 128) return v;
+    v &= 127;
+    for (int shift = 7;; shift += 7) {
+      const uint8_t b = static_cast<uint8_t>(*p++);
+      v |= uint64_t{b & 127u} << shift;
+      if (b < 128) return v;
+    }
+  }
+  static uint32_t Read_Offset(const char* p) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= uint32_t{static_cast<uint8_t>(p[i])} << (8 * i);
+    return v;
+  }
+  void Put_Size(uint64_t v);
+  // Where step k's replacement (its size) begins.
+  uint32_t Replacement_At(size_t k) const;
+  // Throws when n more bytes would pass 4 GiB.
+  void Check_Room(size_t n) const;
   std::string bytes_;
-  std::vector<Entry> entries_;
+  std::vector<uint32_t> at_;  // where each step begins
 };
 
 // Applies the steps in order, with the result of the one-step-per-pass meaning above. Throws

@@ -110,6 +110,50 @@ std::string Describe(const std::string& text, const std::vector<Replace_Step>& s
 
 std::string Describe(const Outcome& o) { return o ? Escape(*o) : "page too large"; }
 
+// Sizes on both sides of each width of the size heads, shared replacements, and a list appended
+// to another: every step reads back as it was added.
+TEST(Replace_Step_List, Reads_Back_Every_Step) {
+  struct Added {
+    std::string search, replacement;
+    bool ignore_case;
+    long shares;  // the step whose replacement it takes, or -1
+  };
+  std::vector<Added> added;
+  for (size_t n : {size_t{0}, size_t{1}, size_t{31}, size_t{32}, size_t{127}, size_t{128},
+                   size_t{16383}, size_t{16384}, size_t{70000}}) {
+    const auto k = static_cast<long>(added.size());
+    added.push_back({std::string(n, 's'), std::string(n / 3, 'r'), n % 2 == 0, -1});
+    added.push_back({std::string(n / 5, 'S'), "\x80\xFF" + std::string(n, '='), n % 2 == 1, -1});
+    added.push_back({std::string(n, 'T'), "", true, k + 1});
+    added.push_back({"", "", false, k});
+  }
+  Replace_Step_List list;
+  list.Reserve(4, 16);
+  for (const Added& a : added) {
+    if (a.shares < 0)
+      list.Add(a.search, a.replacement, a.ignore_case);
+    else
+      list.Add_With_Replacement_Of(a.search, static_cast<size_t>(a.shares), a.ignore_case);
+  }
+  Replace_Step_List both;
+  both.Add("x", "y", false);
+  both.Append(list);
+  ASSERT_EQ(list.Size(), added.size());
+  ASSERT_EQ(both.Size(), added.size() + 1);
+  for (size_t k = 0; k < added.size(); ++k) {
+    const Added& a = added[k];
+    const std::string& want =
+        a.shares < 0 ? a.replacement : added[static_cast<size_t>(a.shares)].replacement;
+    for (const Replace_Step_View s : {list[k], both[k + 1]}) {
+      EXPECT_EQ(s.search, a.search) << "step " << k;
+      EXPECT_EQ(s.replacement, want) << "step " << k;
+      EXPECT_EQ(s.ignore_case, a.ignore_case) << "step " << k;
+    }
+  }
+  EXPECT_EQ(both[0].search, "x");
+  EXPECT_EQ(both[0].replacement, "y");
+}
+
 struct Table_Case {
   const char* name;
   std::string text;
