@@ -25,7 +25,9 @@ Aho_Corasick::Aho_Corasick(const std::vector<std::string_view>& keys, bool fold,
                            size_t dense_entries)
     : Aho_Corasick(Listed_Keys(keys), fold, dense_entries) {}
 
-Aho_Corasick::Aho_Corasick(const Keys& keys, bool fold, size_t dense_entries) : class_(256, 0) {
+Aho_Corasick::Aho_Corasick(const Keys& keys, bool fold, size_t dense_entries,
+                           std::vector<uint32_t>* numbering)
+    : class_(256, 0), numbered_(numbering != nullptr) {
   const size_t key_count = keys.Count();
   // The keys are read in folded form where they stand (a million keys are not copied).
   const uint8_t* map = fold ? kUpper_1252.data() : nullptr;
@@ -34,14 +36,19 @@ Aho_Corasick::Aho_Corasick(const Keys& keys, bool fold, size_t dense_entries) : 
   };
   key_length_.reserve(key_count);
   uint16_t byte_class[256] = {};
-  for (uint32_t k = 0; k < key_count; ++k) {
-    const std::string_view key = keys.Key(k);
-    if (key.size() < kLong_Key) {
-      key_length_.push_back(static_cast<uint8_t>(key.size()));
+  // Lengths by number: those of keys numbered by the automaton come as their nodes are made.
+  auto add_length = [&](size_t length) {
+    const auto k = static_cast<uint32_t>(key_length_.size());
+    if (length < kLong_Key) {
+      key_length_.push_back(static_cast<uint8_t>(length));
     } else {
       key_length_.push_back(kLong_Key);
-      long_keys_.push_back({k, static_cast<uint32_t>(key.size())});
+      long_keys_.push_back({k, static_cast<uint32_t>(length)});
     }
+  };
+  for (uint32_t k = 0; k < key_count; ++k) {
+    const std::string_view key = keys.Key(k);
+    if (!numbered_) add_length(key.size());
     max_length_ = std::max(max_length_, key.size());
     for (char c : key) byte_class[byte_of(c)] = 1;
   }
@@ -93,23 +100,35 @@ Aho_Corasick::Aho_Corasick(const Keys& keys, bool fold, size_t dense_entries) : 
   blocks_.assign(node_count / 64 + 1, Node_Block{});
   child_off_.reserve(node_count + 1);
   label_.reserve(node_count);
-  fail_.reserve(node_count);
-  term_key_.reserve(key_count);
+  // The failure links while the trie is made; then kept as narrow as they allow.
+  std::vector<uint32_t> fail;
+  fail.reserve(node_count);
+  if (numbering)
+    numbering->assign(key_count, kNo_Key);
+  else
+    term_key_.reserve(key_count);
+  uint32_t terms = 0;
   // A node is made with what it ends (its key, its dictionary link); nodes are made in order.
-  auto add_node = [&](uint16_t cls, uint32_t fail, uint32_t term) {
+  auto add_node = [&](uint16_t cls, uint32_t f, uint32_t term) {
     const auto node = static_cast<uint32_t>(label_.size());
     Node_Block& b = blocks_[node >> 6];
     if ((node & 63) == 0) {
-      b.term_rank = static_cast<uint32_t>(term_key_.size());
+      b.term_rank = terms;
       b.dict_rank = static_cast<uint32_t>(dict_.size());
     }
     label_.push_back(static_cast<uint8_t>(cls - 1));
-    fail_.push_back(fail);
+    fail.push_back(f);
     if (term != kNo_Key) {
       b.term_bits |= uint64_t{1} << (node & 63);
-      term_key_.push_back(term);
+      if (numbering) {
+        (*numbering)[term] = terms;
+        add_length(keys.Key(term).size());
+      } else {
+        term_key_.push_back(term);
+      }
+      ++terms;
     }
-    const uint32_t dict = node == 0 ? kNo_Key : Ends_Key(fail) ? fail : Dict(fail);
+    const uint32_t dict = node == 0 ? kNo_Key : Ends_Key(f) ? f : Dict(f);
     if (dict != kNo_Key) {
       b.dict_bits |= uint64_t{1} << (node & 63);
       dict_.push_back(dict);
@@ -148,7 +167,7 @@ Aho_Corasick::Aho_Corasick(const Keys& keys, bool fold, size_t dense_entries) : 
       // so it already has its children.
       uint32_t f = 0;
       if (u != 0) {
-        for (uint32_t g = fail_[u];; g = fail_[g]) {
+        for (uint32_t g = fail[u];; g = fail[g]) {
           const uint32_t ch = Child(g, cls);
           if (ch != kNo_Key) {
             f = ch;
@@ -175,10 +194,20 @@ Aho_Corasick::Aho_Corasick(const Keys& keys, bool fold, size_t dense_entries) : 
     for (uint16_t c = 0; c < classes_; ++c) {
       uint32_t target = Child(s, c);
       if (target == kNo_Key)
-        target = s == 0 ? 0 : Decode(dense_[(size_t{fail_[s]} << row_shift_) + c]);
+        target = s == 0 ? 0 : Decode(dense_[(size_t{fail[s]} << row_shift_) + c]);
       dense_[(size_t{s} << row_shift_) + c] = Encode(target);
     }
   }
+  // Only the states past the tabled ones follow failure links while scanning; theirs mostly
+  // lead to shallow nodes, whose numbers are small.
+  uint32_t widest = 0;
+  for (uint32_t s = dense_states_; s < nodes; ++s) widest = std::max(widest, fail[s]);
+  fail_width_ = widest < 256 ? 1 : widest < 65536 ? 2 : 4;
+  fail_.assign(size_t{nodes} * fail_width_, 0);
+  for (uint32_t s = dense_states_; s < nodes; ++s)
+    for (uint32_t i = 0; i < fail_width_; ++i)
+      fail_[size_t{s} * fail_width_ + i] = static_cast<uint8_t>(fail[s] >> (8 * i));
+  std::vector<uint32_t>().swap(fail);
 
   for (int b = 0; b < 256; ++b) {
     uint8_t* held = b < 128 ? held_low_ : held_high_;
@@ -260,7 +289,7 @@ uint32_t Aho_Corasick::Step(uint32_t node, uint16_t cls) const {
     if (node < dense_states_) return Decode(dense_[(size_t{node} << row_shift_) + cls]);
     const uint32_t ch = Child(node, cls);
     if (ch != kNo_Key) return ch;
-    node = fail_[node];
+    node = Fail(node);
   }
 }
 

@@ -32,7 +32,10 @@ class Aho_Corasick {
   // Builds the automaton of keys (distinct, not empty; matched ignoring case when fold, so they
   // must then differ after folding). At most dense_entries transitions are tabled; the states
   // past them step through failure links.
-  Aho_Corasick(const Keys& keys, bool fold, size_t dense_entries = kDefault_Dense_Entries);
+  // With numbering, the keys are numbered in an order of the automaton's own, which saves
+  // keeping a number per key: numbering[k] is then the number of keys.Key(k).
+  Aho_Corasick(const Keys& keys, bool fold, size_t dense_entries = kDefault_Dense_Entries,
+               std::vector<uint32_t>* numbering = nullptr);
   Aho_Corasick(const std::vector<std::string_view>& keys, bool fold,
                size_t dense_entries = kDefault_Dense_Entries);
 
@@ -93,7 +96,8 @@ class Aho_Corasick {
   // The key ending at a node that ends one.
   uint32_t Term(uint32_t node) const {
     const Node_Block& b = blocks_[node >> 6];
-    return term_key_[b.term_rank + Below(b.term_bits, node)];
+    const uint32_t rank = b.term_rank + Below(b.term_bits, node);
+    return numbered_ ? rank : term_key_[rank];
   }
   // The nearest node on the failure chain that ends a key, or kNo_Key.
   uint32_t Dict(uint32_t node) const {
@@ -110,6 +114,13 @@ class Aho_Corasick {
     return blocks_[node >> 6].child_base + child_off_[node];
   }
   uint32_t Long_Key_Length(uint32_t key) const;
+  // The failure link of a node, kept in as few bytes as the largest link needs.
+  uint32_t Fail(uint32_t node) const {
+    const uint8_t* p = fail_.data() + size_t{node} * fail_width_;
+    if (fail_width_ == 1) return *p;
+    if (fail_width_ == 2) return uint32_t{p[0]} | uint32_t{p[1]} << 8;
+    return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+  }
   // A state's entry: tabled states keep (row offset << 1) | has-output, others kSparse|(id<<1)|1.
   uint32_t Encode(uint32_t node) const;
   uint32_t Decode(uint32_t entry) const {
@@ -128,10 +139,13 @@ class Aho_Corasick {
   std::vector<Node_Block> blocks_;   // see Node_Block; one more node than there are
   std::vector<uint16_t> child_off_;  // first child of node i: child_base of its block + this
   std::vector<uint8_t> label_;       // the class of each node's last byte, less one
-  std::vector<uint32_t> fail_;
-  std::vector<uint32_t> term_key_;  // per node that ends a key, in node order: the key
-  std::vector<uint32_t> dict_;      // per node with a dictionary link, in node order: the link
-  std::vector<uint32_t> dense_;     // the transitions of the first dense_states_ nodes
+  std::vector<uint8_t> fail_;        // see Fail
+  uint32_t fail_width_ = 1;
+  // Per node that ends a key, in node order: the key; empty when the keys are numbered so.
+  std::vector<uint32_t> term_key_;
+  bool numbered_ = false;
+  std::vector<uint32_t> dict_;   // per node with a dictionary link, in node order: the link
+  std::vector<uint32_t> dense_;  // the transitions of the first dense_states_ nodes
   uint32_t dense_states_ = 0;
   std::vector<uint8_t> key_length_;                       // or kLong_Key
   std::vector<std::pair<uint32_t, uint32_t>> long_keys_;  // (key, length) of keys that long

@@ -37,7 +37,7 @@ Replace_Plan::Replace_Plan(const Replace_Step_List& steps, size_t first_step, si
     std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
       return compare(steps[a].search, steps[b].search) < 0;
     });
-    // Keys are numbered in sorted order; a step's key is needed only while the tables are made.
+    // Keys are numbered in sorted order while the tables are made; a step's key only then.
     std::vector<uint32_t> step_key(count, kNo_Step);
     uint32_t keys = 0;
     for (size_t i = 0; i < order.size(); ++i) {
@@ -85,7 +85,12 @@ Replace_Plan::Replace_Plan(const Replace_Step_List& steps, size_t first_step, si
         return plan.steps_[plan.Next_Step(k, 0)].search;
       }
     };
-    ac_.emplace(Plan_Keys(*this), fold_, dense_entries);
+    // The automaton numbers the keys its own way, and they take its numbers.
+    std::vector<uint32_t> numbering;
+    ac_.emplace(Plan_Keys(*this), fold_, dense_entries, &numbering);
+    std::vector<uint32_t> by_number(key_step_.size());
+    for (size_t k = 0; k < numbering.size(); ++k) by_number[numbering[k]] = key_step_[k];
+    key_step_.swap(by_number);
   }
   context_ = ac_->Max_Key_Length() - 1;
   // Made once the building aids are gone, so that they never add up with them.

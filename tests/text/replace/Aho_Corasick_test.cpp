@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <string>
 #include <utility>
@@ -91,6 +92,66 @@ TEST(Aho_Corasick, Random_Against_Brute_Force) {
               fold ? Upper_1252(c) == Upper_1252(static_cast<char>(b)) : c == static_cast<char>(b);
       EXPECT_EQ(ac.Is_Barrier(static_cast<uint8_t>(b)), !held) << "byte " << b;
     }
+  }
+}
+
+// Automata of thousands of nodes, whose failure links take two or four bytes, and keys too long
+// for a one-byte length, against a set of the keys looked up at every end position.
+TEST(Aho_Corasick, Large_Automata_Against_Key_Set) {
+  struct Shape {
+    size_t keys, min_length, max_length;
+  };
+  std::mt19937 rng(11);
+  for (const Shape& shape : {Shape{3000, 2, 7}, Shape{40000, 6, 11}, Shape{40, 250, 300}}) {
+    std::vector<std::string> keys;
+    std::map<std::string, uint32_t> index;
+    while (keys.size() < shape.keys) {
+      std::string key(shape.min_length + rng() % (shape.max_length - shape.min_length + 1), 'a');
+      for (char& c : key) c = "abcd"[rng() % 4];
+      if (index.emplace(key, static_cast<uint32_t>(keys.size())).second) keys.push_back(key);
+    }
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += "abcdz"[rng() % 5];
+    for (size_t i = 0; i < 20; ++i) text += keys[rng() % keys.size()] + "z";
+    std::vector<Match> want;
+    for (size_t end = 1; end <= text.size(); ++end)
+      for (size_t n = shape.min_length; n <= std::min(end, shape.max_length); ++n) {
+        const auto it = index.find(text.substr(end - n, n));
+        if (it != index.end()) want.push_back({end, it->second});
+      }
+    std::sort(want.begin(), want.end());
+    const std::vector<std::string_view> views(keys.begin(), keys.end());
+    for (size_t dense : {size_t{0}, size_t{4096}, Aho_Corasick::kDefault_Dense_Entries}) {
+      const Aho_Corasick ac(views, false, dense);
+      for (size_t piece : {size_t{1}, size_t{1000}}) {
+        std::vector<Match> got = Scan_All(ac, text, piece);
+        std::sort(got.begin(), got.end());
+        ASSERT_EQ(got, want) << shape.keys << " keys, dense " << dense << ", piece " << piece;
+      }
+      for (uint32_t k = 0; k < keys.size(); ++k) {
+        ASSERT_EQ(ac.Key_Length(k), keys[k].size()) << "key " << k;
+        ASSERT_EQ(ac.Find(keys[k]), k) << "key " << k;
+      }
+      EXPECT_EQ(ac.Find(keys[0] + "z"), Aho_Corasick::kNo_Key);
+      EXPECT_EQ(ac.Find(keys[0].substr(0, 1)), Aho_Corasick::kNo_Key);
+    }
+    // Numbered by the automaton: the same matches under the numbers it gives.
+    struct Key_List : Aho_Corasick::Keys {
+      const std::vector<std::string>& list;
+      explicit Key_List(const std::vector<std::string>& l) : list(l) {}
+      size_t Count() const override { return list.size(); }
+      std::string_view Key(uint32_t k) const override { return list[k]; }
+    };
+    std::vector<uint32_t> numbering;
+    const Aho_Corasick numbered(Key_List(keys), false, 4096, &numbering);
+    std::vector<Match> renamed = want;
+    for (Match& m : renamed) m.second = numbering[m.second];
+    std::sort(renamed.begin(), renamed.end());
+    std::vector<Match> got = Scan_All(numbered, text, 1000);
+    std::sort(got.begin(), got.end());
+    ASSERT_EQ(got, renamed) << shape.keys << " keys, numbered";
+    for (uint32_t k = 0; k < keys.size(); ++k)
+      ASSERT_EQ(numbered.Key_Length(numbering[k]), keys[k].size()) << "key " << k;
   }
 }
 
