@@ -211,10 +211,7 @@ ROWS = [
 
 # Rows whose limits are known not to be met yet: reported as "open", not failed, so that the
 # suite guards every other row in CI meanwhile. Each is named with what is still missing.
-OPEN = {
-    "a million definitions": "peak memory: about 90 bytes a definition beyond its text",
-    "a chain on a one-line page": "peak memory: about 90 bytes a definition beyond its text",
-}
+OPEN = {}
 
 
 def write_files(folder, files):
