@@ -198,6 +198,9 @@ Aho_Corasick::Aho_Corasick(const Keys& keys, bool fold, size_t dense_entries,
       dense_[(size_t{s} << row_shift_) + c] = Encode(target);
     }
   }
+  shallow_.resize(std::min<size_t>(nodes, size_t{1} << 16));
+  for (uint32_t s = 0; s < shallow_.size(); ++s)
+    shallow_[s] = {Ends_Key(s) ? Term(s) : kNo_Key, Dict(s)};
   // Only the states past the tabled ones follow failure links while scanning; theirs mostly
   // lead to shallow nodes, whose numbers are small.
   uint32_t widest = 0;

@@ -2,7 +2,6 @@
 // while it scans, so no folded copy of the text is ever made.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -89,8 +88,14 @@ class Aho_Corasick {
     uint64_t term_bits = 0, dict_bits = 0;
     uint32_t term_rank = 0, dict_rank = 0, child_base = 0;
   };
+  // The bits set below node's own: counted in the word, since a build for any x86-64 has no
+  // population count instruction and the library call would sit in the scan's hot path.
   static uint32_t Below(uint64_t bits, uint32_t node) {
-    return static_cast<uint32_t>(std::popcount(bits & ((uint64_t{1} << (node & 63)) - 1)));
+    uint64_t x = bits & ((uint64_t{1} << (node & 63)) - 1);
+    x -= (x >> 1) & 0x5555555555555555u;
+    x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<uint32_t>((x * 0x0101010101010101u) >> 56);
   }
   bool Ends_Key(uint32_t node) const { return (blocks_[node >> 6].term_bits >> (node & 63)) & 1; }
   // The key ending at a node that ends one.
@@ -131,7 +136,7 @@ class Aho_Corasick {
   // First position in [pos, end) where a key may start.
   size_t Skip(const uint8_t* t, size_t pos, size_t end) const;
   template <class On_Match>
-  bool Report(uint32_t node, size_t at, On_Match& on_match) const;
+  [[gnu::always_inline]] bool Report(uint32_t node, size_t at, On_Match& on_match) const;
 
   std::vector<uint16_t> class_;  // byte -> class; 0 for bytes no key holds
   uint32_t classes_ = 1;
@@ -144,7 +149,13 @@ class Aho_Corasick {
   // Per node that ends a key, in node order: the key; empty when the keys are numbered so.
   std::vector<uint32_t> term_key_;
   bool numbered_ = false;
-  std::vector<uint32_t> dict_;   // per node with a dictionary link, in node order: the link
+  std::vector<uint32_t> dict_;  // per node with a dictionary link, in node order: the link
+  // The key and the dictionary link of the first nodes, read directly: the keys of a small
+  // automaton, met at almost every byte of some texts, are reported without counting bits.
+  struct Shallow_Output {
+    uint32_t term, dict;
+  };
+  std::vector<Shallow_Output> shallow_;
   std::vector<uint32_t> dense_;  // the transitions of the first dense_states_ nodes
   uint32_t dense_states_ = 0;
   std::vector<uint8_t> key_length_;                       // or kLong_Key
@@ -161,9 +172,24 @@ class Aho_Corasick {
 };
 
 template <class On_Match>
-bool Aho_Corasick::Report(uint32_t node, size_t at, On_Match& on_match) const {
-  if (Ends_Key(node) && on_match(at, Term(node))) return true;
-  for (uint32_t d = Dict(node); d != kNo_Key; d = Dict(d))
+inline bool Aho_Corasick::Report(uint32_t node, size_t at, On_Match& on_match) const {
+  if (node < shallow_.size()) {
+    // A shallow node's links lead to shallower ones.
+    for (uint32_t d = node; d != kNo_Key;) {
+      const Shallow_Output& o = shallow_[d];
+      if (o.term != kNo_Key && on_match(at, o.term)) return true;
+      d = o.dict;
+    }
+    return false;
+  }
+  const Node_Block& b = blocks_[node >> 6];
+  const uint64_t bit = uint64_t{1} << (node & 63);
+  if (b.term_bits & bit) {
+    const uint32_t rank = b.term_rank + Below(b.term_bits, node);
+    if (on_match(at, numbered_ ? rank : term_key_[rank])) return true;
+  }
+  if (!(b.dict_bits & bit)) return false;
+  for (uint32_t d = dict_[b.dict_rank + Below(b.dict_bits, node)]; d != kNo_Key; d = Dict(d))
     if (on_match(at, Term(d))) return true;
   return false;
 }
