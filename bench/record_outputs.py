@@ -3,6 +3,8 @@
 give the same bytes.
 
     bench/record_outputs.py --tq PATH --out FILE [--bench-mb 5] [--random 300]
+        (PATH a dynamically linked build: cmake -S . -B build/rec -DCMAKE_BUILD_TYPE=Release
+         -DTQ_BUILD_TESTS=OFF -DTQ_STATIC=OFF)
     bench/record_outputs.py --compare FILE_A FILE_B
 
 The pages: the benchmark pages (bench/gen_pages.py at --bench-mb), every pathological row at two
@@ -114,7 +116,7 @@ def random_site(rng):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--tq", default=os.path.join(ROOT, "build", "release", "tq"))
+    ap.add_argument("--tq", default=os.path.join(ROOT, "build", "rec", "tq"))
     ap.add_argument("--out")
     ap.add_argument("--bench-mb", type=float, default=5)
     ap.add_argument("--random", type=int, default=300)
@@ -132,6 +134,11 @@ def main():
         return 1 if differ else 0
     ensure_faketime()
     tq = os.path.abspath(a.tq)
+    # faketime works through the dynamic loader: a statically linked tq reads the real clock.
+    ldd = subprocess.run(["ldd", tq], capture_output=True, text=True)
+    if ldd.returncode != 0:
+        sys.exit("record_outputs: %s is not dynamically linked, so its clock cannot be frozen; "
+                 "record a build configured with -DTQ_STATIC=OFF" % tq)
     work = os.path.join(ROOT, "build", "record-outputs-%d" % os.getpid())
     folder = os.path.join(work, "site")
     results = {}
