@@ -226,6 +226,10 @@ def write_files(folder, files):
         with open(path, "wb") as f:
             f.write(data)
         total += len(data)
+    # Freshly written pages are still being written back: a run timed meanwhile shares the
+    # kernel with that (seconds for the 512 MB line), so the files are settled first.
+    if total > 64 * MB:
+        os.sync()
     return total
 
 
@@ -275,6 +279,10 @@ def best_time(tq, folder, params, runs, timeout):
     for _ in range(runs):
         t, kb = run(tq, folder, params, timeout)
         peak = max(peak, kb)
+        if t is None and not times and runs > 1:
+            # Once more: the first run may have paid for the page cache of a fresh file.
+            t, kb = run(tq, folder, params, timeout)
+            peak = max(peak, kb)
         if t is None:
             return None, peak
         times.append(t)
