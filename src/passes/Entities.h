@@ -10,7 +10,7 @@
 #include "Tq_Failure.h"
 #include "platform/Platform.h"
 #include "text/Line_List.h"
-#include "text/replace/Apply_Steps.h"
+#include "text/replace/Replace_Engine.h"
 
 namespace tq {
 

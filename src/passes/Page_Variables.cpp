@@ -7,7 +7,7 @@
 #include "passes/Get_Directive_Arg.h"
 #include "text/Pattern_Finder.h"
 #include "text/Text_Ops.h"
-#include "text/replace/Apply_Steps.h"
+#include "text/replace/Replace_Engine.h"
 
 namespace tq {
 

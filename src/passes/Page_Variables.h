@@ -8,7 +8,7 @@
 
 #include "platform/Platform.h"
 #include "text/Line_List.h"
-#include "text/replace/Apply_Steps.h"
+#include "text/replace/Replace_Engine.h"
 
 namespace tq {
 

@@ -5,7 +5,7 @@
 #include "passes/File_Functions.h"
 #include "passes/Page_Variables.h"
 #include "passes/User_Defs.h"
-#include "text/replace/Apply_Steps.h"
+#include "text/replace/Replace_Engine.h"
 
 namespace tq {
 

@@ -9,7 +9,7 @@
 #include "passes/Strip_Comment_Lines.h"
 #include "text/Case_Fold.h"
 #include "text/Text_Ops.h"
-#include "text/replace/Apply_Steps.h"
+#include "text/replace/Replace_Engine.h"
 
 namespace tq {
 

@@ -5,7 +5,7 @@
 
 #include "Run_Context.h"
 #include "text/Line_List.h"
-#include "text/replace/Apply_Steps.h"
+#include "text/replace/Replace_Engine.h"
 
 namespace tq {
 

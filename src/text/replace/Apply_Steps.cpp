@@ -1,8 +1,8 @@
-#include "text/replace/Apply_Steps.h"
-
 #include <string_view>
 
+#include "text/Line_List.h"
 #include "text/Text_Ops.h"
+#include "text/replace/Replace_Engine.h"
 
 namespace tq {
 

@@ -23,7 +23,7 @@
 // The files:
 //   Replace_Engine.h/.cpp      this interface: the step list, the literal form, the choice
 //                              between passes and the engine, the sharing out in pieces
-//   Apply_Steps.h/.cpp         the steps over a line list (the one other header for callers)
+//   Apply_Steps.cpp            the steps over a line list
 //   Replace_Engine_Internal.h  the engine's entry and tuning, for its tests, bench and fuzzing
 //   Replace_Units.cpp          the engine's scan: units found, worked out and written (as a
 //                              whole new text, or as edits)
@@ -34,7 +34,7 @@
 //   Replace_Blocks.h/.cpp      a long unit: blocks and a queue of events
 //   Replace_Unit_Cache.h/.cpp  the results of units seen before
 //
-// Code outside this folder includes only this header and Apply_Steps.h. Callers pass searches
+// Code outside this folder includes only this header. Callers pass searches
 // and replacements without CR, LF or NUL. The result does not rely on that (any bytes are
 // handled exactly); the speed does: with no CR or LF in a search, no piece of work spans a line.
 #pragma once
@@ -50,6 +50,8 @@
 #include "platform/Platform.h"
 
 namespace tq {
+
+class Line_List;
 
 struct Replace_Step {
   std::string search, replacement;
@@ -146,5 +148,12 @@ void Apply_Replace_Steps(std::string& text, const Replace_Step_List& steps, size
 // The same by one pass per step (one scan, and one rebuild when the search occurs): the reference.
 void Apply_Replace_Steps_Literal(std::string& text, const Replace_Step_List& steps,
                                  size_t max_bytes = kMax_Page_Bytes);
+
+// Applies the steps in order over a line list, each as Replace_In_List would: with one scan of
+// the page when no search or replacement holds a line break and no line holds one of its own,
+// else one step after the other; a long page shared out as sharing allows. Throws Tq_Failure
+// "page too large" when the page would grow past max_bytes.
+void Apply_Steps(Line_List& list, const Replace_Step_List& steps,
+                 size_t max_bytes = kMax_Page_Bytes, const Replace_Sharing& sharing = {});
 
 }  // namespace tq

@@ -36,7 +36,6 @@ class Replace_Plan {
   uint32_t Key_Length(uint32_t key) const { return ac_->Key_Length(key); }
   size_t Context() const { return context_; }  // longest search - 1
   uint32_t Last_Step() const { return last_step_; }
-  size_t Max_Bytes() const { return max_bytes_; }
   // True when the keys are folded: an occurrence may then be spelled unlike a step's search.
   bool Folds() const { return fold_; }
 
