@@ -13,16 +13,6 @@
 
 namespace tq {
 
-namespace {
-bool Equal_Folded(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (kUpper_1252[static_cast<uint8_t>(a[i])] != kUpper_1252[static_cast<uint8_t>(b[i])])
-      return false;
-  return true;
-}
-}  // namespace
-
 bool Load_Lines(Platform& platform, const std::string& name, Line_List& list) {
   std::string bytes;
   if (!platform.Read_Existing_File(name, bytes)) return false;
@@ -91,11 +81,12 @@ void Add_User_Def_Steps(const Line_List& user_defs, Replace_Step_List& steps, Pl
       for (char c : key) h = (h ^ static_cast<uint8_t>(c)) * 0x100000001b3ULL;
       return mix(h);
     }
-    for (char c : name) h = (h ^ kUpper_1252[static_cast<uint8_t>(c)]) * 0x100000001b3ULL;
+    const uint8_t* upper = Run_Case().upper.data();
+    for (char c : name) h = (h ^ upper[static_cast<uint8_t>(c)]) * 0x100000001b3ULL;
     return mix(h);
   };
   auto equal = [&](std::string_view a, std::string_view b) {
-    return platform != nullptr ? platform->Names_Equal(a, b) : Equal_Folded(a, b);
+    return platform != nullptr ? platform->Names_Equal(a, b) : Equal_Ignoring_Case(a, b);
   };
   For_Each_Line(text, [&](std::string_view line) {
     const size_t eq = line.find('=');

@@ -217,14 +217,10 @@ bool Parse_Node(std::string_view block, size_t offset, size_t limit, Node& node)
   return true;
 }
 
-// Keys compare as Windows-1252 text, so case is folded by the same table as
-// everywhere else; a non-ASCII key byte matches the byte the conversion gives.
+// Keys compare as Windows-1252 text, case folded by the run's table as everywhere
+// else; a non-ASCII key byte matches the byte the conversion gives.
 bool Key_Matches(std::string_view block, const Node& node, std::string_view name) {
-  const std::string key = To_1252(block, node.key_begin, node.key_end);
-  if (key.size() != name.size()) return false;
-  for (size_t i = 0; i < key.size(); ++i)
-    if (Upper_1252(key[i]) != Upper_1252(name[i])) return false;
-  return true;
+  return Equal_Ignoring_Case(To_1252(block, node.key_begin, node.key_end), name);
 }
 
 }  // namespace

@@ -9,15 +9,12 @@ void Platform::Run_Parallel(size_t count, const std::function<void(size_t)>& wor
 }
 
 bool Platform::Names_Equal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Upper_1252(a[i]) != Upper_1252(b[i])) return false;
-  return true;
+  return Equal_Ignoring_Case(a, b);
 }
 
 void Platform::Name_Key(std::string_view name, std::string& key) {
   key.assign(name);
-  for (char& c : key) c = Upper_1252(c);
+  for (char& c : key) c = Upper_Run(c);
 }
 
 }  // namespace tq

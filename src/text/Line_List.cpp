@@ -234,9 +234,7 @@ std::string Line_List::Value_Of_Name(std::string_view name) const {
     if (found) return;
     size_t eq = line.find('=');
     if (eq == std::string_view::npos || eq != name.size()) return;
-    for (size_t i = 0; i < eq; ++i)
-      if (kUpper_1252[static_cast<uint8_t>(line[i])] != kUpper_1252[static_cast<uint8_t>(name[i])])
-        return;
+    if (!Equal_Ignoring_Case(line.substr(0, eq), name)) return;
     result = std::string(line.substr(eq + 1));
     found = true;
   };

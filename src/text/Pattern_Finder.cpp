@@ -17,28 +17,7 @@ constexpr std::array<uint8_t, 256> Make_Identity() {
 }
 constexpr std::array<uint8_t, 256> kIdentity = Make_Identity();
 
-// The bytes that fold to each byte (at most two in either case table).
-struct Fold_Sources {
-  uint8_t bytes[256][Byte_Set_Finder::kMax_Bytes] = {};
-  uint8_t count[256] = {};
-};
-constexpr Fold_Sources Make_Fold_Sources(const std::array<uint8_t, 256>& fold) {
-  Fold_Sources f{};
-  for (int b = 0; b < 256; ++b) {
-    const uint8_t u = fold[b];
-    f.bytes[u][f.count[u]++] = static_cast<uint8_t>(b);
-  }
-  return f;
-}
-constexpr Fold_Sources kSources_Identity = Make_Fold_Sources(kIdentity);
-constexpr Fold_Sources kSources_1252 = Make_Fold_Sources(kUpper_1252);
-constexpr Fold_Sources kSources_Lower_Ascii = Make_Fold_Sources(kLower_Ascii);
-constexpr bool At_Most_Two(const Fold_Sources& f) {
-  for (int b = 0; b < 256; ++b)
-    if (f.count[b] > 2) return false;
-  return true;
-}
-static_assert(At_Most_Two(kSources_1252) && At_Most_Two(kSources_Lower_Ascii));
+constexpr Case_Table kCase_Identity = Make_Case_Table(kIdentity);
 // How seldom a byte appears in running text, higher for rarer: the letters by their
 // frequency in English, blanks and line ends most often, other bytes seldom.
 constexpr std::array<uint8_t, 256> Make_Rarity() {
@@ -57,12 +36,10 @@ constexpr std::array<uint8_t, 256> kRarity = Make_Rarity();
 }  // namespace
 
 void Pattern_Finder::Reset(std::string_view pattern, Fold fold) {
-  const Fold_Sources& sources = fold == Fold::kCase_1252    ? kSources_1252
-                                : fold == Fold::kAscii_Case ? kSources_Lower_Ascii
-                                                            : kSources_Identity;
-  map_ = fold == Fold::kCase_1252    ? kUpper_1252.data()
-         : fold == Fold::kAscii_Case ? kLower_Ascii.data()
-                                     : kIdentity.data();
+  const Case_Table& table = fold == Fold::kCase         ? Run_Case()
+                            : fold == Fold::kAscii_Case ? kCase_Lower_Ascii
+                                                        : kCase_Identity;
+  map_ = table.upper.data();
   const size_t n = pattern.size();
   size_ = n;
   uint8_t* p = inline_pattern_;
@@ -81,21 +58,38 @@ void Pattern_Finder::Reset(std::string_view pattern, Fold fold) {
     border[q + 1] = static_cast<uint32_t>(k);
   }
   const uint8_t head = p[0];
-  first_.Reset(sources.bytes[head], sources.count[head]);
+  probe_ = 0;
+  scan_each_ = false;
+  if (!table.pairs) {
+    // Some bytes fold in threes or more: the first byte alone, by the set of its spellings
+    // where they are few, else byte by byte.
+    uint8_t spellings[Byte_Set_Finder::kMax_Bytes];
+    int count = 0;
+    for (int b = 0; b < 256; ++b)
+      if (map_[b] == head && count++ < Byte_Set_Finder::kMax_Bytes)
+        spellings[count - 1] = static_cast<uint8_t>(b);
+    scan_each_ = count > Byte_Set_Finder::kMax_Bytes;
+    if (!scan_each_) first_.Reset(spellings, count);
+    return;
+  }
+  // Both spellings of a byte: itself and its partner (the same byte twice when it has none).
+  const auto raw = [&](size_t j) { return static_cast<uint8_t>(pattern[j]); };
+  first_bytes_[0] = raw(0);
+  first_bytes_[1] = table.partner[raw(0)];
+  first_.Reset(first_bytes_, first_bytes_[0] == first_bytes_[1] ? 1 : 2);
   // The probe: the rarest byte unlike the first (by how often it appears in text), the
   // last of equals, so that common letters and runs of names sharing a head stop less.
-  probe_ = 0;
   for (size_t j = n; j-- > 1;)
     if (p[j] != p[0] && (probe_ == 0 || kRarity[p[j]] > kRarity[p[probe_]])) probe_ = j;
-  auto spellings = [&](uint8_t folded, uint8_t(&out)[2]) {
-    out[0] = sources.bytes[folded][0];
-    out[1] = sources.bytes[folded][sources.count[folded] > 1 ? 1 : 0];
-  };
-  spellings(head, first_bytes_);
-  spellings(p[probe_], probe_bytes_);
+  probe_bytes_[0] = raw(probe_);
+  probe_bytes_[1] = table.partner[raw(probe_)];
 }
 
 size_t Pattern_Finder::Skip(const uint8_t* t, size_t i, size_t n) const {
+  if (scan_each_) {
+    while (i < n && map_[t[i]] != Pattern()[0]) ++i;
+    return i;
+  }
   if (probe_ == 0) return static_cast<size_t>(first_.Find(t + i, t + n) - t);
   const size_t j = probe_;
   if (i + j + 16 <= n) {  // a short line is looked at byte by byte at once

@@ -15,12 +15,12 @@ namespace tq {
 class Pattern_Finder {
  public:
   static constexpr size_t kNone = static_cast<size_t>(-1);
-  // How bytes compare: exactly, equal after kUpper_1252, or equal after kLower_Ascii.
-  enum class Fold : uint8_t { kExact, kCase_1252, kAscii_Case };
+  // How bytes compare: exactly, equal after the run's case table, or equal after kLower_Ascii.
+  enum class Fold : uint8_t { kExact, kCase, kAscii_Case };
 
   // Prepares the search for pattern (not empty), its case ignored when ignore_case.
   void Reset(std::string_view pattern, bool ignore_case) {
-    Reset(pattern, ignore_case ? Fold::kCase_1252 : Fold::kExact);
+    Reset(pattern, ignore_case ? Fold::kCase : Fold::kExact);
   }
   void Reset(std::string_view pattern, Fold fold);
   size_t Size() const { return size_; }
@@ -45,7 +45,8 @@ class Pattern_Finder {
   // byte probe_ further on folds to pattern_[probe_] (probe_ 0: the first byte alone).
   size_t Skip(const uint8_t* t, size_t i, size_t n) const;
 
-  Byte_Set_Finder first_;  // raw bytes that fold to pattern_[0]
+  Byte_Set_Finder first_;   // raw bytes that fold to pattern_[0]
+  bool scan_each_ = false;  // too many bytes fold to pattern_[0] for first_: byte by byte
   size_t probe_ = 0;
   uint8_t first_bytes_[2] = {}, probe_bytes_[2] = {};  // both spellings (or one twice)
 };

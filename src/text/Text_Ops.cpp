@@ -32,7 +32,7 @@ std::string Lower_Ascii(std::string_view text) {
 
 std::string Upper_Locale(std::string_view text) {
   std::string s(text);
-  for (char& c : s) c = Upper_1252(c);
+  for (char& c : s) c = Upper_Run(c);
   return s;
 }
 

@@ -15,7 +15,7 @@ using Fold = Pattern_Finder::Fold;
 
 uint8_t Folded(char c, Fold fold) {
   const auto b = static_cast<uint8_t>(c);
-  return fold == Fold::kCase_1252    ? kUpper_1252[b]
+  return fold == Fold::kCase         ? Run_Case().upper[b]
          : fold == Fold::kAscii_Case ? kLower_Ascii[b]
                                      : b;
 }
@@ -47,8 +47,8 @@ TEST(Pattern_Finder, Table) {
       {"from past the end", "abc", "c", Fold::kExact, 9, kNone},
       {"pattern longer than text", "ab", "abc", Fold::kExact, 0, kNone},
       {"match at the very end", "xyzab", "ab", Fold::kExact, 0, 3},
-      {"1252 folds umlauts", "x\xC4y", "\xE4Y", Fold::kCase_1252, 0, 1},
-      {"1252 folds 0xFF to 0x9F", "\x9F", "\xFF", Fold::kCase_1252, 0, 0},
+      {"1252 folds umlauts", "x\xC4y", "\xE4Y", Fold::kCase, 0, 1},
+      {"1252 folds 0xFF to 0x9F", "\x9F", "\xFF", Fold::kCase, 0, 0},
       {"A-Z only: umlauts stay", "\xC4", "\xE4", Fold::kAscii_Case, 0, kNone},
       {"A-Z only: capitals fold", "x%IDENT%", "%ident%", Fold::kAscii_Case, 0, 1},
       {"long pattern", std::string(100, 'a') + "b", long_pattern, Fold::kExact, 0, 60},

@@ -30,7 +30,7 @@ Aho_Corasick::Aho_Corasick(const Keys& keys, bool fold, size_t dense_entries,
     : class_(256, 0), numbered_(numbering != nullptr) {
   const size_t key_count = keys.Count();
   // The keys are read in folded form where they stand (a million keys are not copied).
-  const uint8_t* map = fold ? kUpper_1252.data() : nullptr;
+  const uint8_t* map = fold ? Run_Case().upper.data() : nullptr;
   auto byte_of = [map](char c) {
     return map ? map[static_cast<uint8_t>(c)] : static_cast<uint8_t>(c);
   };
@@ -56,7 +56,7 @@ Aho_Corasick::Aho_Corasick(const Keys& keys, bool fold, size_t dense_entries,
   // give children sorted by label.
   for (int b = 0; b < 256; ++b)
     if (byte_class[b]) byte_class[b] = static_cast<uint16_t>(classes_++);
-  for (int b = 0; b < 256; ++b) class_[b] = byte_class[fold ? kUpper_1252[b] : b];
+  for (int b = 0; b < 256; ++b) class_[b] = byte_class[map ? map[b] : b];
 
   auto key_byte = [&](uint32_t k, size_t d) { return byte_of(keys.Key(k)[d]); };
   auto key_length = [&](uint32_t k) { return keys.Key(k).size(); };

@@ -1,5 +1,5 @@
-// A compact Aho-Corasick automaton over byte strings that can fold the text through kUpper_1252
-// while it scans, so no folded copy of the text is ever made.
+// A compact Aho-Corasick automaton over byte strings that can fold the text through the run's
+// case table while it scans, so no folded copy of the text is ever made.
 #pragma once
 
 #include <cstddef>

@@ -143,6 +143,7 @@ void Apply_Replace_Steps(std::string& text, const Replace_Step_List& steps, size
   bool splits = piece_bytes > 0 && piece_bytes < UINT32_MAX / 2 && max_bytes <= UINT32_MAX &&
                 text.size() > piece_bytes;
   bool held[256] = {};  // the bytes some search holds, in either case where a step ignores it
+  const uint8_t* upper = Run_Case().upper.data();
   for (size_t k = 0; k < steps.Size() && splits; ++k) {
     const Replace_Step_View step = steps[k];
     if (step.search.empty()) continue;
@@ -152,7 +153,7 @@ void Apply_Replace_Steps(std::string& text, const Replace_Step_List& steps, size
       const auto b = static_cast<uint8_t>(c);
       held[b] = true;
       if (step.ignore_case)
-        for (int x = 0; x < 256; ++x) held[x] = held[x] || kUpper_1252[x] == kUpper_1252[b];
+        for (int x = 0; x < 256; ++x) held[x] = held[x] || upper[x] == upper[b];
     }
   }
   if (!splits || active == 0) {

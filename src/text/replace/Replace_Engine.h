@@ -1,10 +1,10 @@
 // Rewriting a text by an ordered list of whole-text replacement steps: the map of this folder.
 //
 // The meaning is the literal one: for each step in order, Replace_All(text, search, replacement):
-// scan left to right, replace the leftmost occurrence (exact bytes, or equal after kUpper_1252 on
-// both sides when ignore_case), go on right after the matched bytes; an empty search matches
-// nothing. A later step sees what earlier steps inserted, the inserted value of a step is never
-// searched again by that same step.
+// scan left to right, replace the leftmost occurrence (exact bytes, or equal after the run's case
+// table on both sides when ignore_case), go on right after the matched bytes; an empty search
+// matches nothing. A later step sees what earlier steps inserted, the inserted value of a step is
+// never searched again by that same step.
 //
 // The design. A byte that no search holds is never part of a match, so the text between two
 // such bytes (a unit: mostly a word or a bit of markup) evolves on its own under all the steps.

@@ -21,7 +21,7 @@ Replace_Plan::Replace_Plan(const Replace_Step_List& steps, size_t first_step, si
     // Keys: the distinct searches, folded when any step ignores case. They are compared
     // folded where they stand in the step list, and the automaton reads and folds them
     // there itself: a million definitions get no copy and no table of them.
-    const uint8_t* map = fold_ ? kUpper_1252.data() : nullptr;
+    const uint8_t* map = fold_ ? Run_Case().upper.data() : nullptr;
     auto byte_of = [map](char c) {
       return map ? map[static_cast<uint8_t>(c)] : static_cast<uint8_t>(c);
     };
