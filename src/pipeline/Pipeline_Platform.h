@@ -59,6 +59,7 @@ class Pipeline_Platform : public Platform {
                                                   std::string& error) override {
     return system_.Create_Output_File(target, error);
   }
+  std::array<uint8_t, 256> Upper_Case_Table() override { return system_.Upper_Case_Table(); }
   bool Names_Equal(std::string_view a, std::string_view b) override {
     return system_.Names_Equal(a, b);
   }

@@ -3,6 +3,7 @@
 // reach the system only through a Platform.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -142,11 +143,14 @@ class Platform {
   virtual std::unique_ptr<Output_File> Create_Output_File(const std::string& target,
                                                           std::string& error) = 0;
 
+  // The upper case of every byte under the user's locale, for the whole run: the table that
+  // every case-insensitive comparison uses. By default the Windows-1252 table.
+  virtual std::array<uint8_t, 256> Upper_Case_Table();
   // Whether two definition names are equal ignoring case under the user's locale; by
-  // default equal after the Windows-1252 case table.
+  // default equal after the run's case table.
   virtual bool Names_Equal(std::string_view a, std::string_view b);
   // Makes key a text that is the same for every two names that Names_Equal finds equal; by
-  // default the name after the Windows-1252 case table.
+  // default the name after the run's case table.
   virtual void Name_Key(std::string_view name, std::string& key);
 };
 

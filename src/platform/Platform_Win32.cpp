@@ -526,6 +526,18 @@ class Win32_Platform : public Platform {
     return nullptr;
   }
 
+  std::array<uint8_t, 256> Upper_Case_Table() override {
+    // Each byte on its own, in the ANSI code page under the user's locale; NUL stays.
+    std::array<uint8_t, 256> upper{};
+    for (int b = 1; b < 256; ++b) {
+      char c = static_cast<char>(b);
+      upper[b] = CharUpperBuffA(&c, 1) == 1 ? static_cast<uint8_t>(c) : static_cast<uint8_t>(b);
+    }
+    // ASCII letters keep their rule whatever the system answers: a-z go to A-Z, A-Z stay.
+    for (int b = 'A'; b <= 'Z'; ++b) upper[b] = upper[b + 0x20] = static_cast<uint8_t>(b);
+    return upper;
+  }
+
   bool Names_Equal(std::string_view a, std::string_view b) override {
     if (a.size() > INT32_MAX || b.size() > INT32_MAX) return false;
     return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(),
