@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "support/Run_Case_Scope.h"
 #include "text/Case_Fold.h"
 
 namespace tq {
@@ -61,11 +62,10 @@ TEST(Pattern_Finder, Table) {
   }
 }
 
-// Every fold, short and long patterns over a small alphabet (many partial matches, both
-// spellings of a letter) and every start, against the byte-by-byte search.
-TEST(Pattern_Finder, AgreesWithTheNaiveSearch) {
-  std::mt19937 rng(7);
-  const std::string alphabet = "aAb\xE4\xC4";
+// Every fold, short and long patterns over a small alphabet (many partial matches, every
+// spelling of a letter) and every start, against the byte-by-byte search.
+void Check_Against_Naive(uint32_t seed, const std::string& alphabet) {
+  std::mt19937 rng(seed);
   auto random_text = [&](size_t n) {
     std::string s;
     for (size_t i = 0; i < n; ++i) s += alphabet[rng() % alphabet.size()];
@@ -81,6 +81,20 @@ TEST(Pattern_Finder, AgreesWithTheNaiveSearch) {
       ASSERT_EQ(finder.Find(text.data(), text.size(), from), Naive_Find(text, pattern, from, fold))
           << "text " << text << " pattern " << pattern << " fold " << round % 3 << " from " << from;
   }
+}
+
+TEST(Pattern_Finder, AgreesWithTheNaiveSearch) { Check_Against_Naive(7, "aAb\xE4\xC4"); }
+
+// The run's case table may fold other bytes, some in threes or more (classes of three, four
+// and six here), and then the first byte is found by every spelling of it.
+TEST(Pattern_Finder, AgreesWithTheNaiveSearchUnderOtherCaseTables) {
+  {
+    const testing::Run_Case_Scope scope(testing::Made_Up_Pairs());
+    Check_Against_Naive(8, "baA$#\xC4\xE4");
+  }
+  const testing::Run_Case_Scope scope(testing::Made_Up_Threes());
+  Check_Against_Naive(9, "baA\xAA\xC4\xE4\xC5\xE5");
+  Check_Against_Naive(10, "123456a7");
 }
 
 }  // namespace

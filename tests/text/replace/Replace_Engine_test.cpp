@@ -11,6 +11,7 @@
 
 #include "Page_Limit.h"
 #include "support/Replace_Oracle.h"
+#include "support/Run_Case_Scope.h"
 #include "text/Case_Fold.h"
 #include "text/replace/Replace_Engine_Internal.h"
 
@@ -19,8 +20,9 @@ namespace {
 
 using testing::Outcome;
 
-Outcome Naive(const std::string& text, const std::vector<Replace_Step>& steps, size_t max_bytes) {
-  return testing::Steps_As_Defined(text, steps, max_bytes);
+Outcome Naive(const std::string& text, const std::vector<Replace_Step>& steps, size_t max_bytes,
+              const testing::Oracle_Table& upper = testing::Oracle_1252()) {
+  return testing::Steps_As_Defined(text, steps, max_bytes, upper);
 }
 
 using Runner = std::function<void(std::string&, const std::vector<Replace_Step>&, size_t)>;
@@ -206,6 +208,65 @@ TEST(Replace_Steps, Table) {
       const Outcome got = Run_With(r.run, c.text, c.steps, kMax_Page_Bytes);
       EXPECT_EQ(Describe(got), Describe(Outcome(c.expected))) << c.name << " by " << r.name;
     }
+}
+
+// Searches that ignore case under run's case tables that fold other bytes: pairs unlike
+// Windows-1252's, and classes of three, four and six bytes.
+TEST(Replace_Steps, Other_Case_Tables) {
+  struct Case_Table_Case {
+    const char* name;
+    testing::Oracle_Table upper;
+    std::string text;
+    std::vector<Replace_Step> steps;
+    std::string expected;
+  };
+  const Case_Table_Case cases[] = {
+      {"a symbol pair",
+       testing::Made_Up_Pairs(),
+       "$a$ #A# $A# #a$",
+       {{"$a$", "1", true}},
+       "1 1 1 1"},
+      {"exact steps keep to their bytes",
+       testing::Made_Up_Pairs(),
+       "$a$ #a#",
+       {{"$a$", "1", false}},
+       "1 #a#"},
+      {"a capital that goes to the small letter",
+       testing::Made_Up_Pairs(),
+       "\xC4\xE4x",
+       {{"\xC4", "y", true}},
+       "yyx"},
+      {"1252's pairs unfolded",
+       testing::Made_Up_Pairs(),
+       "\xF6\xD6\xD7\xF7",
+       {{"\xF6", "o", true}, {"\xF7", "/", true}},
+       "o\xD6//"},
+      {"a class of three",
+       testing::Made_Up_Threes(),
+       "a A \xAA b",
+       {{"\xAA", "x", true}},
+       "x x x b"},
+      {"a class of four",
+       testing::Made_Up_Threes(),
+       "\xC4\xE4\xC5\xE5\xC6",
+       {{"\xE5", "x", true}},
+       "xxxx\xC6"},
+      {"a class of six, in names",
+       testing::Made_Up_Threes(),
+       "$1$ $2$ $6$ $7$",
+       {{"$3$", "n", true}, {"$7$", "$4$", false}},
+       "n n n $4$"},
+  };
+  for (const Case_Table_Case& c : cases) {
+    const testing::Run_Case_Scope scope(c.upper);
+    EXPECT_EQ(Describe(Naive(c.text, c.steps, kMax_Page_Bytes, c.upper)),
+              Describe(Outcome(c.expected)))
+        << c.name << " by the oracle";
+    for (const Named_Runner& r : All_Runners()) {
+      const Outcome got = Run_With(r.run, c.text, c.steps, kMax_Page_Bytes);
+      EXPECT_EQ(Describe(got), Describe(Outcome(c.expected))) << c.name << " by " << r.name;
+    }
+  }
 }
 
 TEST(Replace_Steps, Page_Too_Large) {
@@ -469,14 +530,17 @@ TEST(Replace_Steps, Shared_Pieces_Against_Definition) {
 // Random cases over small alphabets where searches overlap, nest, repeat and chain.
 class Random_Cases {
  public:
-  explicit Random_Cases(uint32_t seed) : rng_(seed) {}
+  // alphabets: more alphabets to draw from, besides the usual ones.
+  explicit Random_Cases(uint32_t seed, std::vector<std::string> alphabets = {})
+      : rng_(seed), alphabets_(std::move(alphabets)) {
+    for (const char* a : {"ab$", "aA$b", "a\xE4\xC4$", "ab", "a", "ab$ x"}) alphabets_.push_back(a);
+  }
 
   // repeated_units: the text is a few words met again and again between bytes no search holds,
   // so units recur.
   void Make(std::string& text, std::vector<Replace_Step>& steps, size_t& max_bytes,
             bool repeated_units = false) {
-    static const std::string kAlphabets[] = {"ab$", "aA$b", "a\xE4\xC4$", "ab", "a", "ab$ x"};
-    const std::string& alpha = kAlphabets[Pick(std::size(kAlphabets))];
+    const std::string& alpha = alphabets_[Pick(alphabets_.size())];
     const int mode = static_cast<int>(Pick(3));  // all exact, all ignoring case, mixed
     steps.clear();
     const size_t count = 1 + Pick(Pick(6) == 0 ? 24 : 8);
@@ -519,12 +583,14 @@ class Random_Cases {
     return w;
   }
   std::mt19937 rng_;
+  std::vector<std::string> alphabets_;
 };
 
 // The first runner that disagrees with the oracle, or nullptr.
 const Named_Runner* Disagreeing(const std::vector<Named_Runner>& runners, const std::string& text,
-                                const std::vector<Replace_Step>& steps, size_t max_bytes) {
-  const Outcome want = Naive(text, steps, max_bytes);
+                                const std::vector<Replace_Step>& steps, size_t max_bytes,
+                                const testing::Oracle_Table& upper) {
+  const Outcome want = Naive(text, steps, max_bytes, upper);
   for (const Named_Runner& r : runners)
     if (Run_With(r.run, text, steps, max_bytes) != want) return &r;
   return nullptr;
@@ -532,11 +598,12 @@ const Named_Runner* Disagreeing(const std::vector<Named_Runner>& runners, const 
 
 // Drops steps and bytes while the case still fails, so the report is small.
 void Shrink(const std::vector<Named_Runner>& runners, std::string& text,
-            std::vector<Replace_Step>& steps, size_t max_bytes) {
+            std::vector<Replace_Step>& steps, size_t max_bytes,
+            const testing::Oracle_Table& upper) {
   for (bool progress = true; progress;) {
     progress = false;
     auto keep_if_failing = [&](std::string t, std::vector<Replace_Step> s) {
-      if (!Disagreeing(runners, t, s, max_bytes)) return false;
+      if (!Disagreeing(runners, t, s, max_bytes, upper)) return false;
       text = std::move(t);
       steps = std::move(s);
       return progress = true;
@@ -557,22 +624,26 @@ void Shrink(const std::vector<Named_Runner>& runners, std::string& text,
   }
 }
 
-void Check_Random_Cases(uint32_t seed, int count, bool repeated_units) {
+// upper: the run's case table for these cases; alphabets: more to draw from.
+void Check_Random_Cases(uint32_t seed, int count, bool repeated_units,
+                        const testing::Oracle_Table& upper = testing::Oracle_1252(),
+                        std::vector<std::string> alphabets = {}) {
+  const testing::Run_Case_Scope scope(upper);
   const std::vector<Named_Runner> runners = All_Runners();
-  Random_Cases gen(seed);
+  Random_Cases gen(seed, std::move(alphabets));
   std::string text;
   std::vector<Replace_Step> steps;
   size_t max_bytes = 0;
   for (int i = 0; i < count; ++i) {
     gen.Make(text, steps, max_bytes, repeated_units);
-    const Named_Runner* bad = Disagreeing(runners, text, steps, max_bytes);
+    const Named_Runner* bad = Disagreeing(runners, text, steps, max_bytes, upper);
     if (!bad) continue;
-    Shrink(runners, text, steps, max_bytes);
-    bad = Disagreeing(runners, text, steps, max_bytes);
+    Shrink(runners, text, steps, max_bytes, upper);
+    bad = Disagreeing(runners, text, steps, max_bytes, upper);
     const char* name = bad ? bad->name : "?";
     const Outcome got = bad ? Run_With(bad->run, text, steps, max_bytes) : Outcome{};
     FAIL() << "case " << i << " by " << name << ": " << Describe(text, steps, max_bytes)
-           << "\n  want " << Describe(Naive(text, steps, max_bytes)) << "\n  got  "
+           << "\n  want " << Describe(Naive(text, steps, max_bytes, upper)) << "\n  got  "
            << Describe(got);
   }
 }
@@ -582,6 +653,17 @@ TEST(Replace_Steps, Random_Against_Definition) { Check_Random_Cases(20240601, 40
 // Units met again are replayed from the first one's result.
 TEST(Replace_Steps, Random_Repeated_Units_Against_Definition) {
   Check_Random_Cases(20261222, 2000, true);
+}
+
+// The run's case table may fold other bytes than Windows-1252 does, and some in threes or more.
+TEST(Replace_Steps, Random_Against_Definition_Other_Case_Tables) {
+  const std::vector<std::string> pairs = {"aA$#", "\xC4\xE4\xF7\xD7$", "a\xC4#b"};
+  Check_Random_Cases(20261224, 2000, false, testing::Made_Up_Pairs(), pairs);
+  Check_Random_Cases(20261225, 1000, true, testing::Made_Up_Pairs(), pairs);
+  const std::vector<std::string> threes = {"aA\xAA$", "123456$", "a$\xC4\xE4\xC5\xE5",
+                                           "1a\xAA\xE5$"};
+  Check_Random_Cases(20261226, 2000, false, testing::Made_Up_Threes(), threes);
+  Check_Random_Cases(20261227, 1000, true, testing::Made_Up_Threes(), threes);
 }
 
 }  // namespace
