@@ -1,13 +1,16 @@
 // The Windows platform on a real temporary folder: what exists, output files, the version
-// block it keeps, the locale's comparison of names.
+// block it keeps, the locale's comparison of names and its case table.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "Tq_Failure.h"
 #include "platform/Platform.h"
+#include "text/Case_Fold.h"
 #include "text/File_Exists.h"
 
 namespace tq {
@@ -134,6 +137,15 @@ TEST(Win32_Platform, LocaleComparisonOfNames) {
       EXPECT_EQ(key_a, key_b) << c.a << " " << c.b;
     }
   }
+}
+
+// Under the default ANSI code page (1252) the system's upper case is the Windows-1252 table
+// byte for byte, and that table folds only in pairs.
+TEST(Win32_Platform, UpperCaseTable) {
+  auto platform = Make_System_Platform();
+  const std::array<uint8_t, 256> upper = platform->Upper_Case_Table();
+  for (int b = 0; b < 256; ++b) EXPECT_EQ(int{upper[b]}, int{kUpper_1252[b]}) << "byte " << b;
+  EXPECT_TRUE(Make_Case_Table(upper).pairs);
 }
 
 TEST(Win32_Platform, ProgramPathAndEnvironment) {
