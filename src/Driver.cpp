@@ -24,6 +24,7 @@
 #include "platform/Name_Parts.h"
 #include "text/File_Exists.h"
 #include "text/Line_List.h"
+#include "text/Utf8.h"
 
 namespace tq {
 
@@ -39,11 +40,16 @@ std::string Usage_Text(Platform& platform) {
          " <filename>{.tq} (<-- need's to follow the tq 'language' :-)\r\n";
 }
 
-// The source file, from the current directory, split into lines.
-Line_List Load_Source(Platform& platform, const std::string& source_name) {
+// The source file, from the current directory, split into lines. A leading byte order mark
+// makes the page UTF-8 unless the command line says Windows-1252, and is then set aside in bom.
+Line_List Load_Source(Run_Context& run, const std::string& source_name,
+                      Command_Options::Charset charset, bool& bom) {
   Line_List lines;
   std::string bytes;
-  platform.Read_Whole_File(File_Name_Part(source_name), bytes);
+  run.platform.Read_Whole_File(File_Name_Part(source_name), bytes);
+  bom = charset != Command_Options::Charset::Windows_1252 && bytes.starts_with(kUtf8_Bom);
+  if (bom) bytes.erase(0, kUtf8_Bom.size());
+  run.utf8 = charset == Command_Options::Charset::Utf8 || bom;
   lines.Set_From_Text(std::move(bytes));
   lines.Normalise_Lines();
   return lines;
@@ -56,28 +62,37 @@ bool Holds_Percent(const Line_List& lines) {
 }
 
 // Loads the source and runs every pass, in their fixed order, up to the written page.
+// With no --charset, the page is UTF-8 when its text after the insertions declares it so.
 void Run_Passes(Run_Context& run, const std::string& source_name,
-                const std::vector<std::string>& params, const Run_Options& options) {
+                const std::vector<std::string>& params, const Run_Options& options,
+                Command_Options::Charset charset) {
   const size_t cap = options.max_page_bytes;
   Platform& platform = run.platform;
-  Line_List source_lines = Load_Source(platform, source_name);
+  bool bom = false;
+  Line_List source_lines = Load_Source(run, source_name, charset, bom);
   Strip_Comment_Lines(source_lines);
   Line_List user_defs;
   bool percent = Holds_Percent(source_lines);
+  const bool from_page = charset == Command_Options::Charset::From_Page && !run.utf8;
   if (percent) {
     Line_List include_lines;  // scratch for every loaded file
     Include_User_Defs(run, source_lines, include_lines, user_defs);
     Insert_Files(run, source_lines, cap);
+    if (from_page) run.utf8 = Declares_Utf8(source_lines.Get_Joined_Text());
     Insert_Reference_Tags(source_lines);
     percent = Holds_Percent(source_lines);
+  } else if (from_page) {
+    run.utf8 = Declares_Utf8(source_lines.Get_Joined_Text());
   }
   Apply_Substitutions(platform, source_lines,
                       {source_name, params, user_defs, percent, cap, options.fixed_now});
   Entity_Options entity_options;
   entity_options.max_bytes = cap;
   entity_options.platform = &platform;
+  entity_options.utf8 = run.utf8;
   Apply_Entity_Table(source_lines, entity_options);
   Collapse_Blank_Lines(source_lines);
+  if (bom) platform.Write_Stdout(kUtf8_Bom.data(), kUtf8_Bom.size());
   Write_Page(source_lines, platform);
 }
 
@@ -146,7 +161,7 @@ int Run_Source(Platform& system, const Command_Options& command, const Run_Optio
   pipeline.Send_Page_To(page_file.get());
   platform.Set_Current_Directory(Dir_Part(platform.Full_Path(source_name)));
   try {
-    Run_Passes(run, source_name, command.params, options);
+    Run_Passes(run, source_name, command.params, options, command.charset);
   } catch (const Tq_Failure& failure) {
     Write_Failure(system, report_on_stderr, failure.Kind(), failure.Where(), failure.what());
     return 1;

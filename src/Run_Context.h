@@ -1,4 +1,5 @@
-// What the passes of one run share: the platform, the diagnostic channel and the warning flag.
+// What the passes of one run share: the platform, the diagnostic channel, the warning flag and
+// the page's encoding.
 #pragma once
 
 #include <string_view>
@@ -21,6 +22,7 @@ struct Run_Context {
   Platform& platform;
   Diag_Out diag;
   bool has_warnings = false;  // Has_Warnings: chooses the closing line
+  bool utf8 = false;          // the page's bytes are UTF-8, else Windows-1252
 };
 
 }  // namespace tq

@@ -95,6 +95,7 @@ TEST(Run_Tq, CommandLineErrorsShowTheUsageText) {
       {{"--fatal-warnings"}, "tq: no source file named"},
       {{"--"}, "tq: no source file named"},
       {{"--depfile", "d", "page"}, "tq: --depfile needs --target or --output"},
+      {{"--charset=ascii", "page"}, "tq: unknown charset ascii"},
   };
   for (const auto& c : cases) {
     testing::Fake_Platform fake;
@@ -102,6 +103,57 @@ TEST(Run_Tq, CommandLineErrorsShowTheUsageText) {
     EXPECT_EQ(Run_Tq(fake, c.params), 2) << c.message;
     EXPECT_EQ(fake.err, std::string(c.message) + "\r\n" + kUsage);
     EXPECT_EQ(fake.out, "");
+  }
+}
+
+// The page's encoding: from --charset, else from a leading byte order mark, else from a
+// declaration in the page after the insertions. The BOM is set aside and written first.
+TEST(Run_Tq, PageEncoding) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string meta = "<meta charset=\"utf-8\">\r\n";
+  const struct {
+    const char* name;
+    std::vector<std::string> params;
+    std::string page, included, out;
+  } cases[] = {
+      {"no sign: Windows-1252", {"page"}, "\xC3\xA4\xE4\r\n", "", "\xC3\xA4&auml;\r\n"},
+      {"--charset utf-8", {"--charset=utf-8", "page"}, "\xC3\xA4\xE4\r\n", "", "&auml;&auml;\r\n"},
+      {"byte order mark", {"page"}, bom + "\xC3\xA4\xE4\r\n", "", bom + "&auml;&auml;\r\n"},
+      {"BOM before a comment line", {"page"}, bom + "// c\r\nx\r\n", "", bom + "x\r\n"},
+      {"BOM with --charset utf-8",
+       {"--charset", "UTF-8", "page"},
+       bom + "x\r\n",
+       "",
+       bom + "x\r\n"},
+      {"BOM under windows-1252",
+       {"--charset=windows-1252", "page"},
+       bom + "x\r\n",
+       "",
+       bom + "x\r\n"},
+      {"declared", {"page"}, meta + "\xC3\xA4\xE4\r\n", "", meta + "&auml;&auml;\r\n"},
+      {"declared, --charset windows-1252",
+       {"--charset=windows-1252", "page"},
+       meta + "\xC3\xA4\xE4\r\n",
+       "",
+       meta + "\xC3\xA4&auml;\r\n"},
+      {"declared in an inserted file",
+       {"page"},
+       "%insert_file% head.txt\r\n\xC3\xA4\r\n",
+       meta,
+       "<!-- tq: start of include file \"head.txt\" -->\r\n" + meta +
+           "<!-- tq: end of include file \"head.txt\" -->\r\n&auml;\r\n"},
+      {"declared in a parameter only",
+       {"page", "charset=utf-8"},
+       "$this_param_1$ \xC3\xA4\xE4\r\n",
+       "",
+       "charset=utf-8 \xC3\xA4&auml;\r\n"},
+  };
+  for (const auto& c : cases) {
+    testing::Fake_Platform fake;
+    fake.files["page.tq"].contents = c.page;
+    if (!c.included.empty()) fake.files["head.txt"].contents = c.included;
+    EXPECT_EQ(Run_Tq(fake, c.params), 0) << c.name;
+    EXPECT_EQ(fake.out, c.out) << c.name;
   }
 }
 

@@ -7,6 +7,7 @@
 #include "Tq_Failure.h"
 #include "text/Line_Scan.h"
 #include "text/Pattern_Finder.h"
+#include "text/Utf8.h"
 
 namespace tq {
 
@@ -25,8 +26,59 @@ std::vector<Replace_Step> Entity_Steps() {
   return steps;
 }
 
+namespace {
+
+constexpr size_t kLetter_Rows = 7;
+
+[[noreturn]] void Throw_Too_Large() {
+  throw Tq_Failure("page too large", "Apply_Entity_Table", "The page would grow past 1 GiB.");
+}
+
+}  // namespace
+
+std::string Utf8_Letter_Entities(std::string_view text, size_t max_bytes) {
+  // The letters' Windows-1252 bytes are their code points; below U+0100 a code point c from
+  // C0 on is C3, c - 40 in UTF-8.
+  std::string_view entity[256];
+  for (size_t k = 0; k < kLetter_Rows; ++k)
+    entity[static_cast<unsigned char>(Entity_Table[k].search[0])] = Entity_Table[k].replacement;
+  std::string out;
+  size_t copied = 0;  // text before this is in out
+  size_t at = 0;
+  const auto put = [&](size_t stop, std::string_view replacement, size_t skip) {
+    out.append(text, copied, stop - copied);
+    out.append(replacement);
+    if (out.size() > max_bytes) Throw_Too_Large();
+    copied = stop + skip;
+  };
+  while (at < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80) {
+      ++at;
+      continue;
+    }
+    const size_t length = Utf8_Sequence_Length(text, at);
+    if (length == 2 && lead == 0xC3) {
+      const auto letter = static_cast<unsigned char>(text[at + 1] + 0x40);
+      if (!entity[letter].empty()) put(at, entity[letter], 2);
+    } else if (length == 0 && !entity[lead].empty()) {
+      put(at, entity[lead], 1);
+    }
+    at += length == 0 ? 1 : length;
+  }
+  if (copied == 0) return std::string(text);
+  out.append(text, copied);
+  if (out.size() > max_bytes) Throw_Too_Large();
+  return out;
+}
+
 void Apply_Entity_Table(Line_List& source, const Entity_Options& options) {
   static const Replace_Step_List steps{Entity_Steps()};
+  static const Replace_Step_List sign_steps{[] {
+    std::vector<Replace_Step> rows = Entity_Steps();
+    rows.erase(rows.begin(), rows.begin() + kLetter_Rows);
+    return rows;
+  }()};
   // Lines holding breaks of their own are split by the first row, as every row rebuilds the
   // list; split first, the rows run over the page in one go.
   source.Normalise_Lines();
@@ -34,10 +86,17 @@ void Apply_Entity_Table(Line_List& source, const Entity_Options& options) {
   // in pieces.
   const Replace_Sharing sharing{options.platform, std::max<size_t>(options.chunk_bytes, 1)};
   try {
-    Apply_Steps(source, steps, options.max_bytes, sharing);
+    if (options.utf8) {
+      // The letters' bytes are not ASCII, so the lines stay as they are.
+      std::string text = Utf8_Letter_Entities(source.Get_Joined_Text(), options.max_bytes);
+      if (text != source.Get_Joined_Text()) source.Take_Joined_Text(std::move(text));
+      Apply_Steps(source, sign_steps, options.max_bytes, sharing);
+    } else {
+      Apply_Steps(source, steps, options.max_bytes, sharing);
+    }
   } catch (const Tq_Failure& failure) {
     if (failure.Kind() != "page too large") throw;
-    throw Tq_Failure("page too large", "Apply_Entity_Table", "The page would grow past 1 GiB.");
+    Throw_Too_Large();
   }
 }
 

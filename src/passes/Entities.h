@@ -25,13 +25,21 @@ extern const TReplaceRec Entity_Table[19];
 
 // The 19 rows as replacement steps, exact bytes.
 std::vector<Replace_Step> Entity_Steps();
+// The first 7 rows (the letters) applied to a UTF-8 text: C3 A4 becomes "&auml;", as does a
+// lone E4 outside any valid sequence; the bytes of every other character stay. Throws
+// Tq_Failure "page too large" when the text would grow past max_bytes.
+std::string Utf8_Letter_Entities(std::string_view text, size_t max_bytes);
 // How Apply_Entity_Table goes about a page.
 struct Entity_Options {
   size_t max_bytes = kMax_Page_Bytes;    // the page may not grow past this
   size_t chunk_bytes = size_t{1} << 20;  // a long page is worked on in pieces of about this
   Platform* platform = nullptr;          // runs the pieces at the same time; null: in turn
+  // A UTF-8 page: the letter rows match the letters' two-byte forms, and their single bytes
+  // only where they stand outside a valid sequence.
+  bool utf8 = false;
 };
-// Applies the 19 rows in order over the whole page, exact bytes. Throws Tq_Failure "page too
+// Applies the 19 rows in order over the whole page, exact bytes (the letter rows as
+// Entity_Options::utf8 says). Throws Tq_Failure "page too
 // large" when the page would grow past max_bytes.
 void Apply_Entity_Table(Line_List& source, const Entity_Options& options = {});
 // Drops every empty line except an empty first line.

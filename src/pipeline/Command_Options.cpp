@@ -2,7 +2,27 @@
 
 #include <string_view>
 
+#include "text/Text_Ops.h"
+
 namespace tq {
+
+namespace {
+
+// The charset the name stands for; false for a name tq does not know.
+bool Charset_Named(std::string_view name, Command_Options::Charset& charset) {
+  const std::string lower = Lower_Ascii(name);
+  if (lower == "utf-8" || lower == "utf8") {
+    charset = Command_Options::Charset::Utf8;
+    return true;
+  }
+  if (lower == "windows-1252" || lower == "cp1252") {
+    charset = Command_Options::Charset::Windows_1252;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 std::string Parse_Command_Options(const std::vector<std::string>& args, Command_Options& options) {
   options = Command_Options();
@@ -43,9 +63,11 @@ std::string Parse_Command_Options(const std::vector<std::string>& args, Command_
       std::string* value;
       std::string_view needs;
     };
+    std::string charset_name;
     const Valued valued[] = {{"--output", &options.output, "a file name"},
                              {"--depfile", &options.depfile, "a file name"},
-                             {"--target", &options.target, "a name"}};
+                             {"--target", &options.target, "a name"},
+                             {"--charset", &charset_name, "a charset name"}};
     for (const Valued& v : valued) {
       if (name != v.name) continue;
       if (!has_value && i < args.size()) value = args[i++];
@@ -54,6 +76,8 @@ std::string Parse_Command_Options(const std::vector<std::string>& args, Command_
       known = true;
     }
     if (!known) return "tq: unknown option " + name;
+    if (name == "--charset" && !Charset_Named(charset_name, options.charset))
+      return "tq: unknown charset " + charset_name;
   }
   options.params.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
   return "";

@@ -54,6 +54,48 @@ TEST(Apply_Entity_Table, Examples) {
   }
 }
 
+TEST(Apply_Entity_Table, Utf8Page) {
+  const Page_Case cases[] = {
+      {"two-byte letters",
+       {"\xC3\xA4\xC3\xB6\xC3\xBC\xC3\x84\xC3\x96\xC3\x9C\xC3\x9F"},
+       {"&auml;&ouml;&uuml;&Auml;&Ouml;&Uuml;&szlig;"}},
+      // U+4E2D starts with E4, U+0131 with C4: neither is a letter row's byte here.
+      {"first bytes of other characters", {"\xE4\xB8\xAD \xC4\xB1"}, {"\xE4\xB8\xAD \xC4\xB1"}},
+      {"other two-byte forms", {"\xC3\xA9\xC3\xBF"}, {"\xC3\xA9\xC3\xBF"}},
+      {"lone bytes",
+       {"\xE4 \xF6\xFC \xC4\xD6\xDC\xDF"},
+       {"&auml; &ouml;&uuml; &Auml;&Ouml;&Uuml;&szlig;"}},
+      {"lone byte before a character", {"\xE4\xE4\xB8\xAD"}, {"&auml;\xE4\xB8\xAD"}},
+      {"cut-short sequence", {"\xE4\xB8", "\xC3"}, {"&auml;\xB8", "\xC3"}},
+      {"surrogate form", {"\xED\xA0\x80"}, {"\xED\xA0\x80"}},
+      {"continuation byte alone", {"\xA4"}, {"\xA4"}},
+      {"signs too", {"\xC3\xA4 < \xE4\xB8\xAD >>"}, {"&auml; &lt; \xE4\xB8\xAD &gt;&gt;"}},
+      {"stored breaks split", {"\xC3\xA4\n\xE4"}, {"&auml;", "&auml;"}},
+      {"ASCII only", {"a & b"}, {"a &amp; b"}},
+  };
+  Entity_Options options;
+  options.utf8 = true;
+  for (const auto& c : cases) {
+    Line_List list = testing::List_Of(c.in);
+    Apply_Entity_Table(list, options);
+    EXPECT_EQ(Show(Lines_Of(list)), Show(c.out)) << c.name;
+    EXPECT_EQ(Show(list.Get_Joined_Text()), Show(testing::Model_Join(c.out))) << c.name;
+  }
+}
+
+TEST(Apply_Entity_Table, Utf8PageLimit) {
+  Entity_Options options;
+  options.utf8 = true;
+  Line_List list;
+  list.Set_From_Text("\xC3\xA4\xE4\r\n");  // grows by 9 bytes to 14
+  options.max_bytes = 13;
+  EXPECT_THROW(Apply_Entity_Table(list, options), Tq_Failure);
+  list.Set_From_Text("\xC3\xA4\xE4\r\n");
+  options.max_bytes = 14;
+  Apply_Entity_Table(list, options);
+  EXPECT_EQ(list.Get_Joined_Text(), "&auml;&auml;\r\n");
+}
+
 TEST(Collapse_Blank_Lines, Examples) {
   const Page_Case cases[] = {
       {"run of empty lines", {"A", "", "", "", "B"}, {"A", "B"}},

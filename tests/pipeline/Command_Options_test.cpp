@@ -45,6 +45,27 @@ TEST(Parse_Command_Options, Forms) {
   }
 }
 
+TEST(Parse_Command_Options, Charset) {
+  using Charset = Command_Options::Charset;
+  const struct {
+    Args args;
+    Charset charset;
+  } cases[] = {
+      {{"page"}, Charset::From_Page},
+      {{"--charset", "utf-8", "page"}, Charset::Utf8},
+      {{"--charset=UTF8", "page"}, Charset::Utf8},
+      {{"--charset=Windows-1252", "page"}, Charset::Windows_1252},
+      {{"--charset=cp1252", "page"}, Charset::Windows_1252},
+      {{"--charset=utf-8", "--charset=windows-1252", "page"}, Charset::Windows_1252},
+  };
+  for (const auto& c : cases) {
+    Command_Options options;
+    EXPECT_EQ(Parse_Command_Options(c.args, options), "") << c.args[0];
+    EXPECT_EQ(options.charset, c.charset) << c.args[0];
+    EXPECT_FALSE(options.Changes_The_Run());
+  }
+}
+
 TEST(Parse_Command_Options, HelpAndVersion) {
   Command_Options options;
   EXPECT_EQ(Parse_Command_Options({"--help"}, options), "");
@@ -72,6 +93,9 @@ TEST(Parse_Command_Options, Errors) {
       {{"--target="}, "tq: --target needs a name"},
       {{"--help=yes"}, "tq: --help takes no value"},
       {{"--fatal-warnings=1", "page"}, "tq: --fatal-warnings takes no value"},
+      {{"--charset"}, "tq: --charset needs a charset name"},
+      {{"--charset=latin1", "page"}, "tq: unknown charset latin1"},
+      {{"--charset", "utf-16", "page"}, "tq: unknown charset utf-16"},
       // Options end at the source name, so a later one is no error.
       {{"page", "--x"}, ""},
   };

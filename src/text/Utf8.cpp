@@ -1,0 +1,56 @@
+#include "text/Utf8.h"
+
+#include <cstring>
+
+namespace tq {
+
+size_t Utf8_Sequence_Length(std::string_view text, size_t at) {
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char lead = byte(at);
+  if (lead < 0x80) return 1;
+  size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // shorter forms are overlong
+    if (lead == 0xED) high = 0x9F;  // D800..DFFF are surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
+  } else {
+    return 0;
+  }
+  if (text.size() - at < length) return 0;
+  if (byte(at + 1) < low || byte(at + 1) > high) return 0;
+  for (size_t k = 2; k < length; ++k)
+    if ((byte(at + k) & 0xC0) != 0x80) return 0;
+  return length;
+}
+
+bool Declares_Utf8(std::string_view text) {
+  static constexpr std::string_view kName = "charset";
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  const auto matches = [&](size_t at, std::string_view word) {
+    if (text.size() - at < word.size()) return false;
+    for (size_t k = 0; k < word.size(); ++k)
+      if (lower(text[at + k]) != word[k]) return false;
+    return true;
+  };
+  size_t from = 0;
+  while (from < text.size()) {
+    const void* found = std::memchr(text.data() + from, '=', text.size() - from);
+    if (found == nullptr) return false;
+    const size_t equals = static_cast<size_t>(static_cast<const char*>(found) - text.data());
+    from = equals + 1;
+    if (equals < kName.size() || !matches(equals - kName.size(), kName)) continue;
+    size_t value = equals + 1;
+    if (value < text.size() && (text[value] == '"' || text[value] == '\'')) ++value;
+    if (matches(value, "utf-8") || matches(value, "utf8")) return true;
+  }
+  return false;
+}
+
+}  // namespace tq
