@@ -1,6 +1,6 @@
 #include "text/Utf8.h"
 
-#include <cstring>
+#include "text/Pattern_Finder.h"
 
 namespace tq {
 
@@ -31,7 +31,7 @@ size_t Utf8_Sequence_Length(std::string_view text, size_t at) {
 }
 
 bool Declares_Utf8(std::string_view text) {
-  static constexpr std::string_view kName = "charset";
+  static constexpr std::string_view kName = "charset=";
   const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
   const auto matches = [&](size_t at, std::string_view word) {
     if (text.size() - at < word.size()) return false;
@@ -39,14 +39,11 @@ bool Declares_Utf8(std::string_view text) {
       if (lower(text[at + k]) != word[k]) return false;
     return true;
   };
-  size_t from = 0;
-  while (from < text.size()) {
-    const void* found = std::memchr(text.data() + from, '=', text.size() - from);
-    if (found == nullptr) return false;
-    const size_t equals = static_cast<size_t>(static_cast<const char*>(found) - text.data());
-    from = equals + 1;
-    if (equals < kName.size() || !matches(equals - kName.size(), kName)) continue;
-    size_t value = equals + 1;
+  Pattern_Finder name;
+  name.Reset(kName, Pattern_Finder::Fold::kAscii_Case);
+  for (size_t at = name.Find(text.data(), text.size(), 0); at != Pattern_Finder::kNone;
+       at = name.Find(text.data(), text.size(), at + 1)) {
+    size_t value = at + kName.size();
     if (value < text.size() && (text[value] == '"' || text[value] == '\'')) ++value;
     if (matches(value, "utf-8") || matches(value, "utf8")) return true;
   }
