@@ -22,6 +22,7 @@
 #include "pipeline/Depfile.h"
 #include "pipeline/Pipeline_Platform.h"
 #include "platform/Name_Parts.h"
+#include "text/Case_Fold.h"
 #include "text/File_Exists.h"
 #include "text/Line_List.h"
 #include "text/Utf8.h"
@@ -84,6 +85,12 @@ void Run_Passes(Run_Context& run, const std::string& source_name,
   } else if (from_page) {
     run.utf8 = Declares_Utf8(source_lines.Get_Joined_Text());
   }
+  // From here on comparisons follow the page's encoding; the rules are put back after the run.
+  struct Rules_Scope {
+    Run_Rules saved = Current_Run_Rules();
+    ~Rules_Scope() { Restore_Run_Rules(saved); }
+  } rules_scope;
+  if (run.utf8) Set_Run_Utf8(true);
   Apply_Substitutions(platform, source_lines,
                       {source_name, params, user_defs, percent, cap, options.fixed_now});
   Entity_Options entity_options;

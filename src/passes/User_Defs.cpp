@@ -73,12 +73,20 @@ void Add_User_Def_Steps(const Line_List& user_defs, Replace_Step_List& steps, Pl
     h *= 0xff51afd7ed558ccdULL;
     return h ^ (h >> 33);
   };
+  // A UTF-8 page compares names by its own letters, not by the platform's locale.
+  if (Run_Utf8()) platform = nullptr;
   std::string key;
   auto hash = [&](std::string_view name) {
     uint64_t h = 0xcbf29ce484222325ULL;
     if (platform != nullptr) {
       platform->Name_Key(name, key);
       for (char c : key) h = (h ^ static_cast<uint8_t>(c)) * 0x100000001b3ULL;
+      return mix(h);
+    }
+    if (Run_Utf8()) {
+      const auto* t = reinterpret_cast<const uint8_t*>(name.data());
+      for (size_t k = 0; k < name.size(); ++k)
+        h = (h ^ Upper_Utf8_At(t, name.size(), k)) * 0x100000001b3ULL;
       return mix(h);
     }
     const uint8_t* upper = Run_Case().upper.data();

@@ -34,6 +34,12 @@ constexpr std::array<uint8_t, 256> Make_Lower_Ascii_Table() {
 inline constexpr std::array<uint8_t, 256> kUpper_1252 = detail::Make_Upper_Table();
 // A-Z lowered, every other byte itself.
 inline constexpr std::array<uint8_t, 256> kLower_Ascii = detail::Make_Lower_Ascii_Table();
+// a-z raised, every other byte itself.
+inline constexpr std::array<uint8_t, 256> kUpper_Ascii = [] {
+  std::array<uint8_t, 256> t{};
+  for (int b = 0; b < 256; ++b) t[b] = static_cast<uint8_t>(b >= 'a' && b <= 'z' ? b - 0x20 : b);
+  return t;
+}();
 
 // An upper-case table with what the searches need to know of it: bytes fold alike when their
 // upper cases are equal.
@@ -68,7 +74,12 @@ static_assert(kCase_1252.pairs && kCase_Lower_Ascii.pairs);
 
 namespace detail {
 inline constinit Case_Table run_case = kCase_1252;
+inline constinit bool run_utf8 = false;
 }  // namespace detail
+
+// True when the page is UTF-8: case-insensitive comparisons then fold the ASCII letters and
+// the letters Windows-1252 folds in their two-byte UTF-8 forms, and compare other bytes exactly.
+inline bool Run_Utf8() { return detail::run_utf8; }
 
 // The run's case table.
 inline const Case_Table& Run_Case() { return detail::run_case; }
@@ -80,9 +91,87 @@ inline void Set_Run_Case(const std::array<uint8_t, 256>& upper) {
 inline char Upper_Run(char c) {
   return static_cast<char>(detail::run_case.upper[static_cast<uint8_t>(c)]);
 }
-// Whether a and b are equal ignoring case by the run's table.
+
+// UTF-8 letters. The lower-case letters Windows-1252 folds are, in UTF-8, C3 A0-BE (but the
+// division sign C3 B7), C3 BF, and C5 A1, C5 93, C5 BE; their capitals are C3 80-9E (but C3 97),
+// C5 B8, C5 A0, C5 92, C5 BD. Each form is two bytes, so folding keeps every length and
+// position, and a byte's fold depends on its neighbours only: a C3 or C5 lead followed by a
+// continuation byte is always one character, wherever it stands.
+
+// The upper-case counterpart of t[k] in t[0, n) read as UTF-8.
+inline uint8_t Upper_Utf8_At(const uint8_t* t, size_t n, size_t k) {
+  const uint8_t b = t[k];
+  if (b < 0x80) return kUpper_1252[b];                             // the ASCII letters
+  if (b == 0xC3) return k + 1 < n && t[k + 1] == 0xBF ? 0xC5 : b;  // y diaeresis: C5 B8
+  if (b >= 0xC0 || k == 0) return b;
+  const uint8_t lead = t[k - 1];
+  if (lead == 0xC3) {
+    if (b == 0xBF) return 0xB8;
+    return b >= 0xA0 && b != 0xB7 ? static_cast<uint8_t>(b - 0x20) : b;
+  }
+  if (lead == 0xC5 && (b == 0xA1 || b == 0x93 || b == 0xBE)) return static_cast<uint8_t>(b - 1);
+  return b;
+}
+// text with every byte replaced by its upper-case counterpart in UTF-8.
+inline void Upper_Utf8_In_Place(std::string& text) {
+  const auto* t = reinterpret_cast<const uint8_t*>(text.data());
+  const size_t n = text.size();
+  // Each byte's fold reads the byte before it as it was: one byte of it is kept.
+  uint8_t before = 0;
+  for (size_t k = 0; k < n; ++k) {
+    const uint8_t b = t[k];
+    uint8_t up = b;
+    if (b < 0x80) {
+      up = kUpper_1252[b];
+    } else if (b == 0xC3) {
+      up = k + 1 < n && t[k + 1] == 0xBF ? 0xC5 : b;
+    } else if (b < 0xC0 && k > 0) {
+      const uint8_t pair[2] = {before, b};
+      up = Upper_Utf8_At(pair, 2, 1);
+    }
+    before = b;
+    text[k] = static_cast<char>(up);
+  }
+}
+// True when a search needs the UTF-8 letter fold, not the ASCII one: it holds a C3 or C5 byte
+// (a letter's lead, or a lead a letter may meet) or starts with a continuation byte. Any other
+// search is equal to a text ignoring case exactly when their ASCII letters fold alike and
+// every other byte is equal.
+inline bool Needs_Utf8_Fold(std::string_view search) {
+  if (!search.empty() && static_cast<uint8_t>(search[0]) >= 0x80 &&
+      static_cast<uint8_t>(search[0]) < 0xC0)
+    return true;
+  return search.find_first_of("\xC3\xC5") != std::string_view::npos;
+}
+
+// Makes the page UTF-8 for every comparison from now on (ASCII letters by the table, the rest
+// by the UTF-8 letters): set while no other thread works, and kept for the run.
+inline void Set_Run_Utf8(bool utf8) {
+  detail::run_utf8 = utf8;
+  if (utf8) detail::run_case = Make_Case_Table(kUpper_Ascii);
+}
+
+// The run's rules as a whole, to be put back where several runs share a process.
+struct Run_Rules {
+  Case_Table table;
+  bool utf8 = false;
+};
+inline Run_Rules Current_Run_Rules() { return {detail::run_case, detail::run_utf8}; }
+inline void Restore_Run_Rules(const Run_Rules& rules) {
+  detail::run_case = rules.table;
+  detail::run_utf8 = rules.utf8;
+}
+
+// Whether a and b are equal ignoring case by the run's rules.
 inline bool Equal_Ignoring_Case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  if (detail::run_utf8) {
+    const auto* x = reinterpret_cast<const uint8_t*>(a.data());
+    const auto* y = reinterpret_cast<const uint8_t*>(b.data());
+    for (size_t i = 0; i < a.size(); ++i)
+      if (Upper_Utf8_At(x, a.size(), i) != Upper_Utf8_At(y, b.size(), i)) return false;
+    return true;
+  }
   const uint8_t* upper = detail::run_case.upper.data();
   for (size_t i = 0; i < a.size(); ++i)
     if (upper[static_cast<uint8_t>(a[i])] != upper[static_cast<uint8_t>(b[i])]) return false;

@@ -12,7 +12,8 @@ namespace tq {
 
 // A-Z turned into a-z, every other byte unchanged.
 std::string Lower_Ascii(std::string_view text);
-// Every byte mapped to its Windows-1252 upper-case counterpart; the length never changes.
+// Every byte mapped to its Windows-1252 upper-case counterpart (in a UTF-8 page, by the UTF-8
+// letters); the length never changes.
 std::string Upper_Locale(std::string_view text);
 // Without the bytes 0 to 32 at either end.
 std::string_view Trim_Text(std::string_view text);

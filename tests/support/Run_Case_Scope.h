@@ -10,15 +10,22 @@ namespace tq::testing {
 
 class Run_Case_Scope {
  public:
-  explicit Run_Case_Scope(const std::array<uint8_t, 256>& upper) : saved_(Run_Case().upper) {
-    Set_Run_Case(upper);
-  }
-  ~Run_Case_Scope() { Set_Run_Case(saved_); }
+  explicit Run_Case_Scope(const std::array<uint8_t, 256>& upper) { Set_Run_Case(upper); }
+  ~Run_Case_Scope() { Restore_Run_Rules(saved_); }
   Run_Case_Scope(const Run_Case_Scope&) = delete;
   Run_Case_Scope& operator=(const Run_Case_Scope&) = delete;
 
+ protected:
+  Run_Case_Scope() = default;
+
  private:
-  std::array<uint8_t, 256> saved_;
+  Run_Rules saved_ = Current_Run_Rules();
+};
+
+// Makes the run's comparisons those of a UTF-8 page while the object lives.
+class Run_Utf8_Scope : public Run_Case_Scope {
+ public:
+  Run_Utf8_Scope() { Set_Run_Utf8(true); }
 };
 
 // Made-up tables that fold other bytes than Windows-1252 does.
