@@ -50,7 +50,10 @@ void Pattern_Finder::Reset(std::string_view pattern, Fold fold) {
     p = long_pattern_.data();
     border = long_border_.data();
   }
-  for (size_t i = 0; i < n; ++i) p[i] = map_[static_cast<uint8_t>(pattern[i])];
+  utf8_ = fold == Fold::kCase && Run_Utf8() && Needs_Utf8_Fold(pattern);
+  const auto* raw_pattern = reinterpret_cast<const uint8_t*>(pattern.data());
+  for (size_t i = 0; i < n; ++i)
+    p[i] = utf8_ ? Upper_Utf8_At(raw_pattern, n, i) : map_[raw_pattern[i]];
   border[0] = border[1] = 0;
   for (size_t q = 1, k = 0; q < n; ++q) {
     while (k > 0 && p[q] != p[k]) k = border[k];
@@ -60,6 +63,7 @@ void Pattern_Finder::Reset(std::string_view pattern, Fold fold) {
   const uint8_t head = p[0];
   probe_ = 0;
   scan_each_ = false;
+  if (utf8_) return;
   if (!table.pairs) {
     // Some bytes fold in threes or more: the first byte alone, by the set of its spellings
     // where they are few, else byte by byte.
@@ -112,12 +116,26 @@ size_t Pattern_Finder::Skip(const uint8_t* t, size_t i, size_t n) const {
   return n;
 }
 
+size_t Pattern_Finder::Find_Utf8(const uint8_t* t, size_t n, size_t from) const {
+  const uint8_t* p = Pattern();
+  const uint32_t* border = Border();
+  const size_t m = size_;
+  size_t q = 0;
+  for (size_t i = from; i < n; ++i) {
+    const uint8_t c = Upper_Utf8_At(t, n, i);
+    while (q > 0 && p[q] != c) q = border[q];
+    if (p[q] == c && ++q == m) return i + 1 - m;
+  }
+  return kNone;
+}
+
 size_t Pattern_Finder::Find(const char* data, size_t n, size_t from) const {
   const auto* t = reinterpret_cast<const uint8_t*>(data);
   const uint8_t* p = Pattern();
   const uint32_t* border = Border();
   const size_t m = size_;
   if (from >= n || n - from < m) return kNone;
+  if (utf8_) return Find_Utf8(t, n, from);
   size_t q = 0;
   for (size_t i = from; i < n;) {
     if (q == 0) {

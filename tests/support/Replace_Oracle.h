@@ -74,4 +74,76 @@ inline Outcome Steps_As_Defined(std::string text, const std::vector<Replace_Step
   return text;
 }
 
+// The upper case of a text read as UTF-8, written out here apart from tq's: the text is decoded
+// character by character (a byte that starts no valid sequence stands for itself), the ASCII
+// letters and the letters Windows-1252 folds are raised by their code points, and all is
+// encoded again.
+inline std::string Oracle_Upper_Utf8(const std::string& text) {
+  std::string out;
+  size_t i = 0;
+  auto unit = [&](size_t k) { return static_cast<uint8_t>(text[k]); };
+  auto continues = [&](size_t k) { return k < text.size() && (unit(k) & 0xC0) == 0x80; };
+  while (i < text.size()) {
+    const uint8_t b = unit(i);
+    size_t length = 1;
+    uint32_t cp = b;
+    if (b >= 0xC2 && b <= 0xDF && continues(i + 1)) {
+      length = 2;
+      cp = (b & 0x1Fu) << 6 | (unit(i + 1) & 0x3Fu);
+    } else if (b >= 0xE0 && b <= 0xEF && continues(i + 1) && continues(i + 2)) {
+      cp = (b & 0x0Fu) << 12 | (unit(i + 1) & 0x3Fu) << 6 | (unit(i + 2) & 0x3Fu);
+      if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) length = 3;
+    } else if (b >= 0xF0 && b <= 0xF4 && continues(i + 1) && continues(i + 2) && continues(i + 3)) {
+      cp = (b & 0x07u) << 18 | (unit(i + 1) & 0x3Fu) << 12 | (unit(i + 2) & 0x3Fu) << 6 |
+           (unit(i + 3) & 0x3Fu);
+      if (cp >= 0x10000 && cp <= 0x10FFFF) length = 4;
+    }
+    if (length == 1) {
+      out += static_cast<char>(b >= 'a' && b <= 'z' ? b - 0x20 : b);
+      ++i;
+      continue;
+    }
+    if ((cp >= 0xE0 && cp <= 0xFE && cp != 0xF7))
+      cp -= 0x20;
+    else if (cp == 0xFF)
+      cp = 0x178;
+    else if (cp == 0x161 || cp == 0x153 || cp == 0x17E)
+      cp -= 1;
+    if (length == 2) {
+      out += static_cast<char>(0xC0 | cp >> 6);
+      out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+      out.append(text, i, length);
+    }
+    i += length;
+  }
+  return out;
+}
+
+// Steps_As_Defined in a UTF-8 page: a step that ignores case compares the upper-cased copies
+// of the text and of its search.
+inline Outcome Steps_As_Defined_Utf8(std::string text, const std::vector<Replace_Step>& steps,
+                                     size_t max_bytes) {
+  for (const Replace_Step& step : steps) {
+    const std::string& s = step.search;
+    if (s.empty()) continue;
+    const std::string scan = step.ignore_case ? Oracle_Upper_Utf8(text) : text;
+    const std::string pattern = step.ignore_case ? Oracle_Upper_Utf8(s) : s;
+    std::string out;
+    size_t i = 0, count = 0;
+    while (i < text.size()) {
+      if (scan.compare(i, pattern.size(), pattern) == 0) {
+        out += step.replacement;
+        i += s.size();
+        ++count;
+      } else {
+        out += text[i++];
+      }
+    }
+    if (count > 0 && out.size() > max_bytes) return std::nullopt;
+    text = std::move(out);
+  }
+  return text;
+}
+
 }  // namespace tq::testing

@@ -2,10 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <random>
 #include <string>
+
+#include "support/Replace_Oracle.h"
+#include "support/Run_Case_Scope.h"
+#include "text/Case_Fold.h"
+#include "text/Text_Ops.h"
 
 namespace tq {
 namespace {
+
+std::string Escaped(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, c >= 0x20 && c < 0x7F ? "%c" : "\\x%02X", c);
+    out += buf;
+  }
+  return out;
+}
 
 TEST(Utf8_Sequence_Length, ValidAndInvalidSequences) {
   const struct {
@@ -62,6 +80,62 @@ TEST(Declares_Utf8, Forms) {
       {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(Declares_Utf8(c.text), c.utf8) << c.text;
+}
+
+// The upper case of a UTF-8 text, byte by byte from its neighbours, against decoding the text
+// into characters: every text of two bytes, and random texts of the bytes that matter.
+TEST(Upper_Utf8, AgreesWithDecoding) {
+  const testing::Run_Utf8_Scope utf8;
+  auto check = [](const std::string& text) {
+    const std::string want = testing::Oracle_Upper_Utf8(text);
+    std::string in_place = text;
+    Upper_Utf8_In_Place(in_place);
+    ASSERT_EQ(in_place, want) << Escaped(text);
+    ASSERT_EQ(Upper_Locale(text), want) << Escaped(text);
+    const auto* t = reinterpret_cast<const uint8_t*>(text.data());
+    for (size_t k = 0; k < text.size(); ++k)
+      ASSERT_EQ(static_cast<char>(Upper_Utf8_At(t, text.size(), k)), want[k])
+          << Escaped(text) << " at " << k;
+  };
+  for (int a = 0; a < 256; ++a)
+    for (int b = 0; b < 256; ++b) check({static_cast<char>(a), static_cast<char>(b)});
+  const std::string bytes =
+      "aZz\xC3\xC5\xC4\xE4\xB8\xAD\x80\x84\x97\x9F\xA0\xA4\xB7\xBF\x93\xBE\xF0\x9F";
+  std::mt19937 rng(11);
+  for (int i = 0; i < 20000; ++i) {
+    std::string text(std::uniform_int_distribution<size_t>(0, 12)(rng), ' ');
+    for (char& c : text) c = bytes[std::uniform_int_distribution<size_t>(0, bytes.size() - 1)(rng)];
+    check(text);
+  }
+}
+
+// Names compared ignoring case in a UTF-8 page: letters in their UTF-8 forms, other bytes exactly.
+TEST(Equal_Ignoring_Case, Utf8Page) {
+  struct Case {
+    const char *a, *b;
+    bool utf8, windows_1252;
+  };
+  const Case cases[] = {
+      {"$gr\xC3\xB6\xC3\x9F"
+       "e$",
+       "$GR\xC3\x96\xC3\x9F"
+       "E$",
+       true, false},                          // ö and Ö
+      {"\xC3\xBF", "\xC5\xB8", true, false},  // y diaeresis: another lead
+      {"\xC5\xA1\xC5\x93\xC5\xBE", "\xC5\xA0\xC5\x92\xC5\xBD", true, false},
+      {"\xC3\xB7", "\xC3\x97", false, false},         // division and multiplication signs
+      {"\xE4\xB8\xAD", "\xC4\xB8\xAD", false, true},  // a CJK lead is no letter
+      {"\xE4\xB8\xAD", "\xE4\xB8\x8D", false, false},
+      {"\xE4", "\xC4", false, true},  // lone bytes compare exactly
+      {"\xC3", "\xC5", false, false},
+      {"x\xC3", "X\xC3", true, true},
+      {"\xA4", "\x84", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Equal_Ignoring_Case(c.a, c.b), c.windows_1252) << Escaped(c.a);
+    const testing::Run_Utf8_Scope utf8;
+    EXPECT_EQ(Equal_Ignoring_Case(c.a, c.b), c.utf8) << Escaped(c.a);
+  }
 }
 
 }  // namespace

@@ -95,6 +95,18 @@ void Apply_Step_Literal(std::string& text, const Replace_Step_View& step, size_t
   text.swap(out);
 }
 
+// A step that the engine cannot take: it ignores case, in a UTF-8 page, by the UTF-8 letters,
+// whose fold depends on a byte's neighbours (the engine folds byte by byte).
+bool Needs_Utf8_Step(const Replace_Step_View& step) {
+  return step.ignore_case && Needs_Utf8_Fold(step.search);
+}
+bool Holds_Utf8_Step(const Replace_Step_List& steps) {
+  if (!Run_Utf8()) return false;
+  for (size_t k = 0; k < steps.Size(); ++k)
+    if (Needs_Utf8_Step(steps[k])) return true;
+  return false;
+}
+
 }  // namespace
 
 void Apply_Replace_Steps_Literal(std::string& text, const Replace_Step_List& steps,
@@ -106,6 +118,23 @@ void Apply_Replace_Steps_Literal(std::string& text, const Replace_Step_List& ste
 }
 
 void Apply_Replace_Steps(std::string& text, const Replace_Step_List& steps, size_t max_bytes) {
+  if (Holds_Utf8_Step(steps)) {
+    // The steps of the UTF-8 letters go one pass each; the runs of other steps between them
+    // go as lists of their own.
+    Pattern_Finder finder;
+    std::string out;
+    Replace_Step_List run;
+    for (size_t s = 0; s <= steps.Size(); ++s) {
+      if (s < steps.Size() && !Needs_Utf8_Step(steps[s])) {
+        run.Add(steps[s].search, steps[s].replacement, steps[s].ignore_case);
+        continue;
+      }
+      if (!run.Empty()) Apply_Replace_Steps(text, run, max_bytes);
+      run = Replace_Step_List();
+      if (s < steps.Size()) Apply_Step_Literal(text, steps[s], max_bytes, finder, out);
+    }
+    return;
+  }
   size_t active = 0, search_bytes = 0;
   for (size_t s = 0; s < steps.Size(); ++s) {
     const Replace_Step_View step = steps[s];
@@ -137,6 +166,10 @@ void Apply_Replace_Steps(std::string& text, const Replace_Step_List& steps, size
 
 void Apply_Replace_Steps(std::string& text, const Replace_Step_List& steps, size_t max_bytes,
                          const Replace_Sharing& sharing) {
+  if (Holds_Utf8_Step(steps)) {
+    Apply_Replace_Steps(text, steps, max_bytes);
+    return;
+  }
   const size_t piece_bytes = sharing.piece_bytes;
   size_t active = 0;
   // The edits number a piece's bytes and its new bytes (at most max_bytes) in 32 bits.

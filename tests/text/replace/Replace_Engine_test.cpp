@@ -586,10 +586,43 @@ class Random_Cases {
   std::vector<std::string> alphabets_;
 };
 
+// The run's rules for random cases: its case table, or a UTF-8 page.
+struct Case_Rules {
+  testing::Oracle_Table upper = testing::Oracle_1252();
+  bool utf8 = false;
+};
+
+Outcome Naive(const std::string& text, const std::vector<Replace_Step>& steps, size_t max_bytes,
+              const Case_Rules& rules) {
+  return rules.utf8 ? testing::Steps_As_Defined_Utf8(text, steps, max_bytes)
+                    : testing::Steps_As_Defined(text, steps, max_bytes, rules.upper);
+}
+
+// In a UTF-8 page the engine is given only steps it can take (Apply_Replace_Steps takes the
+// others one by one): these runners use it directly on those, and Apply_Replace_Steps else.
+std::vector<Named_Runner> Utf8_Runners() {
+  std::vector<Named_Runner> runners;
+  for (Named_Runner& r : All_Runners()) {
+    const std::string name = r.name;
+    if (name == "literal" || name == "public" || name.starts_with("shared")) {
+      runners.push_back(std::move(r));
+    } else {
+      runners.push_back(
+          {r.name, [run = r.run](std::string& t, const std::vector<Replace_Step>& s, size_t m) {
+             for (const Replace_Step& step : s)
+               if (step.ignore_case && Needs_Utf8_Fold(step.search))
+                 return Apply_Replace_Steps(t, s, m);
+             run(t, s, m);
+           }});
+    }
+  }
+  return runners;
+}
+
 // The first runner that disagrees with the oracle, or nullptr.
 const Named_Runner* Disagreeing(const std::vector<Named_Runner>& runners, const std::string& text,
                                 const std::vector<Replace_Step>& steps, size_t max_bytes,
-                                const testing::Oracle_Table& upper) {
+                                const Case_Rules& upper) {
   const Outcome want = Naive(text, steps, max_bytes, upper);
   for (const Named_Runner& r : runners)
     if (Run_With(r.run, text, steps, max_bytes) != want) return &r;
@@ -598,8 +631,7 @@ const Named_Runner* Disagreeing(const std::vector<Named_Runner>& runners, const 
 
 // Drops steps and bytes while the case still fails, so the report is small.
 void Shrink(const std::vector<Named_Runner>& runners, std::string& text,
-            std::vector<Replace_Step>& steps, size_t max_bytes,
-            const testing::Oracle_Table& upper) {
+            std::vector<Replace_Step>& steps, size_t max_bytes, const Case_Rules& upper) {
   for (bool progress = true; progress;) {
     progress = false;
     auto keep_if_failing = [&](std::string t, std::vector<Replace_Step> s) {
@@ -624,12 +656,12 @@ void Shrink(const std::vector<Named_Runner>& runners, std::string& text,
   }
 }
 
-// upper: the run's case table for these cases; alphabets: more to draw from.
-void Check_Random_Cases(uint32_t seed, int count, bool repeated_units,
-                        const testing::Oracle_Table& upper = testing::Oracle_1252(),
+// upper: the run's rules for these cases; alphabets: more to draw from.
+void Check_Random_Cases(uint32_t seed, int count, bool repeated_units, const Case_Rules& upper = {},
                         std::vector<std::string> alphabets = {}) {
-  const testing::Run_Case_Scope scope(upper);
-  const std::vector<Named_Runner> runners = All_Runners();
+  const testing::Run_Case_Scope scope(upper.upper);
+  if (upper.utf8) Set_Run_Utf8(true);
+  const std::vector<Named_Runner> runners = upper.utf8 ? Utf8_Runners() : All_Runners();
   Random_Cases gen(seed, std::move(alphabets));
   std::string text;
   std::vector<Replace_Step> steps;
@@ -658,12 +690,24 @@ TEST(Replace_Steps, Random_Repeated_Units_Against_Definition) {
 // The run's case table may fold other bytes than Windows-1252 does, and some in threes or more.
 TEST(Replace_Steps, Random_Against_Definition_Other_Case_Tables) {
   const std::vector<std::string> pairs = {"aA$#", "\xC4\xE4\xF7\xD7$", "a\xC4#b"};
-  Check_Random_Cases(20261224, 2000, false, testing::Made_Up_Pairs(), pairs);
-  Check_Random_Cases(20261225, 1000, true, testing::Made_Up_Pairs(), pairs);
+  Check_Random_Cases(20261224, 2000, false, {testing::Made_Up_Pairs()}, pairs);
+  Check_Random_Cases(20261225, 1000, true, {testing::Made_Up_Pairs()}, pairs);
   const std::vector<std::string> threes = {"aA\xAA$", "123456$", "a$\xC4\xE4\xC5\xE5",
                                            "1a\xAA\xE5$"};
-  Check_Random_Cases(20261226, 2000, false, testing::Made_Up_Threes(), threes);
-  Check_Random_Cases(20261227, 1000, true, testing::Made_Up_Threes(), threes);
+  Check_Random_Cases(20261226, 2000, false, {testing::Made_Up_Threes()}, threes);
+  Check_Random_Cases(20261227, 1000, true, {testing::Made_Up_Threes()}, threes);
+}
+
+// A UTF-8 page: letters in both cases and both leads, the y diaeresis (whose capital has another
+// lead), continuation bytes of other characters and lone bytes, between ASCII letters.
+TEST(Replace_Steps, Random_Against_Definition_Utf8) {
+  const std::vector<std::string> utf8 = {
+      "\xC3\xA4\x84\xBF\xC5\xB8"
+      "a",
+      "\xC3\xA4\x84$aA", "\xC3\xC5\xBF\xB8\xA1\xA0\xE4", "\xE4\xB8\xAD\xC3\xA4\x84 a",
+      "a\xC3\x97\xB7\x9F\xBF"};
+  Check_Random_Cases(20261228, 3000, false, {testing::Oracle_1252(), true}, utf8);
+  Check_Random_Cases(20261229, 1000, true, {testing::Oracle_1252(), true}, utf8);
 }
 
 }  // namespace
