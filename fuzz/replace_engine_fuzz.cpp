@@ -2,15 +2,15 @@
 // pass-per-step reference Apply_Replace_Steps_Literal must agree with Replace_All applied step by
 // step as defined: the same text, or all of them "page too large".
 //
-// Input: byte 0 picks the alphabet (low 3 bits), the case mode (bits 3-4) and the page
-// limit (bits 5-7); byte 1 the engine tuning (bits 0-6) and a long text of many words
-// (bit 7); byte 2 the number of steps. Then per step a
-// header byte (bits 0-2: search length - 1, bits 3-5: replacement length, 7 meaning the
-// replacement of the earlier step that the next byte picks, bit 6: ignore case in the mixed
-// mode, bit 7: the replacement is made of earlier searches) followed by the bytes of the
-// search and of the replacement. The rest is the text. Every byte of a
-// search, replacement or text stands for the symbol of the alphabet at its value modulo
-// the alphabet's size, so overlaps, prefixes and chains are common.
+// Input: byte 0 picks the alphabet (low 3 bits), the case mode (bits 3-4: exact, ignoring
+// case, mixed, mixed in a UTF-8 page) and the page limit (bits 5-7); byte 1 the engine tuning (bits
+// 0-6) and a long text of many words (bit 7); byte 2 the number of steps. Then per step a header
+// byte (bits 0-2: search length - 1, bits 3-5: replacement length, 7 meaning the replacement of the
+// earlier step that the next byte picks, bit 6: ignore case in the mixed mode, bit 7: the
+// replacement is made of earlier searches) followed by the bytes of the search and of the
+// replacement. The rest is the text. Every byte of a search, replacement or text stands for the
+// symbol of the alphabet at its value modulo the alphabet's size, so overlaps, prefixes and chains
+// are common.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "support/Replace_Oracle.h"
+#include "text/Case_Fold.h"
 #include "text/replace/Replace_Engine.h"
 #include "text/replace/Replace_Engine_Internal.h"
 
@@ -109,6 +110,19 @@ const std::string_view kAlphabets[7] = {
     "ab$ x",
     "aA\x9A\x8A\xFF\x9F\xE4\xC4\xF7\xD7",  // pairs the case table folds, and two it does not
 };
+// In a UTF-8 page: letters in both cases and both leads, the y diaeresis, continuation bytes
+// of other characters, lone bytes.
+const std::string_view kUtf8_Alphabets[7] = {
+    "\xC3\xA4\x84"
+    "a",
+    "\xC3\xA4\x84$aA",
+    "\xC3\xC5\xBF\xB8\xA1\xA0",
+    "\xE4\xB8\xAD\xC3\xA4\x84 a",
+    "a\xC3\x97\xB7\x9F\xBF",
+    "\xC3\xA4\x84\xBF\xC5\xB8"
+    "a$",
+    "\xC5\x93\x92\xA1\xA0\xBE\xBD\xC3\xE4",
+};
 
 }  // namespace
 
@@ -120,12 +134,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // Alphabet 7 is every byte as it is, CR, LF and NUL included.
   const size_t alphabet = mode & 7;
+  const int case_mode = (mode >> 3) & 3;  // exact, ignoring case, mixed, mixed in UTF-8
+  const bool utf8 = case_mode == 3;
   auto symbol = [&](uint8_t b) {
     if (alphabet == 7) return static_cast<char>(b);
-    const std::string_view a = kAlphabets[alphabet];
+    const std::string_view a = utf8 ? kUtf8_Alphabets[alphabet] : kAlphabets[alphabet];
     return a[b % a.size()];
   };
-  const int case_mode = (mode >> 3) & 3;  // exact, ignoring case, mixed, mixed
 
   // The steps twice: plain for the definition, and as the list the engine takes, where a
   // step may share the replacement of an earlier one.
@@ -198,7 +213,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tuning.dense_entries = kDense_Entries[(tuning_byte >> 3) & 3];
   tuning.label_bits = kLabel_Bits[(tuning_byte >> 5) & 3];
 
-  const Outcome want = As_Defined(text, steps, max_bytes);
+  // A UTF-8 page for this input only.
+  struct Rules_Scope {
+    tq::Run_Rules saved = tq::Current_Run_Rules();
+    ~Rules_Scope() { tq::Restore_Run_Rules(saved); }
+  } rules_scope;
+  if (utf8) tq::Set_Run_Utf8(true);
+  // The engine itself takes only the steps that need no UTF-8 letters.
+  bool engine_takes = true;
+  for (const Replace_Step& s : steps)
+    engine_takes = engine_takes && !(utf8 && s.ignore_case && tq::Needs_Utf8_Fold(s.search));
+  const Outcome want = utf8 ? tq::testing::Steps_As_Defined_Utf8(text, steps, max_bytes)
+                            : As_Defined(text, steps, max_bytes);
   Check("Apply_Replace_Steps_Literal",
         Outcome_Of([&](std::string& t) { tq::Apply_Replace_Steps_Literal(t, list, max_bytes); },
                    text),
@@ -206,11 +232,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check("Apply_Replace_Steps",
         Outcome_Of([&](std::string& t) { tq::Apply_Replace_Steps(t, list, max_bytes); }, text),
         want, text, steps, max_bytes);
-  Check("Apply_Replace_Steps_Engine",
-        Outcome_Of(
-            [&](std::string& t) { tq::Apply_Replace_Steps_Engine(t, list, max_bytes, tuning); },
-            text),
-        want, text, steps, max_bytes);
+  if (engine_takes)
+    Check("Apply_Replace_Steps_Engine",
+          Outcome_Of(
+              [&](std::string& t) { tq::Apply_Replace_Steps_Engine(t, list, max_bytes, tuning); },
+              text),
+          want, text, steps, max_bytes);
   // Shared out in pieces (in turn), of a size the tuning byte picks.
   static const size_t kPiece_Bytes[4] = {1, 3, 16, 256};
   const tq::Replace_Sharing sharing{nullptr,
