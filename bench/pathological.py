@@ -206,12 +206,24 @@ ROWS = [
     ("unclosed calls on one line", lambda n: page(b"%get_file_filesize(" * (n // 19) + b"\r\n"), 1 * MB),
     ("wildcard calls", wildcard_calls, 256 * 1024),
     ("wildcard over many files", wildcard_folder, 512 * 1024),
+    # UTF-8 pages (a byte order mark, or a declaration): their letters, and names with letters.
+    ("UTF-8 letters", lambda n: page(b"\xef\xbb\xbf" + rep("ä ö ü Ä Ö Ü ß 中 İ a < b\r\n".encode(), n)), 4 * MB),
+    ("UTF-8 page, no letter", lambda n: page(b"\xef\xbb\xbf" + rep("中文 ページ a < b\r\n".encode(), n)), 4 * MB),
+    ("UTF-8 names with letters", lambda n: defs_page(
+        b"".join(("$größe%d$=v%d\r\n" % (i, i)).encode() for i in range(8)),
+        b'<meta charset="utf-8">\r\n' + rep("x $GRÖßE1$ $Größe7$ ÿ 中 y\r\n".encode(), n)), 2 * MB),
+    ("UTF-8 names, a million", lambda n: page(
+        b"\xef\xbb\xbf%include_usr% defs.txt\r\n" + b"".join(("x $Ä%08d$ y\r\n" % i).encode() for i in range(0, max(1, n // 16), 97)),
+        defs__txt=b"".join(("$ä%08d$=v\r\n" % i).encode() for i in range(max(1, n // 16)))), 256 * 1024),
 ]
 
 
 # Rows whose limits are known not to be met yet: reported as "open", not failed, so that the
 # suite guards every other row in CI meanwhile. Each is named with what is still missing.
-OPEN = {}
+OPEN = {
+    "UTF-8 names, a million": "a name holding a letter of a UTF-8 page is a pass of its own "
+    "(the engine folds byte by byte): time grows as names x page",
+}
 
 
 def write_files(folder, files):

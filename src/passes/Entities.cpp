@@ -36,16 +36,18 @@ constexpr size_t kLetter_Rows = 7;
 
 }  // namespace
 
-std::string Utf8_Letter_Entities(std::string_view text, size_t max_bytes) {
+bool Utf8_Letter_Entities(std::string_view text, size_t max_bytes, std::string& out) {
   // The letters' Windows-1252 bytes are their code points; below U+0100 a code point c from
   // C0 on is C3, c - 40 in UTF-8.
   std::string_view entity[256];
   for (size_t k = 0; k < kLetter_Rows; ++k)
     entity[static_cast<unsigned char>(Entity_Table[k].search[0])] = Entity_Table[k].replacement;
-  std::string out;
+  bool changed = false;
   size_t copied = 0;  // text before this is in out
   size_t at = 0;
   const auto put = [&](size_t stop, std::string_view replacement, size_t skip) {
+    if (!changed) out.clear();
+    changed = true;
     out.append(text, copied, stop - copied);
     out.append(replacement);
     if (out.size() > max_bytes) Throw_Too_Large();
@@ -66,10 +68,10 @@ std::string Utf8_Letter_Entities(std::string_view text, size_t max_bytes) {
     }
     at += length == 0 ? 1 : length;
   }
-  if (copied == 0) return std::string(text);
+  if (!changed) return false;
   out.append(text, copied);
   if (out.size() > max_bytes) Throw_Too_Large();
-  return out;
+  return true;
 }
 
 void Apply_Entity_Table(Line_List& source, const Entity_Options& options) {
@@ -88,8 +90,9 @@ void Apply_Entity_Table(Line_List& source, const Entity_Options& options) {
   try {
     if (options.utf8) {
       // The letters' bytes are not ASCII, so the lines stay as they are.
-      std::string text = Utf8_Letter_Entities(source.Get_Joined_Text(), options.max_bytes);
-      if (text != source.Get_Joined_Text()) source.Take_Joined_Text(std::move(text));
+      std::string text;
+      if (Utf8_Letter_Entities(source.Get_Joined_Text(), options.max_bytes, text))
+        source.Take_Joined_Text(std::move(text));
       Apply_Steps(source, sign_steps, options.max_bytes, sharing);
     } else {
       Apply_Steps(source, steps, options.max_bytes, sharing);

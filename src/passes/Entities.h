@@ -26,9 +26,10 @@ extern const TReplaceRec Entity_Table[19];
 // The 19 rows as replacement steps, exact bytes.
 std::vector<Replace_Step> Entity_Steps();
 // The first 7 rows (the letters) applied to a UTF-8 text: C3 A4 becomes "&auml;", as does a
-// lone E4 outside any valid sequence; the bytes of every other character stay. Throws
+// lone E4 outside any valid sequence; the bytes of every other character stay. False, and out
+// untouched, when there is no letter to replace (a page is not copied for nothing). Throws
 // Tq_Failure "page too large" when the text would grow past max_bytes.
-std::string Utf8_Letter_Entities(std::string_view text, size_t max_bytes);
+bool Utf8_Letter_Entities(std::string_view text, size_t max_bytes, std::string& out);
 // How Apply_Entity_Table goes about a page.
 struct Entity_Options {
   size_t max_bytes = kMax_Page_Bytes;    // the page may not grow past this

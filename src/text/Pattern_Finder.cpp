@@ -63,7 +63,16 @@ void Pattern_Finder::Reset(std::string_view pattern, Fold fold) {
   const uint8_t head = p[0];
   probe_ = 0;
   scan_each_ = false;
-  if (utf8_) return;
+  if (utf8_) {
+    // The raw bytes that can fold to the pattern's first: an ASCII letter in either case, C5
+    // also as the C3 of the y diaeresis; a continuation byte folds from several, byte by byte.
+    uint8_t spellings[2] = {head, head};
+    if (head >= 'A' && head <= 'Z') spellings[1] = static_cast<uint8_t>(head + 0x20);
+    if (head == 0xC5) spellings[1] = 0xC3;
+    scan_each_ = head >= 0x80 && head < 0xC0;
+    first_.Reset(spellings, spellings[0] == spellings[1] ? 1 : 2);
+    return;
+  }
   if (!table.pairs) {
     // Some bytes fold in threes or more: the first byte alone, by the set of its spellings
     // where they are few, else byte by byte.
@@ -122,6 +131,10 @@ size_t Pattern_Finder::Find_Utf8(const uint8_t* t, size_t n, size_t from) const 
   const size_t m = size_;
   size_t q = 0;
   for (size_t i = from; i < n; ++i) {
+    if (q == 0 && !scan_each_) {
+      i = static_cast<size_t>(first_.Find(t + i, t + n) - t);
+      if (n - i < m) return kNone;
+    }
     const uint8_t c = Upper_Utf8_At(t, n, i);
     while (q > 0 && p[q] != c) q = border[q];
     if (p[q] == c && ++q == m) return i + 1 - m;
