@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 #include <functional>
+#include <stdexcept>
 #include <string_view>
 
 #include "text/Case_Fold.h"
@@ -35,15 +36,24 @@ void Replace_Step_List::Put_Size(uint64_t v) {
 }
 
 uint32_t Replace_Step_List::Replacement_At(size_t k) const {
-  const char* p = bytes_.data() + at_[k];
+  const char* p = Bytes() + at_[k];
   const uint64_t head = Read_Size(p);
   p += head >> 2;
   if (head & kShared) return Read_Offset(p);
-  return static_cast<uint32_t>(p - bytes_.data());
+  return static_cast<uint32_t>(p - Bytes());
+}
+
+Replace_Step_List Replace_Step_List::Window(const Replace_Step_List& base, size_t from, size_t to) {
+  Replace_Step_List window;
+  window.base_ = base.base_ != nullptr ? base.base_ : &base;
+  window.at_.assign(base.at_.begin() + static_cast<std::ptrdiff_t>(from),
+                    base.at_.begin() + static_cast<std::ptrdiff_t>(to));
+  return window;
 }
 
 void Replace_Step_List::Add(std::string_view search, std::string_view replacement,
                             bool ignore_case) {
+  if (base_ != nullptr) throw std::logic_error("Replace_Step_List: a window takes no steps");
   // Each size takes at most 10 bytes.
   Check_Room(search.size() + replacement.size() + 20);
   at_.push_back(static_cast<uint32_t>(bytes_.size()));
@@ -55,6 +65,7 @@ void Replace_Step_List::Add(std::string_view search, std::string_view replacemen
 
 void Replace_Step_List::Add_With_Replacement_Of(std::string_view search, size_t k,
                                                 bool ignore_case) {
+  if (base_ != nullptr) throw std::logic_error("Replace_Step_List: a window takes no steps");
   Check_Room(search.size() + 14);
   const uint32_t shared = Replacement_At(k);
   at_.push_back(static_cast<uint32_t>(bytes_.size()));
@@ -123,15 +134,12 @@ void Apply_Replace_Steps(std::string& text, const Replace_Step_List& steps, size
     // go as lists of their own.
     Pattern_Finder finder;
     std::string out;
-    Replace_Step_List run;
+    size_t run = 0;  // where the run of other steps began
     for (size_t s = 0; s <= steps.Size(); ++s) {
-      if (s < steps.Size() && !Needs_Utf8_Step(steps[s])) {
-        run.Add(steps[s].search, steps[s].replacement, steps[s].ignore_case);
-        continue;
-      }
-      if (!run.Empty()) Apply_Replace_Steps(text, run, max_bytes);
-      run = Replace_Step_List();
+      if (s < steps.Size() && !Needs_Utf8_Step(steps[s])) continue;
+      if (s > run) Apply_Replace_Steps(text, Replace_Step_List::Window(steps, run, s), max_bytes);
       if (s < steps.Size()) Apply_Step_Literal(text, steps[s], max_bytes, finder, out);
+      run = s + 1;
     }
     return;
   }

@@ -76,6 +76,10 @@ class Replace_Step_List {
   Replace_Step_List() = default;
   Replace_Step_List(const std::vector<Replace_Step>& steps);  // NOLINT(google-explicit-constructor)
 
+  // Steps [from, to) of base, which must outlive the window and not change meanwhile: only the
+  // steps' places are copied, never their bytes. A window takes no more steps.
+  static Replace_Step_List Window(const Replace_Step_List& base, size_t from, size_t to);
+
   void Add(std::string_view search, std::string_view replacement, bool ignore_case);
   // Adds a step whose replacement is that of step k.
   void Add_With_Replacement_Of(std::string_view search, size_t k, bool ignore_case);
@@ -89,11 +93,12 @@ class Replace_Step_List {
   size_t Size() const { return at_.size(); }
   bool Empty() const { return at_.empty(); }
   Replace_Step_View operator[](size_t k) const {
-    const char* p = bytes_.data() + at_[k];
+    const char* bytes = Bytes();
+    const char* p = bytes + at_[k];
     const uint64_t head = Read_Size(p);
     const std::string_view search(p, static_cast<size_t>(head >> 2));
     p += head >> 2;
-    if (head & kShared) p = bytes_.data() + Read_Offset(p);
+    if (head & kShared) p = bytes + Read_Offset(p);
     const uint64_t r = Read_Size(p);
     return {search, std::string_view(p, static_cast<size_t>(r)), (head & kIgnore_Case) != 0};
   }
@@ -120,8 +125,10 @@ class Replace_Step_List {
   uint32_t Replacement_At(size_t k) const;
   // Throws when n more bytes would pass 4 GiB.
   void Check_Room(size_t n) const;
+  const char* Bytes() const { return base_ != nullptr ? base_->bytes_.data() : bytes_.data(); }
   std::string bytes_;
-  std::vector<uint32_t> at_;  // where each step begins
+  std::vector<uint32_t> at_;                 // where each step begins
+  const Replace_Step_List* base_ = nullptr;  // a window's list, whose bytes it reads
 };
 
 // Applies the steps in order, with the result of the one-step-per-pass meaning above. Throws

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -140,13 +141,21 @@ TEST(Replace_Step_List, Reads_Back_Every_Step) {
   Replace_Step_List both;
   both.Add("x", "y", false);
   both.Append(list);
+  // Windows onto the list, and onto a window, read the same steps without copying them.
+  const Replace_Step_List window = Replace_Step_List::Window(list, 2, added.size());
+  const Replace_Step_List inner = Replace_Step_List::Window(window, 1, window.Size());
   ASSERT_EQ(list.Size(), added.size());
   ASSERT_EQ(both.Size(), added.size() + 1);
+  ASSERT_EQ(inner.Size(), added.size() - 3);
+  EXPECT_THROW(Replace_Step_List::Window(list, 0, 1).Add("a", "b", false), std::logic_error);
   for (size_t k = 0; k < added.size(); ++k) {
     const Added& a = added[k];
     const std::string& want =
         a.shares < 0 ? a.replacement : added[static_cast<size_t>(a.shares)].replacement;
-    for (const Replace_Step_View s : {list[k], both[k + 1]}) {
+    std::vector<Replace_Step_View> views = {list[k], both[k + 1]};
+    if (k >= 2) views.push_back(window[k - 2]);
+    if (k >= 3) views.push_back(inner[k - 3]);
+    for (const Replace_Step_View s : views) {
       EXPECT_EQ(s.search, a.search) << "step " << k;
       EXPECT_EQ(s.replacement, want) << "step " << k;
       EXPECT_EQ(s.ignore_case, a.ignore_case) << "step " << k;
