@@ -49,6 +49,24 @@ def defs_page(rng, folder, stem, size, names):
     write(os.path.join(folder, stem + ".txt"), defs)
 
 
+UTF8_WORDS = ("中文 页面 的 内容 ページ の 内容 日本語 lorem ipsum dolor Gr\xfc\xdfe K\xf6ln "
+              "\xe4rger \xd6l \xfcber \u0131 a < b x >= y").split(" ")
+
+
+def utf8_page(rng, path, size):
+    """A UTF-8 page (a byte order mark first): Chinese and Japanese words, German letters, HTML."""
+    out, total = ["\ufeff"], 0
+    tags = ("<p>", "<li>", "<td>")
+    while total < size:
+        words = " ".join(rng.choice(UTF8_WORDS) for _ in range(rng.randint(4, 12)))
+        tag = rng.choice(tags)
+        line = "%s%s</%s\r\n" % (tag, words, tag[1:])
+        out.append(line)
+        total += len(line.encode())
+    with open(path, "w", encoding="utf-8", newline="") as f:
+        f.writelines(out)
+
+
 def insert_page(rng, folder, count):
     os.makedirs(os.path.join(folder, "parts"), exist_ok=True)
     lines = []
@@ -69,6 +87,7 @@ def main():
     defs_page(rng, folder, "defs1000", size, 1000)
     defs_page(rng, folder, "defs100", size, 100)
     insert_page(rng, folder, 10000)
+    utf8_page(random.Random(2026), os.path.join(folder, "utf8.tq"), size)
 
 
 if __name__ == "__main__":

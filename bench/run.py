@@ -31,7 +31,7 @@ def ensure_tools():
 def pages(mb):
     folder = os.path.join(ROOT, "build", "bench-pages", "%gmb" % mb)
     stamp = os.path.join(folder, ".done")
-    if not os.path.exists(stamp):
+    if not os.path.exists(stamp) or not os.path.exists(os.path.join(folder, "utf8.tq")):
         os.makedirs(folder, exist_ok=True)
         subprocess.run([sys.executable, os.path.join(HERE, "gen_pages.py"), folder, str(mb)], check=True)
         for stem in ("defs1000", "defs100"):
@@ -130,6 +130,12 @@ def main():
 
     r = measure("plain %g MB" % a.mb, big, [("tq", [tq, "plain"]), ("cat", ["cat", "plain.tq"])])
     checks.append(("plain: tq within 20x cat (%.1fx)" % (r["tq"] / r["cat"]), r["tq"] <= 20 * r["cat"]))
+    # A UTF-8 page (Chinese, Japanese and German letters) costs about what the same bytes cost
+    # read as Windows-1252.
+    r = measure("utf8 %g MB" % a.mb, big, [("tq", [tq, "utf8"]), ("tq 1252", [tq, "--charset", "windows-1252", "utf8"]),
+                                          ("cat", ["cat", "utf8.tq"])])
+    checks.append(("UTF-8 page: tq within 1.5x the page read as Windows-1252 (%.2fx)" % (r["tq"] / r["tq 1252"]),
+                   r["tq"] <= 1.5 * r["tq 1252"]))
     for stem, factor in (("defs1000", 5), ("defs100", 3)):
         cmds = [("tq", [tq, stem])]
         if not a.quick:

@@ -1,12 +1,18 @@
 #include "passes/Entities.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "Tq_Failure.h"
+#include "text/Byte_Vector.h"
 #include "text/Line_Scan.h"
 #include "text/Pattern_Finder.h"
+#include "text/String_Fill.h"
 #include "text/Utf8.h"
 
 namespace tq {
@@ -36,41 +42,120 @@ constexpr size_t kLetter_Rows = 7;
 
 }  // namespace
 
-bool Utf8_Letter_Entities(std::string_view text, size_t max_bytes, std::string& out) {
+namespace {
+
+// The bytes a letter of a UTF-8 text can start with: C3, and the lone letter bytes.
+constexpr uint8_t kLetter_Starts[8] = {0xC3, 0xC4, 0xD6, 0xDC, 0xDF, 0xE4, 0xF6, 0xFC};
+
+// The first position from at on holding one of kLetter_Starts, or text.size(); 16 bytes at
+// a time (none of them ever stands inside another character: they are no continuation bytes).
+size_t Next_Letter_Start(std::string_view text, size_t at) {
+  const auto* t = reinterpret_cast<const uint8_t*>(text.data());
+  const size_t n = text.size();
+  using namespace bytes;
+  for (; at + 16 <= n; at += 16) {
+    const Vector v = Load(t + at);
+    Vector hit = Equal(v, Splat(kLetter_Starts[0]));
+    for (int k = 1; k < 8; ++k) hit = Or(hit, Equal(v, Splat(kLetter_Starts[k])));
+    if (const uint32_t mask = Mask(hit)) return at + static_cast<size_t>(std::countr_zero(mask));
+  }
+  for (; at < n; ++at)
+    for (uint8_t b : kLetter_Starts)
+      if (t[at] == b) return at;
+  return n;
+}
+
+// Calls on_letter(at, entity, skip) for every letter of a UTF-8 text, in order: its two-byte
+// form (skip 2) or a lone byte outside any valid sequence (skip 1).
+template <typename On_Letter>
+void For_Each_Utf8_Letter(std::string_view text, On_Letter&& on_letter) {
   // The letters' Windows-1252 bytes are their code points; below U+0100 a code point c from
   // C0 on is C3, c - 40 in UTF-8.
-  std::string_view entity[256];
-  for (size_t k = 0; k < kLetter_Rows; ++k)
-    entity[static_cast<unsigned char>(Entity_Table[k].search[0])] = Entity_Table[k].replacement;
-  bool changed = false;
-  size_t copied = 0;  // text before this is in out
-  size_t at = 0;
-  const auto put = [&](size_t stop, std::string_view replacement, size_t skip) {
-    if (!changed) out.clear();
-    changed = true;
-    out.append(text, copied, stop - copied);
-    out.append(replacement);
-    if (out.size() > max_bytes) Throw_Too_Large();
-    copied = stop + skip;
-  };
-  while (at < text.size()) {
+  static const auto entity = [] {
+    std::array<std::string_view, 256> e{};
+    for (size_t k = 0; k < kLetter_Rows; ++k)
+      e[static_cast<unsigned char>(Entity_Table[k].search[0])] = Entity_Table[k].replacement;
+    return e;
+  }();
+  const size_t n = text.size();
+  for (size_t at = Next_Letter_Start(text, 0); at < n; at = Next_Letter_Start(text, at)) {
     const auto lead = static_cast<unsigned char>(text[at]);
-    if (lead < 0x80) {
-      ++at;
-      continue;
+    if (lead == 0xC3) {
+      // A C3 and a continuation byte are one character wherever they stand.
+      const auto next = at + 1 < n ? static_cast<unsigned char>(text[at + 1]) : 0;
+      const std::string_view letter = entity[static_cast<unsigned char>(next + 0x40)];
+      if ((next & 0xC0) == 0x80 && !letter.empty()) {
+        on_letter(at, letter, size_t{2});
+        at += 2;
+        continue;
+      }
+    } else if (Utf8_Sequence_Length(text, at) == 0) {
+      on_letter(at, entity[lead], size_t{1});
     }
-    const size_t length = Utf8_Sequence_Length(text, at);
-    if (length == 2 && lead == 0xC3) {
-      const auto letter = static_cast<unsigned char>(text[at + 1] + 0x40);
-      if (!entity[letter].empty()) put(at, entity[letter], 2);
-    } else if (length == 0 && !entity[lead].empty()) {
-      put(at, entity[lead], 1);
-    }
-    at += length == 0 ? 1 : length;
+    ++at;
+  }
+}
+
+}  // namespace
+
+bool Utf8_Letter_Entities(std::string_view text, size_t max_bytes, std::string& out,
+                          Platform* platform, size_t piece_bytes) {
+  // Pieces of about piece_bytes each end before an ASCII byte, which no character spans: each
+  // holds the letters it would hold in the whole text. A first pass counts them, in parallel
+  // where the platform runs work so, and the new text is made once at its size, each piece
+  // written at its place; a text without a letter is not copied.
+  struct Piece {
+    size_t from = 0, to = 0, size = 0;
+    bool changed = false;
+  };
+  std::vector<Piece> pieces;
+  piece_bytes = std::max<size_t>(piece_bytes, 1);
+  for (size_t from = 0; from < text.size();) {
+    size_t to = from + std::min(piece_bytes, text.size() - from);
+    while (to < text.size() && static_cast<unsigned char>(text[to]) >= 0x80) ++to;
+    pieces.push_back({from, to, to - from, false});
+    from = to;
+  }
+  auto share_out = [&](const std::function<void(size_t)>& work) {
+    if (platform != nullptr && pieces.size() > 1)
+      platform->Run_Parallel(pieces.size(), work);
+    else
+      for (size_t k = 0; k < pieces.size(); ++k) work(k);
+  };
+  share_out([&](size_t k) {
+    Piece& piece = pieces[k];
+    For_Each_Utf8_Letter(text.substr(piece.from, piece.to - piece.from),
+                         [&](size_t, std::string_view entity, size_t skip) {
+                           piece.changed = true;
+                           piece.size += entity.size() - skip;
+                         });
+  });
+  size_t size = 0;
+  bool changed = false;
+  std::vector<size_t> at(pieces.size());
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    at[k] = size;
+    size += pieces[k].size;
+    changed = changed || pieces[k].changed;
   }
   if (!changed) return false;
-  out.append(text, copied);
-  if (out.size() > max_bytes) Throw_Too_Large();
+  if (size > max_bytes) Throw_Too_Large();
+  Fill_String(out, size, [&](char* bytes) {
+    share_out([&](size_t k) {
+      const Piece& piece = pieces[k];
+      const std::string_view part = text.substr(piece.from, piece.to - piece.from);
+      char* p = bytes + at[k];
+      size_t copied = 0;  // part before this is written
+      For_Each_Utf8_Letter(part, [&](size_t where, std::string_view entity, size_t skip) {
+        std::memcpy(p, part.data() + copied, where - copied);
+        p += where - copied;
+        std::memcpy(p, entity.data(), entity.size());
+        p += entity.size();
+        copied = where + skip;
+      });
+      std::memcpy(p, part.data() + copied, part.size() - copied);
+    });
+  });
   return true;
 }
 
@@ -91,7 +176,8 @@ void Apply_Entity_Table(Line_List& source, const Entity_Options& options) {
     if (options.utf8) {
       // The letters' bytes are not ASCII, so the lines stay as they are.
       std::string text;
-      if (Utf8_Letter_Entities(source.Get_Joined_Text(), options.max_bytes, text))
+      if (Utf8_Letter_Entities(source.Get_Joined_Text(), options.max_bytes, text, options.platform,
+                               options.chunk_bytes))
         source.Take_Joined_Text(std::move(text));
       Apply_Steps(source, sign_steps, options.max_bytes, sharing);
     } else {

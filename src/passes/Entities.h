@@ -29,7 +29,9 @@ std::vector<Replace_Step> Entity_Steps();
 // lone E4 outside any valid sequence; the bytes of every other character stay. False, and out
 // untouched, when there is no letter to replace (a page is not copied for nothing). Throws
 // Tq_Failure "page too large" when the text would grow past max_bytes.
-bool Utf8_Letter_Entities(std::string_view text, size_t max_bytes, std::string& out);
+// With a platform, a long text is worked on in pieces of about piece_bytes at the same time.
+bool Utf8_Letter_Entities(std::string_view text, size_t max_bytes, std::string& out,
+                          Platform* platform = nullptr, size_t piece_bytes = size_t{1} << 20);
 // How Apply_Entity_Table goes about a page.
 struct Entity_Options {
   size_t max_bytes = kMax_Page_Bytes;    // the page may not grow past this

@@ -8,6 +8,7 @@
 
 #include "Tq_Failure.h"
 #include "support/Line_Model.h"
+#include "text/Utf8.h"
 #include "text/replace/Replace_Engine.h"
 
 namespace tq {
@@ -80,6 +81,42 @@ TEST(Apply_Entity_Table, Utf8Page) {
     Apply_Entity_Table(list, options);
     EXPECT_EQ(Show(Lines_Of(list)), Show(c.out)) << c.name;
     EXPECT_EQ(Show(list.Get_Joined_Text()), Show(testing::Model_Join(c.out))) << c.name;
+  }
+}
+
+// The letters found 16 bytes at a time, whole or in pieces, against a walk character by
+// character: random texts of letters, their lone bytes, other characters' leads and
+// continuation bytes, and ASCII.
+TEST(Utf8_Letter_Entities, AgreesWithTheCharacterWalk) {
+  auto walk = [](const std::string& text) {
+    const std::string entity[] = {"&auml;", "&ouml;", "&uuml;", "&Auml;",
+                                  "&Ouml;", "&Uuml;", "&szlig;"};
+    const std::string lone = "\xE4\xF6\xFC\xC4\xD6\xDC\xDF";
+    std::string out;
+    for (size_t at = 0; at < text.size();) {
+      const size_t length = Utf8_Sequence_Length(text, at);
+      const size_t k = length == 2 && text[at] == '\xC3'
+                           ? lone.find(static_cast<char>(text[at + 1] + 0x40))
+                       : length == 0 ? lone.find(text[at])
+                                     : std::string::npos;
+      out += k != std::string::npos ? entity[k] : text.substr(at, length == 0 ? 1 : length);
+      at += length == 0 ? 1 : length;
+    }
+    return out;
+  };
+  const std::string bytes =
+      "a \xC3\xA4\x84\xB6\x96\xBC\x9C\x9F\xE4\xB8\xAD\xC4\xB1\xF6\xFC\xD6\xDC\xDF\xF0";
+  std::mt19937 rng(5);
+  for (int i = 0; i < 20000; ++i) {
+    std::string text(std::uniform_int_distribution<size_t>(0, 70)(rng), ' ');
+    for (char& c : text) c = bytes[std::uniform_int_distribution<size_t>(0, bytes.size() - 1)(rng)];
+    const std::string want = walk(text);
+    for (size_t piece : {size_t{1} << 20, size_t{1}, size_t{5}, size_t{16}}) {
+      std::string out;
+      const bool changed = Utf8_Letter_Entities(text, kMax_Page_Bytes, out, nullptr, piece);
+      ASSERT_EQ(Show(changed ? out : text), Show(want)) << Show(text) << " pieces of " << piece;
+      ASSERT_EQ(changed, want != text) << Show(text);
+    }
   }
 }
 
