@@ -15,11 +15,11 @@ bool Platform::Names_Equal(std::string_view a, std::string_view b) {
 }
 
 void Platform::Name_Key(std::string_view name, std::string& key) {
-  key.assign(name);
   if (Run_Utf8()) {
-    Upper_Utf8_In_Place(key);
+    key = Upper_Utf8(name);
     return;
   }
+  key.assign(name);
   for (char& c : key) c = Upper_Run(c);
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace tq {
@@ -113,25 +114,12 @@ inline uint8_t Upper_Utf8_At(const uint8_t* t, size_t n, size_t k) {
   return b;
 }
 // text with every byte replaced by its upper-case counterpart in UTF-8.
-inline void Upper_Utf8_In_Place(std::string& text) {
+inline std::string Upper_Utf8(std::string_view text) {
+  std::string out(text.size(), '\0');
   const auto* t = reinterpret_cast<const uint8_t*>(text.data());
-  const size_t n = text.size();
-  // Each byte's fold reads the byte before it as it was: one byte of it is kept.
-  uint8_t before = 0;
-  for (size_t k = 0; k < n; ++k) {
-    const uint8_t b = t[k];
-    uint8_t up = b;
-    if (b < 0x80) {
-      up = kUpper_1252[b];
-    } else if (b == 0xC3) {
-      up = k + 1 < n && t[k + 1] == 0xBF ? 0xC5 : b;
-    } else if (b < 0xC0 && k > 0) {
-      const uint8_t pair[2] = {before, b};
-      up = Upper_Utf8_At(pair, 2, 1);
-    }
-    before = b;
-    text[k] = static_cast<char>(up);
-  }
+  for (size_t k = 0; k < text.size(); ++k)
+    out[k] = static_cast<char>(Upper_Utf8_At(t, text.size(), k));
+  return out;
 }
 // True when a search needs the UTF-8 letter fold, not the ASCII one: it holds a C3 or C5 byte
 // (a letter's lead, or a lead a letter may meet) or starts with a continuation byte. Any other

@@ -31,11 +31,8 @@ std::string Lower_Ascii(std::string_view text) {
 }
 
 std::string Upper_Locale(std::string_view text) {
+  if (Run_Utf8()) return Upper_Utf8(text);
   std::string s(text);
-  if (Run_Utf8()) {
-    Upper_Utf8_In_Place(s);
-    return s;
-  }
   for (char& c : s) c = Upper_Run(c);
   return s;
 }

@@ -88,9 +88,7 @@ TEST(Upper_Utf8, AgreesWithDecoding) {
   const testing::Run_Utf8_Scope utf8;
   auto check = [](const std::string& text) {
     const std::string want = testing::Oracle_Upper_Utf8(text);
-    std::string in_place = text;
-    Upper_Utf8_In_Place(in_place);
-    ASSERT_EQ(in_place, want) << Escaped(text);
+    ASSERT_EQ(Upper_Utf8(text), want) << Escaped(text);
     ASSERT_EQ(Upper_Locale(text), want) << Escaped(text);
     const auto* t = reinterpret_cast<const uint8_t*>(text.data());
     for (size_t k = 0; k < text.size(); ++k)
