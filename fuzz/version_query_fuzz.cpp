@@ -1,6 +1,8 @@
-// The input is "path\nblock": Query_Version_Block on any block with any path.
+// The input is "path\nblock": Query_Version_Block on any block with any path, in both forms.
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "platform/Pe_Version.h"
@@ -8,12 +10,15 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const size_t newline = input.find('\n');
-  if (newline == std::string_view::npos) {
-    tq::Query_Version_Block(input, "\\StringFileInfo\\040904B0\\X_Version_Info");
-    return 0;
+  for (const tq::Text_Form form : {tq::Text_Form::kWindows_1252, tq::Text_Form::kUtf8}) {
+    if (newline == std::string_view::npos) {
+      tq::Query_Version_Block(input, "\\StringFileInfo\\040904B0\\X_Version_Info", form);
+      continue;
+    }
+    // The block is copied so that reading one byte past it is caught.
+    const std::string block(input.substr(newline + 1));
+    tq::Query_Version_Block(std::string_view(block.data(), block.size()), input.substr(0, newline),
+                            form);
   }
-  // The block is copied so that reading one byte past it is caught.
-  const std::string block(input.substr(newline + 1));
-  tq::Query_Version_Block(std::string_view(block.data(), block.size()), input.substr(0, newline));
   return 0;
 }

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "Misc_Utilities.h"
+#include "text/Case_Fold.h"
 #include "text/File_Exists.h"
 
 namespace tq {
@@ -65,8 +66,11 @@ std::string Version_String_Of_Existing(Platform& platform, const std::string& fi
   };
   const uint16_t language = static_cast<uint16_t>(byte(0) | byte(1) << 8);
   const uint16_t code_page = static_cast<uint16_t>(byte(2) | byte(3) << 8);
+  // A UTF-8 page gets the string as UTF-8; any other page gets Windows-1252 bytes.
+  const Text_Form form = Run_Utf8() ? Text_Form::kUtf8 : Text_Form::kWindows_1252;
   auto value = platform.Version_Query(
-      *block, "\\StringFileInfo\\" + Word_To_Hex(language) + Word_To_Hex(code_page) + "\\" + key);
+      *block, "\\StringFileInfo\\" + Word_To_Hex(language) + Word_To_Hex(code_page) + "\\" + key,
+      form);
   if (!value) return std::string();
   return value->substr(0, value->find('\0'));
 }

@@ -39,8 +39,9 @@ class Pipeline_Platform : public Platform {
   }
   std::unique_ptr<Read_Only_File> Open_Read_Only(const std::string& name) override;
   std::optional<std::string> Version_Block(const std::string& name) override;
-  std::optional<std::string> Version_Query(std::string_view block, std::string_view path) override {
-    return system_.Version_Query(block, path);
+  std::optional<std::string> Version_Query(std::string_view block, std::string_view path,
+                                           Text_Form form = Text_Form::kWindows_1252) override {
+    return system_.Version_Query(block, path, form);
   }
   Local_Time Local_Now() override { return system_.Local_Now(); }
   Zone_Info Current_Zone() override { return system_.Current_Zone(); }

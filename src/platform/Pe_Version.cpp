@@ -217,10 +217,53 @@ bool Parse_Node(std::string_view block, size_t offset, size_t limit, Node& node)
   return true;
 }
 
-// Keys compare as Windows-1252 text, case folded by the run's table as everywhere
-// else; a non-ASCII key byte matches the byte the conversion gives.
-bool Key_Matches(std::string_view block, const Node& node, std::string_view name) {
-  return Equal_Ignoring_Case(To_1252(block, node.key_begin, node.key_end), name);
+// UTF-16LE text in block[begin, end) up to its first NUL as UTF-8; a unit of an unpaired
+// surrogate becomes U+FFFD, an odd last byte is ignored.
+std::string To_Utf8(std::string_view block, size_t begin, size_t end) {
+  std::string out;
+  const auto put = [&out](uint32_t c) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | c >> 6);
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | c >> 12);
+      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | c >> 18);
+      out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  };
+  for (size_t p = begin; p + 2 <= end; p += 2) {
+    const uint32_t unit = Unit_At(block, p);
+    if (unit == 0) break;
+    if (unit < 0xD800 || unit > 0xDFFF) {
+      put(unit);
+      continue;
+    }
+    const uint32_t next = unit <= 0xDBFF && p + 4 <= end ? Unit_At(block, p + 2) : 0;
+    if (next >= 0xDC00 && next <= 0xDFFF) {
+      put(0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
+      p += 2;
+    } else {
+      put(0xFFFD);
+    }
+  }
+  return out;
+}
+
+std::string To_Text(std::string_view block, size_t begin, size_t end, Text_Form form) {
+  return form == Text_Form::kUtf8 ? To_Utf8(block, begin, end) : To_1252(block, begin, end);
+}
+
+// Keys compare as text of the query's form, case folded by the run's rules as everywhere
+// else; a non-ASCII key byte matches the bytes the conversion gives.
+bool Key_Matches(std::string_view block, const Node& node, std::string_view name, Text_Form form) {
+  return Equal_Ignoring_Case(To_Text(block, node.key_begin, node.key_end, form), name);
 }
 
 }  // namespace
@@ -248,7 +291,8 @@ std::optional<std::string> Read_Pe_Version_Block(Read_Only_File& file) {
   return block;
 }
 
-std::optional<std::string> Query_Version_Block(std::string_view block, std::string_view path) {
+std::optional<std::string> Query_Version_Block(std::string_view block, std::string_view path,
+                                               Text_Form form) {
   Node node;
   if (!Parse_Node(block, 0, block.size(), node)) return std::nullopt;
   // Each component descends one level, so the depth is bounded by the path;
@@ -265,7 +309,7 @@ std::optional<std::string> Query_Version_Block(std::string_view block, std::stri
     // Each child is at least 6 bytes long, so the walk always moves forward.
     for (size_t at = node.children_begin; Parse_Node(block, at, node.end, child);
          at = Align4(child.end)) {
-      if (Key_Matches(block, child, name)) {
+      if (Key_Matches(block, child, name, form)) {
         found = true;
         break;
       }
@@ -273,7 +317,7 @@ std::optional<std::string> Query_Version_Block(std::string_view block, std::stri
     if (!found) return std::nullopt;
     node = child;
   }
-  if (node.is_text) return To_1252(block, node.value_begin, node.value_end);
+  if (node.is_text) return To_Text(block, node.value_begin, node.value_end, form);
   return std::string(block.substr(node.value_begin, node.value_end - node.value_begin));
 }
 

@@ -16,8 +16,10 @@ namespace tq {
 std::optional<std::string> Read_Pe_Version_Block(Read_Only_File& file);
 
 // The value at a backslash path such as "\\VarFileInfo\\Translation" or
-// "\\StringFileInfo\\040904B0\\X_Version_Info": a string value as Windows-1252
-// bytes, a binary value as raw bytes; nullopt when the path is not in the block.
-std::optional<std::string> Query_Version_Block(std::string_view block, std::string_view path);
+// "\\StringFileInfo\\040904B0\\X_Version_Info": a string value as text of the form
+// (Windows-1252 bytes or UTF-8), a binary value as raw bytes; nullopt when the path is not
+// in the block. The block's keys are compared with the path's names as text of that form.
+std::optional<std::string> Query_Version_Block(std::string_view block, std::string_view path,
+                                               Text_Form form = Text_Form::kWindows_1252);
 
 }  // namespace tq

@@ -47,6 +47,10 @@ struct Locale_Settings {
   char time_separator = ':';
 };
 
+// The text a string value of a version block becomes: Windows-1252 bytes (characters without
+// a byte give their best fit or "?"), or UTF-8 (an unpaired surrogate gives U+FFFD).
+enum class Text_Form { kWindows_1252, kUtf8 };
+
 // A file opened for reading at arbitrary offsets.
 class Read_Only_File {
  public:
@@ -111,10 +115,11 @@ class Platform {
 
   // The whole version-information block of a file; nullopt when it has none.
   virtual std::optional<std::string> Version_Block(const std::string& name) = 0;
-  // The value at a backslash path in a version block, as 8-bit text for a string
-  // value and raw bytes for a binary one; nullopt when the path is not there.
-  virtual std::optional<std::string> Version_Query(std::string_view block,
-                                                   std::string_view path) = 0;
+  // The value at a backslash path in a version block, as text of the given form for a
+  // string value and raw bytes for a binary one; nullopt when the path is not there. The
+  // path's names are text of that form too.
+  virtual std::optional<std::string> Version_Query(std::string_view block, std::string_view path,
+                                                   Text_Form form = Text_Form::kWindows_1252) = 0;
 
   // The current local time to the millisecond.
   virtual Local_Time Local_Now() = 0;

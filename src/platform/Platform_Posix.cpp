@@ -493,8 +493,9 @@ class Posix_Platform : public Platform {
     return Read_Pe_Version_Block(*file);
   }
 
-  std::optional<std::string> Version_Query(std::string_view block, std::string_view path) override {
-    return Query_Version_Block(block, path);
+  std::optional<std::string> Version_Query(std::string_view block, std::string_view path,
+                                           Text_Form form = Text_Form::kWindows_1252) override {
+    return Query_Version_Block(block, path, form);
   }
 
   Local_Time Local_Now() override {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "Page_Limit.h"
@@ -62,6 +63,29 @@ Dir_Entry Entry_From_Find(const WIN32_FIND_DATAA& data) {
   e.size = (uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
   e.write_time = Local_Write_Time(data.ftLastWriteTime);
   return e;
+}
+
+// UTF-8 text as UTF-16; a byte that starts no character becomes U+FFFD.
+std::wstring Widen_Utf8(const std::string& text) {
+  if (text.empty()) return std::wstring();
+  const int n =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(std::max(n, 0)), L'\0');
+  if (n > 0)
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
+  return wide;
+}
+
+// count UTF-16 units as UTF-8; the system makes an unpaired surrogate U+FFFD.
+std::string Utf8_Of(const wchar_t* units, size_t count) {
+  if (count == 0) return std::string();
+  const int n =
+      WideCharToMultiByte(CP_UTF8, 0, units, static_cast<int>(count), nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<size_t>(std::max(n, 0)), '\0');
+  if (n > 0)
+    WideCharToMultiByte(CP_UTF8, 0, units, static_cast<int>(count), text.data(), n, nullptr,
+                        nullptr);
+  return text;
 }
 
 class Win32_File : public Read_Only_File {
@@ -411,21 +435,36 @@ class Win32_Platform : public Platform {
     return block;
   }
 
-  std::optional<std::string> Version_Query(std::string_view block, std::string_view path) override {
+  std::optional<std::string> Version_Query(std::string_view block, std::string_view path,
+                                           Text_Form form = Text_Form::kWindows_1252) override {
     // The query writes into the block and wants it aligned: it works on a copy.
     std::vector<uint32_t> copy((block.size() + 3) / 4 + 1, 0);
     std::memcpy(copy.data(), block.data(), block.size());
     const std::string query(path);
-    void* value = nullptr;
-    UINT length = 0;
-    if (!VerQueryValueA(copy.data(), query.c_str(), &value, &length)) return std::nullopt;
-    if (value == nullptr || length == 0) return std::string();
-    const char* bytes = static_cast<const char*>(value);
     // Binary values (the root and below \VarFileInfo) are bytes; strings end at their NUL.
     const bool binary =
         query == "\\" || CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, query.c_str(),
                                         std::min<int>(12, static_cast<int>(query.size())),
                                         "\\VarFileInfo", 12) == CSTR_EQUAL;
+    void* value = nullptr;
+    UINT length = 0;
+    if (form == Text_Form::kUtf8) {
+      // The wide query leaves the value as the block holds it, UTF-16, its length in units.
+      const std::wstring wide = Widen_Utf8(query);
+      if (!VerQueryValueW(copy.data(), wide.c_str(), &value, &length)) return std::nullopt;
+      if (value == nullptr || length == 0) return std::string();
+      if (binary) return std::string(static_cast<const char*>(value), length);
+      const auto* units = static_cast<const wchar_t*>(value);
+      // Never past the copy, whatever length the node reports.
+      const auto* copy_end = reinterpret_cast<const wchar_t*>(copy.data() + copy.size());
+      if (units < reinterpret_cast<const wchar_t*>(copy.data()) || units >= copy_end)
+        return std::string();
+      const auto* end = units + std::min<size_t>(length, static_cast<size_t>(copy_end - units));
+      return Utf8_Of(units, static_cast<size_t>(std::find(units, end, L'\0') - units));
+    }
+    if (!VerQueryValueA(copy.data(), query.c_str(), &value, &length)) return std::nullopt;
+    if (value == nullptr || length == 0) return std::string();
+    const char* bytes = static_cast<const char*>(value);
     size_t n = length;
     if (!binary) n = static_cast<size_t>(std::find(bytes, bytes + length, '\0') - bytes);
     return std::string(bytes, n);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/Fake_Platform.h"
+#include "support/Run_Case_Scope.h"
 
 namespace tq {
 namespace {
@@ -45,6 +46,21 @@ TEST(Expand_File_Functions, VersionStringWithTheFirstTranslationOnly) {
                    "%get_file_datetime(v.exe)%|%get_file_datetime(short.exe)%|%get_file_datetime("
                    "none)%\r\n"),
             "2026-12-22||\r\n");
+}
+
+// The string is asked for as UTF-8 in a UTF-8 page and as Windows-1252 bytes in any other.
+TEST(Expand_File_Functions, VersionStringInThePagesForm) {
+  for (const bool utf8 : {false, true}) {
+    SCOPED_TRACE(utf8 ? "UTF-8 page" : "Windows-1252 page");
+    std::optional<testing::Run_Utf8_Scope> utf8_page;
+    if (utf8) utf8_page.emplace();
+    testing::Fake_Platform fake;
+    Add_Version(fake, "v.exe", "X_Version_Info", "1.0");
+    EXPECT_EQ(Expand(fake, "%get_file_version(v.exe)%\r\n"), "1.0\r\n");
+    const Text_Form string_form = utf8 ? Text_Form::kUtf8 : Text_Form::kWindows_1252;
+    ASSERT_EQ(fake.version_forms.size(), 2u);
+    EXPECT_EQ(fake.version_forms[1], string_form);
+  }
 }
 
 TEST(Expand_File_Functions, ResultsHoldingTheirOwnCallAreBounded) {

@@ -10,6 +10,8 @@
 #include <iterator>
 #include <random>
 
+#include "support/Run_Case_Scope.h"
+
 namespace tq {
 namespace {
 
@@ -149,6 +151,40 @@ TEST(Pe_Version_Fixtures, QueriesByPath) {
     ASSERT_TRUE(block) << c.file;
     EXPECT_EQ(Query_Version_Block(*block, c.path), c.expected) << c.file << " " << c.path;
   }
+}
+
+// The same values as a UTF-8 page asks for them: every character kept, a lone surrogate
+// U+FFFD, keys named by their UTF-8 bytes.
+TEST(Pe_Version_Fixtures, NonAsciiValuesAsUtf8) {
+  const auto block = Block_Of(Load_Fixture("non_ascii_x64.exe"));
+  ASSERT_TRUE(block);
+  testing::Run_Utf8_Scope utf8_page;
+  const struct {
+    const char* key;
+    std::optional<std::string> expected;
+  } cases[] = {
+      {"X_Version_Info", "J\xC3\xB6rg"},
+      {"X_Release_Info", "\xE2\x82\xAC 5 \xE2\x80\x93 \xE2\x80\x9Cquoted\xE2\x80\x9D"},
+      {"X_DateTime_Info", "\xE4\xB8\xAD\xE6\x96\x87"},
+      {"BestFit", "\xC4\x80\xC5\x82\xEF\xBC\xA1\xE2\x80\x90"},
+      {"Astral", "a\xF0\x9F\x98\x80z"},
+      {"LoneSurrogate", "a\xEF\xBF\xBDz"},
+      {"NoByte", "\xC2\x80\xCE\xA9"},
+      {"Gr\xC3\xB6\xC3\x9F"
+       "e",
+       "gro\xC3\x9F"},
+      {"GR\xC3\x96\xC3\x9F"
+       "E",
+       "gro\xC3\x9F"},
+      {"Gr\xF6\xDF"
+       "e",
+       kNone},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Query_Version_Block(*block, std::string("\\StringFileInfo\\0C0704E4\\") + c.key,
+                                  Text_Form::kUtf8),
+              c.expected)
+        << c.key;
 }
 
 TEST(Pe_Version_Fixtures, RootPathGivesTheFixedInfo) {

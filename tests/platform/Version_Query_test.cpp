@@ -5,6 +5,7 @@
 #include <random>
 
 #include "platform/Pe_Version.h"
+#include "support/Run_Case_Scope.h"
 
 namespace tq {
 namespace {
@@ -112,6 +113,93 @@ TEST(Version_Query, LengthsAndLayouts) {
   for (const Case& c : cases) EXPECT_EQ(Query_Version_Block(c.block, c.path), c.expected) << c.name;
 }
 
+// String values as UTF-8: each code unit sequence becomes its UTF-8 bytes, a unit of an
+// unpaired surrogate U+FFFD; the same values as Windows-1252 for comparison.
+TEST(Version_Query, StringsAsUtf8) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  struct Case {
+    const char* name;
+    std::string value;  // UTF-16LE units
+    size_t reported;    // wValueLength, in units
+    std::string utf8;
+    std::string cp1252;
+  } cases[] = {
+      {"ASCII", Utf16(u"1.2.3"), 6, "1.2.3", "1.2.3"},
+      {"Latin letters", Utf16(u"Gr\u00f6\u00dfe"), 6,
+       "Gr\xC3\xB6\xC3\x9F"
+       "e",
+       "Gr\xF6\xDF"
+       "e"},
+      {"two-byte and three-byte forms", Utf16(u"\u0100\u20ac\u4e2d"), 4,
+       "\xC4\x80\xE2\x82\xAC\xE4\xB8\xAD", "A\x80?"},
+      {"last two-byte and first three-byte", Utf16(u"\u07ff\u0800\uffff"), 4,
+       "\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF", "???"},
+      {"a pair", Utf16(u"a\xD83D\xDE00z"), 5, "a\xF0\x9F\x98\x80z", "a??z"},
+      {"the last pair", Utf16(u"\xDBFF\xDFFF"), 3, "\xF4\x8F\xBF\xBF", "??"},
+      {"lone high", Utf16(u"a\xD800z"), 4, "a" + fffd + "z", "a?z"},
+      {"lone low", Utf16(u"a\xDC00z"), 4, "a" + fffd + "z", "a?z"},
+      {"two highs, then a low", Utf16(u"\xD800\xD801\xDC37"), 4, fffd + "\xF0\x90\x90\xB7", "???"},
+      {"low before high", Utf16(u"\xDC00\xD800"), 3, fffd + fffd, "??"},
+      {"high at the end of the text", Utf16(u"ab\xD83D"), 4, "ab" + fffd, "ab?"},
+      {"high at the reported length", Utf16(u"a\xD83D\xDE00"), 2, "a" + fffd, "a?"},
+      {"high before the NUL", Utf16(std::u16string_view(u"a\xD83D\0\xDE00", 4)), 4, "a" + fffd,
+       "a?"},
+      {"NUL inside", Utf16(std::u16string_view(u"\u00e4\0\u00f6", 3)), 4, "\xC3\xA4", "\xE4"},
+      {"odd last byte", Utf16(u"\u00e4") + "\xD8", 200, "\xC3\xA4", "\xE4"},
+  };
+  for (const Case& c : cases) {
+    const std::string block = Block({Node(u"K", 1, c.value, c.reported)});
+    EXPECT_EQ(Query_Version_Block(block, "\\StringFileInfo\\T\\K", Text_Form::kUtf8), c.utf8)
+        << c.name;
+    EXPECT_EQ(Query_Version_Block(block, "\\StringFileInfo\\T\\K", Text_Form::kWindows_1252),
+              c.cp1252)
+        << c.name;
+  }
+}
+
+// Keys are compared as text of the query's form: in UTF-8 the path names a non-ASCII key by
+// its UTF-8 bytes, and its letters fold as the page's do; binary values stay bytes.
+TEST(Version_Query, KeysInTheQuerysForm) {
+  const std::string binary("\x01\x00\xE4", 3);
+  const std::string block = Block({Text(u"Gr\u00f6\u00dfe", u"v"), Text(u"\u4e2d", u"cjk"),
+                                   Text(u"a\xD800", u"lone"), Node(u"B", 0, binary, 3)});
+  struct Case {
+    const char* name;
+    const char* path;
+    Text_Form form;
+    std::optional<std::string> expected;
+  } cases[] = {
+      {"UTF-8 key",
+       "\\StringFileInfo\\T\\Gr\xC3\xB6\xC3\x9F"
+       "e",
+       Text_Form::kUtf8, "v"},
+      {"UTF-8 key, other case",
+       "\\STRINGFILEINFO\\t\\GR\xC3\x96\xC3\x9F"
+       "E",
+       Text_Form::kUtf8, "v"},
+      {"Windows-1252 bytes in a UTF-8 query",
+       "\\StringFileInfo\\T\\Gr\xF6\xDF"
+       "e",
+       Text_Form::kUtf8, kNone},
+      {"Windows-1252 key",
+       "\\StringFileInfo\\T\\Gr\xF6\xDF"
+       "e",
+       Text_Form::kWindows_1252, "v"},
+      {"UTF-8 bytes in a Windows-1252 query",
+       "\\StringFileInfo\\T\\Gr\xC3\xB6\xC3\x9F"
+       "e",
+       Text_Form::kWindows_1252, kNone},
+      {"CJK key", "\\StringFileInfo\\T\\\xE4\xB8\xAD", Text_Form::kUtf8, "cjk"},
+      {"key with a lone surrogate", "\\StringFileInfo\\T\\a\xEF\xBF\xBD", Text_Form::kUtf8, "lone"},
+      {"binary value", "\\StringFileInfo\\T\\B", Text_Form::kUtf8, binary},
+  };
+  for (const Case& c : cases) {
+    std::optional<testing::Run_Utf8_Scope> utf8_page;
+    if (c.form == Text_Form::kUtf8) utf8_page.emplace();
+    EXPECT_EQ(Query_Version_Block(block, c.path, c.form), c.expected) << c.name;
+  }
+}
+
 TEST(Version_Query, RootValueIsTheFixedInfo) {
   const std::string block = Block({Text(u"K", u"v")});
   EXPECT_EQ(Query_Version_Block(block, "\\"), std::string(52, '\x11'));
@@ -138,7 +226,10 @@ TEST(Version_Query, DamagedBlocksNeverFault) {
   for (int round = 0; round < 20000; ++round) {
     std::string bad = good;
     for (int i = 0; i < 4; ++i) bad[random() % bad.size()] = static_cast<char>(random());
-    for (const char* path : paths) Query_Version_Block(bad, path);
+    for (const char* path : paths) {
+      Query_Version_Block(bad, path);
+      Query_Version_Block(bad, path, Text_Form::kUtf8);
+    }
   }
 }
 

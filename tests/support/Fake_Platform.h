@@ -65,14 +65,17 @@ class Fake_Platform : public Platform {
     if (it == version_blocks.end()) return std::nullopt;
     return it->second;
   }
-  std::optional<std::string> Version_Query(std::string_view block, std::string_view path) override {
+  std::optional<std::string> Version_Query(std::string_view block, std::string_view path,
+                                           Text_Form form = Text_Form::kWindows_1252) override {
+    version_forms.push_back(form);
     auto it = version_values.find(std::string(block) + "|" + std::string(path));
     if (it == version_values.end()) return std::nullopt;
     return it->second;
   }
-  // Version answers: block per file name, values per "block|path".
+  // Version answers: block per file name, values per "block|path"; the form of each query.
   std::map<std::string, std::string> version_blocks;
   std::map<std::string, std::string> version_values;
+  std::vector<Text_Form> version_forms;
 
   Local_Time Local_Now() override { return now; }
   Zone_Info Current_Zone() override { return zone; }
