@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <set>
-#include <utility>
+#include <tuple>
+#include <vector>
 
 #include "platform/Pe_Version.h"
 #include "platform/Platform.h"
+#include "support/Run_Case_Scope.h"
 
 namespace tq {
 namespace {
@@ -53,15 +56,29 @@ const char* const kQueries[] = {
     "\\StringFileInfo\\T2\\K",
 };
 
-// The recorded differences (tests/data/pe/README.md), fixture and query.
-const std::set<std::pair<std::string, std::string>> kRecorded = {
+// The queries a UTF-8 page adds: the non-ASCII key by its UTF-8 bytes, as written and in
+// other case.
+const char* const kUtf8_Queries[] = {
+    "\\StringFileInfo\\0C0704E4\\Gr\xC3\xB6\xC3\x9F"
+    "e",
+    "\\StringFileInfo\\0C0704E4\\GR\xC3\x96\xC3\x9F"
+    "E",
+};
+
+// The recorded differences (tests/data/pe/README.md): form, fixture and query.
+constexpr Text_Form k1252 = Text_Form::kWindows_1252, kUtf8 = Text_Form::kUtf8;
+const std::set<std::tuple<Text_Form, std::string, std::string>> kRecorded = {
     // The system folds only ASCII letters in keys.
-    {"non_ascii_x64.exe",
+    {k1252, "non_ascii_x64.exe",
      "\\StringFileInfo\\0C0704E4\\GR\xD6\xDF"
      "E"},
-    // A reported length past the node's end: the system gives the empty text.
-    {"crafted_x64.exe", "\\StringFileInfo\\040904B0\\LongNul"},
-    {"crafted_x64.exe", "\\StringFileInfo\\040904B0\\LongNoNul"},
+    {kUtf8, "non_ascii_x64.exe",
+     "\\StringFileInfo\\0C0704E4\\GR\xC3\x96\xC3\x9F"
+     "E"},
+    // A reported length past the node's end: the system's 8-bit answer is the empty text
+    // (its UTF-16 answer is the text up to the NUL, as ours).
+    {k1252, "crafted_x64.exe", "\\StringFileInfo\\040904B0\\LongNul"},
+    {k1252, "crafted_x64.exe", "\\StringFileInfo\\040904B0\\LongNoNul"},
 };
 
 // The fixture whose resource is held in two languages: the system picks by the user's
@@ -97,7 +114,8 @@ std::vector<std::string> Fixtures() {
   return names;
 }
 
-TEST(Pe_Version_Against_The_System, Same_Answers_On_Every_Fixture) {
+// Both answer every query alike, apart from the recorded differences.
+void Compare_On_Every_Fixture(Text_Form form, const std::vector<std::string>& queries) {
   auto platform = Make_System_Platform();
   const auto fixtures = Fixtures();
   ASSERT_GE(fixtures.size(), 10u);
@@ -112,27 +130,42 @@ TEST(Pe_Version_Against_The_System, Same_Answers_On_Every_Fixture) {
     ASSERT_EQ(system_block.has_value(), own_block.has_value());
     if (!system_block) continue;
     EXPECT_EQ(Root_Of(*system_block), *own_block) << "the block itself";
-    for (const std::string query : kQueries) {
-      if (kRecorded.contains({name, query})) continue;
-      EXPECT_EQ(Shown(platform->Version_Query(*system_block, query), query),
-                Shown(Query_Version_Block(*own_block, query), query))
+    for (const std::string& query : queries) {
+      if (kRecorded.contains({form, name, query})) continue;
+      EXPECT_EQ(Shown(platform->Version_Query(*system_block, query, form), query),
+                Shown(Query_Version_Block(*own_block, query, form), query))
           << query;
     }
+  }
+}
+
+TEST(Pe_Version_Against_The_System, Same_Answers_On_Every_Fixture) {
+  for (const Text_Form form : {Text_Form::kWindows_1252, Text_Form::kUtf8}) {
+    SCOPED_TRACE(form == Text_Form::kUtf8 ? "UTF-8" : "Windows-1252");
+    std::optional<testing::Run_Utf8_Scope> utf8_page;
+    std::vector<std::string> queries(std::begin(kQueries), std::end(kQueries));
+    if (form == Text_Form::kUtf8) {
+      utf8_page.emplace();
+      queries.insert(queries.end(), std::begin(kUtf8_Queries), std::end(kUtf8_Queries));
+    }
+    Compare_On_Every_Fixture(form, queries);
   }
 }
 
 TEST(Pe_Version_Against_The_System, Recorded_Differences_Are_Those_Recorded) {
   auto platform = Make_System_Platform();
   const std::string dir = std::string(TQ_TEST_DATA_DIR) + "/pe/";
-  for (const auto& [name, query] : kRecorded) {
+  for (const auto& [form, name, query] : kRecorded) {
     SCOPED_TRACE(name + " " + query);
+    std::optional<testing::Run_Utf8_Scope> utf8_page;
+    if (form == kUtf8) utf8_page.emplace();
     const auto system_block = platform->Version_Block(dir + name);
     auto file = platform->Open_Read_Only(dir + name);
     ASSERT_TRUE(system_block && file);
     const auto own_block = Read_Pe_Version_Block(*file);
     ASSERT_TRUE(own_block);
-    const auto own = Shown(Query_Version_Block(*own_block, query), query);
-    const auto system = Shown(platform->Version_Query(*system_block, query), query);
+    const auto own = Shown(Query_Version_Block(*own_block, query, form), query);
+    const auto system = Shown(platform->Version_Query(*system_block, query, form), query);
     if (name == "non_ascii_x64.exe") {
       EXPECT_FALSE(system);  // only ASCII case is folded
       EXPECT_TRUE(own);
