@@ -17,14 +17,58 @@ void Put32(std::string& s, size_t at, uint32_t v) {
 }
 void Pad4(std::string& s) { s.resize((s.size() + 3) & ~size_t{3}, '\0'); }
 
+// UTF-16 code units as UTF-16LE bytes, with the closing NUL.
+std::string Utf16(std::u16string_view units) {
+  std::string bytes;
+  for (char16_t unit : units) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  return bytes + std::string(2, '\0');
+}
+
 // ASCII text as UTF-16LE code units, with the closing NUL.
 std::string Utf16(std::string_view text) {
-  std::string units;
-  for (char c : text) {
-    units += c;
-    units += '\0';
+  std::u16string units;
+  for (char c : text) units += static_cast<char16_t>(static_cast<uint8_t>(c));
+  return Utf16(units);
+}
+
+// The code units of a version text: each UTF-8 character as its units, the three-byte form of
+// a surrogate (ED A0 80 to ED BF BF) as that one unit, any other byte as the unit of its value.
+std::u16string Version_Units(std::string_view text) {
+  std::u16string units;
+  const auto byte = [&](size_t k) { return k < text.size() ? static_cast<uint8_t>(text[k]) : 0; };
+  const auto tail = [&](size_t k) { return (byte(k) & 0xC0) == 0x80; };
+  for (size_t i = 0; i < text.size();) {
+    const uint32_t lead = byte(i);
+    if (lead >= 0xC2 && lead <= 0xDF && tail(i + 1)) {
+      units += static_cast<char16_t>((lead & 0x1F) << 6 | (byte(i + 1) & 0x3F));
+      i += 2;
+      continue;
+    }
+    if (lead >= 0xE0 && lead <= 0xEF && tail(i + 1) && tail(i + 2)) {
+      const uint32_t c = (lead & 0x0F) << 12 | (byte(i + 1) & 0x3Fu) << 6 | (byte(i + 2) & 0x3F);
+      if (c >= 0x800) {
+        units += static_cast<char16_t>(c);
+        i += 3;
+        continue;
+      }
+    }
+    if (lead >= 0xF0 && lead <= 0xF4 && tail(i + 1) && tail(i + 2) && tail(i + 3)) {
+      const uint32_t c = (lead & 0x07) << 18 | (byte(i + 1) & 0x3Fu) << 12 |
+                         (byte(i + 2) & 0x3Fu) << 6 | (byte(i + 3) & 0x3F);
+      if (c >= 0x10000 && c <= 0x10FFFF) {
+        units += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+        units += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        i += 4;
+        continue;
+      }
+    }
+    units += static_cast<char16_t>(lead);
+    ++i;
   }
-  return units + std::string(2, '\0');
+  return units;
 }
 
 // The start of a version node up to its children: header, key, value, each padded to 4
@@ -56,8 +100,11 @@ std::string Padded(std::string node) {
   return node;
 }
 
+std::string String_Value(std::string_view key, std::u16string_view units) {
+  return Padded(Node(key, true, Utf16(units), static_cast<uint16_t>(units.size() + 1)));
+}
 std::string String_Value(std::string_view key, std::string_view text) {
-  return Padded(Node(key, true, Utf16(text), static_cast<uint16_t>(text.size() + 1)));
+  return String_Value(key, Version_Units(text));
 }
 
 // VS_FIXEDFILEINFO: the signature, the structure version, the rest zero.

@@ -9,7 +9,9 @@
 namespace tq::e2e {
 
 // The bytes of the file of that kind; nullopt for an unknown kind. version is the
-// X_Version_Info text (ASCII bytes, each one UTF-16 unit) of the kinds that keep one.
+// X_Version_Info text of the kinds that keep one, read as UTF-8: each character becomes its
+// UTF-16 units, the three-byte form of a surrogate (ED A0 80 to ED BF BF) that one unpaired
+// unit, and any other byte the unit of its value (so ASCII text stays as it is).
 //   sound               translation 0409/04B0; X_Version_Info version, X_Release_Info "rel",
 //                       X_DateTime_Info "2024-05-06"
 //   type_loop           the version type's entry leads back to the root directory
