@@ -448,25 +448,26 @@ class Win32_Platform : public Platform {
                                         "\\VarFileInfo", 12) == CSTR_EQUAL;
     void* value = nullptr;
     UINT length = 0;
-    if (form == Text_Form::kUtf8) {
-      // The wide query leaves the value as the block holds it, UTF-16, its length in units.
-      const std::wstring wide = Widen_Utf8(query);
-      if (!VerQueryValueW(copy.data(), wide.c_str(), &value, &length)) return std::nullopt;
-      if (value == nullptr || length == 0) return std::string();
-      if (binary) return std::string(static_cast<const char*>(value), length);
-      const auto* units = static_cast<const wchar_t*>(value);
-      // Never past the copy, whatever length the node reports.
-      const auto* copy_end = reinterpret_cast<const wchar_t*>(copy.data() + copy.size());
-      if (units < reinterpret_cast<const wchar_t*>(copy.data()) || units >= copy_end)
-        return std::string();
-      const auto* end = units + std::min<size_t>(length, static_cast<size_t>(copy_end - units));
-      return Utf8_Of(units, static_cast<size_t>(std::find(units, end, L'\0') - units));
-    }
-    if (!VerQueryValueA(copy.data(), query.c_str(), &value, &length)) return std::nullopt;
+    const bool wide = form == Text_Form::kUtf8;
+    // The wide query leaves a string as the block holds it, UTF-16, its length in units.
+    if (wide ? !VerQueryValueW(copy.data(), Widen_Utf8(query).c_str(), &value, &length)
+             : !VerQueryValueA(copy.data(), query.c_str(), &value, &length))
+      return std::nullopt;
     if (value == nullptr || length == 0) return std::string();
+    // The system hands on the length the node reports, which may pass the end of the block:
+    // the answer is cut at the end of the copy.
     const char* bytes = static_cast<const char*>(value);
-    size_t n = length;
-    if (!binary) n = static_cast<size_t>(std::find(bytes, bytes + length, '\0') - bytes);
+    const char* copy_begin = reinterpret_cast<const char*>(copy.data());
+    const char* copy_end = copy_begin + copy.size() * sizeof(uint32_t);
+    if (bytes < copy_begin || bytes >= copy_end) return std::string();
+    size_t n = std::min<size_t>(size_t{length} * (wide && !binary ? 2 : 1),
+                                static_cast<size_t>(copy_end - bytes));
+    if (binary) return std::string(bytes, n);
+    if (wide) {
+      const auto* units = reinterpret_cast<const wchar_t*>(bytes);
+      return Utf8_Of(units, static_cast<size_t>(std::find(units, units + n / 2, L'\0') - units));
+    }
+    n = static_cast<size_t>(std::find(bytes, bytes + n, '\0') - bytes);
     return std::string(bytes, n);
   }
 

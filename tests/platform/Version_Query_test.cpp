@@ -5,6 +5,7 @@
 #include <random>
 
 #include "platform/Pe_Version.h"
+#include "platform/Platform.h"
 #include "support/Run_Case_Scope.h"
 
 namespace tq {
@@ -203,6 +204,28 @@ TEST(Version_Query, KeysInTheQuerysForm) {
 TEST(Version_Query, RootValueIsTheFixedInfo) {
   const std::string block = Block({Text(u"K", u"v")});
   EXPECT_EQ(Query_Version_Block(block, "\\"), std::string(52, '\x11'));
+}
+
+// The system platform's queries (the system's own calls on Windows) on values whose reported
+// lengths pass the end of the block: the answer holds no byte from past the block. The block
+// is laid out as the system hands it over: the resource, then as many bytes again and 4 more
+// for the 8-bit answers.
+TEST(Version_Query, SystemAnswersStayInTheBlock) {
+  const auto platform = Make_System_Platform();
+  const std::string text = Utf16(u"abc");  // no NUL: a string reads on to the block's end
+  std::string block = Node(
+      u"VS_VERSION_INFO", 0, std::string(52, '\x11'), 52,
+      {Node(u"StringFileInfo", 1, "", 0, {Node(u"T", 1, "", 0, {Node(u"K", 1, text, 0xFFFF)})}),
+       Node(u"VarFileInfo", 1, "", 0, {Node(u"Translation", 0, "\x09\x04\xB0\x04", 0xFFFF)})});
+  block.resize(block.size() * 2 + 4, '\0');
+  for (const Text_Form form : {Text_Form::kWindows_1252, Text_Form::kUtf8}) {
+    for (const char* path : {"\\StringFileInfo\\T\\K", "\\VarFileInfo\\Translation"}) {
+      const auto value = platform->Version_Query(block, path, form);
+      if (value) {
+        EXPECT_LE(value->size(), block.size()) << path;
+      }
+    }
+  }
 }
 
 // Every prefix of a block, its root length set to the prefix so that the walk
