@@ -65,6 +65,18 @@ size_t Next_Letter_Start(std::string_view text, size_t at) {
   return n;
 }
 
+// True when the letter start text[at] (not C3) begins no valid sequence: E4 leads three bytes
+// (any continuation bytes), C4, D6, DC and DF two, F6 and FC none.
+bool Lone_Letter_Byte(std::string_view text, size_t at) {
+  auto continues = [&](size_t k) {
+    return k < text.size() && (static_cast<unsigned char>(text[k]) & 0xC0) == 0x80;
+  };
+  const auto lead = static_cast<unsigned char>(text[at]);
+  if (lead >= 0xF5) return true;
+  if (lead == 0xE4) return !(continues(at + 1) && continues(at + 2));
+  return !continues(at + 1);
+}
+
 // Calls on_letter(at, entity, skip) for every letter of a UTF-8 text, in order: its two-byte
 // form (skip 2) or a lone byte outside any valid sequence (skip 1).
 template <typename On_Letter>
@@ -89,7 +101,7 @@ void For_Each_Utf8_Letter(std::string_view text, On_Letter&& on_letter) {
         at += 2;
         continue;
       }
-    } else if (Utf8_Sequence_Length(text, at) == 0) {
+    } else if (Lone_Letter_Byte(text, at)) {
       on_letter(at, entity[lead], size_t{1});
     }
     ++at;
