@@ -220,10 +220,7 @@ ROWS = [
 
 # Rows whose limits are known not to be met yet: reported as "open", not failed, so that the
 # suite guards every other row in CI meanwhile. Each is named with what is still missing.
-OPEN = {
-    "UTF-8 names, a million": "a name holding a letter of a UTF-8 page is a pass of its own "
-    "(the engine folds byte by byte): time grows as names x page",
-}
+OPEN = {}
 
 
 def write_files(folder, files):

@@ -222,7 +222,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The engine itself takes only the steps that need no UTF-8 letters.
   bool engine_takes = true;
   for (const Replace_Step& s : steps)
-    engine_takes = engine_takes && !(utf8 && s.ignore_case && tq::Needs_Utf8_Fold(s.search));
+    engine_takes = engine_takes && !(utf8 && s.ignore_case && tq::Needs_Utf8_Fold(s.search) &&
+                                     !tq::Utf8_Fold_Is_Local(s.search));
   const Outcome want = utf8 ? tq::testing::Steps_As_Defined_Utf8(text, steps, max_bytes)
                             : As_Defined(text, steps, max_bytes);
   Check("Apply_Replace_Steps_Literal",

@@ -2,6 +2,7 @@
 // uses (the platform answers it once at start; the Windows-1252 table until then).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -131,6 +132,47 @@ inline bool Needs_Utf8_Fold(std::string_view search) {
     return true;
   return search.find_first_of("\xC3\xC5") != std::string_view::npos;
 }
+
+// True when a search's matches in a UTF-8 page depend on its own bytes only, not on the bytes
+// around them: it starts with no continuation byte and each of its C3 and C5 bytes is followed
+// by one. Such a search matches where the window, upper-cased alone, equals it upper-cased.
+inline bool Utf8_Fold_Is_Local(std::string_view search) {
+  auto continuation = [&](size_t k) {
+    return k < search.size() && (static_cast<uint8_t>(search[k]) & 0xC0) == 0x80;
+  };
+  if (continuation(0)) return false;
+  for (size_t k = search.find_first_of("\xC3\xC5"); k != std::string_view::npos;
+       k = search.find_first_of("\xC3\xC5", k + 1))
+    if (!continuation(k + 1)) return false;
+  return true;
+}
+
+// Bytes that fold alike in some neighbours in a UTF-8 page, as one table: the ASCII letters,
+// C3 with C5, and every continuation byte with those its letters fold to (80 A0 81 A1 in one
+// class: A1 folds to 81 after C3 and to A0 after C5). Two texts equal ignoring case are equal
+// by it; the converse is checked byte by byte.
+inline constexpr std::array<uint8_t, 256> kUtf8_Fold_Cover = [] {
+  std::array<uint8_t, 256> t{};
+  for (int b = 0; b < 256; ++b) t[b] = static_cast<uint8_t>(b);
+  auto find = [&](int b) {
+    while (t[b] != b) b = t[b];
+    return b;
+  };
+  auto join = [&](int a, int b) {
+    const int x = find(a), y = find(b);
+    if (x != y) t[std::max(x, y)] = static_cast<uint8_t>(std::min(x, y));
+  };
+  for (int b = 'a'; b <= 'z'; ++b) join(b, b - 0x20);
+  join(0xC3, 0xC5);
+  for (int b = 0xA0; b <= 0xBE; ++b)
+    if (b != 0xB7) join(b, b - 0x20);
+  join(0xBF, 0xB8);
+  join(0xA1, 0xA0);
+  join(0x93, 0x92);
+  join(0xBE, 0xBD);
+  for (int b = 0; b < 256; ++b) t[b] = static_cast<uint8_t>(find(b));
+  return t;
+}();
 
 // Makes the page UTF-8 for every comparison from now on (ASCII letters by the table, the rest
 // by the UTF-8 letters): set while no other thread works, and kept for the run.

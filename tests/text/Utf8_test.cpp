@@ -107,6 +107,47 @@ TEST(Upper_Utf8, AgreesWithDecoding) {
   }
 }
 
+// The engine folds a UTF-8 page's keys by one table that must hold every fold of the letters:
+// each text is equal by it to its upper case (so texts equal ignoring case are equal by it).
+TEST(Utf8_Fold_Cover, HoldsEveryFold) {
+  auto covered = [](const std::string& text) {
+    const std::string upper = Upper_Utf8(text);
+    for (size_t k = 0; k < text.size(); ++k)
+      if (kUtf8_Fold_Cover[static_cast<uint8_t>(text[k])] !=
+          kUtf8_Fold_Cover[static_cast<uint8_t>(upper[k])])
+        return false;
+    return true;
+  };
+  for (int a = 0; a < 256; ++a)
+    for (int b = 0; b < 256; ++b)
+      ASSERT_TRUE(covered({static_cast<char>(a), static_cast<char>(b)})) << a << " " << b;
+  EXPECT_NE(kUtf8_Fold_Cover[0xE4], kUtf8_Fold_Cover[0xC4]);  // leads of other characters
+  EXPECT_NE(kUtf8_Fold_Cover[0x97], kUtf8_Fold_Cover[0xB7]);
+}
+
+// Which searches of a UTF-8 page need its letters, and whose matches depend on their own bytes.
+TEST(Needs_Utf8_Fold, Searches) {
+  const struct {
+    const char* search;
+    bool needs, local;
+  } cases[] = {
+      {"$name$", false, true},
+      {"$\xE4\xB8\xAD$", false, true},  // CJK
+      {"$gr\xC3\xB6\xC3\x9F"
+       "e$",
+       true, true},  // letters
+      {"\xC5\xB8", true, true},
+      {"x\xC3", true, false},  // a lead at the end
+      {"\xC3x", true, false},  // a lead before no continuation byte
+      {"\xA4x", true, false},  // a continuation byte first
+      {"\xE4", false, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Needs_Utf8_Fold(c.search), c.needs) << Escaped(c.search);
+    EXPECT_EQ(Utf8_Fold_Is_Local(c.search), c.local) << Escaped(c.search);
+  }
+}
+
 // Names compared ignoring case in a UTF-8 page: letters in their UTF-8 forms, other bytes exactly.
 TEST(Equal_Ignoring_Case, Utf8Page) {
   struct Case {

@@ -27,10 +27,14 @@ Aho_Corasick::Aho_Corasick(const std::vector<std::string_view>& keys, bool fold,
 
 Aho_Corasick::Aho_Corasick(const Keys& keys, bool fold, size_t dense_entries,
                            std::vector<uint32_t>* numbering)
+    : Aho_Corasick(keys, fold ? Run_Case().upper.data() : nullptr, dense_entries, numbering) {}
+
+Aho_Corasick::Aho_Corasick(const Keys& keys, const uint8_t* fold_map, size_t dense_entries,
+                           std::vector<uint32_t>* numbering)
     : class_(256, 0), numbered_(numbering != nullptr) {
   const size_t key_count = keys.Count();
   // The keys are read in folded form where they stand (a million keys are not copied).
-  const uint8_t* map = fold ? Run_Case().upper.data() : nullptr;
+  const uint8_t* map = fold_map;
   auto byte_of = [map](char c) {
     return map ? map[static_cast<uint8_t>(c)] : static_cast<uint8_t>(c);
   };

@@ -35,6 +35,10 @@ class Aho_Corasick {
   // keeping a number per key: numbering[k] is then the number of keys.Key(k).
   Aho_Corasick(const Keys& keys, bool fold, size_t dense_entries = kDefault_Dense_Entries,
                std::vector<uint32_t>* numbering = nullptr);
+  // The same folding through fold_map (256 entries: bytes fold alike when their entries are
+  // equal), or exact when it is null.
+  Aho_Corasick(const Keys& keys, const uint8_t* fold_map, size_t dense_entries,
+               std::vector<uint32_t>* numbering);
   Aho_Corasick(const std::vector<std::string_view>& keys, bool fold,
                size_t dense_entries = kDefault_Dense_Entries);
 

@@ -166,7 +166,7 @@ void Block_Rewriter::Apply(uint32_t k, uint32_t b) {
     from = p + len;
   }
   if (hits_.empty()) {
-    if (!st.ignore_case) Push(plan_.Next_Step(plan_.Key_Of(k), k + 1), b);
+    if (!plan_.Takes_Every(k)) Push(plan_.Next_Step(plan_.Key_Of(k), k + 1), b);
     return;
   }
   unit_changed_ = true;

@@ -107,9 +107,17 @@ void Apply_Step_Literal(std::string& text, const Replace_Step_View& step, size_t
 }
 
 // A step that the engine cannot take: it ignores case, in a UTF-8 page, by the UTF-8 letters,
-// whose fold depends on a byte's neighbours (the engine folds byte by byte).
+// and its matches depend on the bytes around them (it starts with a continuation byte, or a C3
+// or C5 of it is not followed by one). The engine takes the other steps of the letters.
 bool Needs_Utf8_Step(const Replace_Step_View& step) {
-  return step.ignore_case && Needs_Utf8_Fold(step.search);
+  return step.ignore_case && Needs_Utf8_Fold(step.search) && !Utf8_Fold_Is_Local(step.search);
+}
+// A step of the UTF-8 letters, which the engine folds by kUtf8_Fold_Cover.
+bool Holds_Utf8_Letters(const Replace_Step_List& steps) {
+  if (!Run_Utf8()) return false;
+  for (size_t k = 0; k < steps.Size(); ++k)
+    if (steps[k].ignore_case && Needs_Utf8_Fold(steps[k].search)) return true;
+  return false;
 }
 bool Holds_Utf8_Step(const Replace_Step_List& steps) {
   if (!Run_Utf8()) return false;
@@ -130,8 +138,8 @@ void Apply_Replace_Steps_Literal(std::string& text, const Replace_Step_List& ste
 
 void Apply_Replace_Steps(std::string& text, const Replace_Step_List& steps, size_t max_bytes) {
   if (Holds_Utf8_Step(steps)) {
-    // The steps of the UTF-8 letters go one pass each; the runs of other steps between them
-    // go as lists of their own.
+    // The steps whose matches depend on the bytes around them go one pass each; the runs of
+    // other steps between them go as lists of their own.
     Pattern_Finder finder;
     std::string out;
     size_t run = 0;  // where the run of other steps began
@@ -174,7 +182,8 @@ void Apply_Replace_Steps(std::string& text, const Replace_Step_List& steps, size
 
 void Apply_Replace_Steps(std::string& text, const Replace_Step_List& steps, size_t max_bytes,
                          const Replace_Sharing& sharing) {
-  if (Holds_Utf8_Step(steps)) {
+  if (Holds_Utf8_Letters(steps)) {
+    // The pieces end after a byte no search holds by the run's table: not this one.
     Apply_Replace_Steps(text, steps, max_bytes);
     return;
   }

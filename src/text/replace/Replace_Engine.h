@@ -2,7 +2,8 @@
 //
 // The meaning is the literal one: for each step in order, Replace_All(text, search, replacement):
 // scan left to right, replace the leftmost occurrence (exact bytes, or equal after the run's case
-// table on both sides when ignore_case), go on right after the matched bytes; an empty search
+// table on both sides when ignore_case; in a UTF-8 page, equal after upper-casing the text and
+// the search as UTF-8), go on right after the matched bytes; an empty search
 // matches nothing. A later step sees what earlier steps inserted, the inserted value of a step is
 // never searched again by that same step.
 //

@@ -15,13 +15,18 @@ Replace_Plan::Replace_Plan(const Replace_Step_List& steps, size_t first_step, si
       max_bytes_(max_bytes),
       limit_(static_cast<int64_t>(std::min<uint64_t>(max_bytes, INT64_MAX))) {
   const size_t count = steps.Size();
-  for (size_t k = first_step; k < count; ++k)
+  for (size_t k = first_step; k < count; ++k) {
     fold_ |= steps[k].ignore_case && !steps[k].search.empty();
+    utf8_ |= Run_Utf8() && steps[k].ignore_case && Needs_Utf8_Fold(steps[k].search);
+  }
+  // In a UTF-8 page whose steps hold letters, the keys fold by the cover of the letters'
+  // folds, and each occurrence is checked against the step (Takes).
+  fold_map_ = utf8_ ? kUtf8_Fold_Cover.data() : fold_ ? Run_Case().upper.data() : nullptr;
   {
     // Keys: the distinct searches, folded when any step ignores case. They are compared
     // folded where they stand in the step list, and the automaton reads and folds them
     // there itself: a million definitions get no copy and no table of them.
-    const uint8_t* map = fold_ ? Run_Case().upper.data() : nullptr;
+    const uint8_t* map = fold_map_;
     auto byte_of = [map](char c) {
       return map ? map[static_cast<uint8_t>(c)] : static_cast<uint8_t>(c);
     };
@@ -87,7 +92,7 @@ Replace_Plan::Replace_Plan(const Replace_Step_List& steps, size_t first_step, si
     };
     // The automaton numbers the keys its own way, and they take its numbers.
     std::vector<uint32_t> numbering;
-    ac_.emplace(Plan_Keys(*this), fold_, dense_entries, &numbering);
+    ac_.emplace(Plan_Keys(*this), fold_map_, dense_entries, &numbering);
     std::vector<uint32_t> by_number(key_step_.size());
     for (size_t k = 0; k < numbering.size(); ++k) by_number[numbering[k]] = key_step_[k];
     key_step_.swap(by_number);

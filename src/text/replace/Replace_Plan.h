@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "text/Case_Fold.h"
 #include "text/replace/Aho_Corasick.h"
 #include "text/replace/Replace_Engine.h"
 #include "text/replace/Replace_Engine_Internal.h"
@@ -38,6 +40,17 @@ class Replace_Plan {
   uint32_t Last_Step() const { return last_step_; }
   // True when the keys are folded: an occurrence may then be spelled unlike a step's search.
   bool Folds() const { return fold_; }
+  // Whether step k takes an occurrence of its key at at (as many bytes as its search): an exact
+  // step when the bytes are its search, one that ignores case always, but in a UTF-8 page whose
+  // steps hold letters, where the keys fold by a cover of the letters' folds, when the bytes
+  // equal its search ignoring case.
+  bool Takes(uint32_t k, const char* at) const {
+    const Replace_Step_View st = steps_[k];
+    if (!st.ignore_case) return std::memcmp(at, st.search.data(), st.search.size()) == 0;
+    return !utf8_ || Equal_Ignoring_Case(std::string_view(at, st.search.size()), st.search);
+  }
+  // True when step k takes every occurrence of its key.
+  bool Takes_Every(uint32_t k) const { return steps_[k].ignore_case && !utf8_; }
 
   // The first step at or after from that searches for key, or kNo_Step.
   uint32_t Next_Step(uint32_t key, uint32_t from) const {
@@ -131,6 +144,8 @@ class Replace_Plan {
   const size_t max_bytes_;
   const int64_t limit_;  // max_bytes_ as a signed size
   bool fold_ = false;
+  bool utf8_ = false;                  // keys fold by kUtf8_Fold_Cover; Takes checks each
+  const uint8_t* fold_map_ = nullptr;  // how keys fold, or null
   // Per key: its one step, or kMany_Steps | where its steps begin in many_steps_.
   std::vector<uint32_t> key_step_;
   std::vector<uint32_t> many_steps_;

@@ -37,8 +37,7 @@ bool Short_Unit_Rewriter::Rewrite(const char* unit, size_t n) {
     const uint32_t after = plan_.Next_Step(key, k + 1);
     for (Replace_Candidate& c : candidates_) {
       if (c.key != key) continue;
-      if (c.start >= free_from &&
-          (st.ignore_case || std::memcmp(cur + c.start, st.search.data(), len) == 0)) {
+      if (c.start >= free_from && plan_.Takes(k, cur + c.start)) {
         hits_.push_back(c.start);
         free_from = c.start + len;
       }

@@ -13,7 +13,7 @@ Unit_Cache::Unit_Cache(Replace_Plan& plan)
       step_entry_(plan.Last_Step() + 1, kNo_Step) {
   // Unfolded keys are spelled as every search of theirs.
   for (uint32_t key = 0; key < lone_.size(); ++key)
-    any_case_[key] = !plan.Folds() || plan.Step(plan.Next_Step(key, 0)).ignore_case ? 1 : 0;
+    any_case_[key] = !plan.Folds() || plan.Takes_Every(plan.Next_Step(key, 0)) ? 1 : 0;
 }
 
 bool Unit_Cache::Lookup_Lone_Slow(const char* unit, size_t n, uint32_t key, bool& changed,
@@ -22,8 +22,7 @@ bool Unit_Cache::Lookup_Lone_Slow(const char* unit, size_t n, uint32_t key, bool
   // The step that takes the unit: as the short unit's walk over its one candidate finds it.
   uint32_t s = plan_.Next_Step(key, 0);
   while (s != kNo_Step) {
-    const Replace_Step_View st = plan_.Step(s);
-    if (st.ignore_case || std::memcmp(unit, st.search.data(), n) == 0) break;
+    if (plan_.Takes(s, unit)) break;
     s = plan_.Next_Step(key, s + 1);
   }
   if (s == kNo_Step) {

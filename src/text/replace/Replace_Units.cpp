@@ -10,11 +10,12 @@
 // Short units (Replace_Short_Unit.cpp) keep every occurrence of every key (distinct folded
 // search) as a candidate, with the next step of its key. The least such step is taken next; its
 // Replace_All is the greedy walk over the candidates of its key in order of start (exact steps
-// compare the bytes), which is leftmost-first without overlaps because the list holds every
-// occurrence in the unit as it stands. Afterwards a candidate stays if no replaced byte was in it;
-// new occurrences hold an inserted byte or a join a deletion made, so they lie inside an inserted
-// value (found once per step by scanning its replacement) or within (longest search - 1) bytes
-// across an edge of one (found by scanning that window). Together that is again every occurrence.
+// compare the bytes; see UTF-8 pages below), which is leftmost-first without overlaps because the
+// list holds every occurrence in the unit as it stands. Afterwards a candidate stays if no replaced
+// byte was in it; new occurrences hold an inserted byte or a join a deletion made, so they lie
+// inside an inserted value (found once per step by scanning its replacement) or within (longest
+// search - 1) bytes across an edge of one (found by scanning that window). Together that is again
+// every occurrence.
 //
 // Known units (Replace_Unit_Cache.cpp). A unit's result, and the replacements booked on the
 // way, depend only on its bytes, so a short unit met again is replayed, and what it books is
@@ -37,9 +38,10 @@
 // the changed bytes and (longest search - 1) bytes around them are rescanned and each occurrence
 // overlapping them or spanning the join is queued under the next later step of its key. An
 // occurrence nothing touched keeps its event. A step that ignores case consumes every occurrence
-// of its key that it meets; an exact step that replaces nothing in a block re-queues its key, as
-// case variants may remain. A block search costs O(block), so no step costs more than its
-// blocks with occurrences; blocks split when they grow past twice their size.
+// of its key that it meets; an exact step (or one that checks, in a UTF-8 page) that replaces
+// nothing in a block re-queues its key, as case variants may remain. A block search costs O(block),
+// so no step costs more than its blocks with occurrences; blocks split when they grow past twice
+// their size.
 //
 // Sizes. Every step's count * (|replacement| - |search|) is summed per step, so the size after
 // each step is known without building that text. Units are worked out left to right, and the
@@ -48,6 +50,15 @@
 // past the limit fails the page (the step-by-step form fails at that step or before), so what
 // is done before "page too large" is bounded by the bytes read and the limit, not by what the
 // text would become. (Replayed units are booked at the end, and left out until then.)
+//
+// UTF-8 pages. There a letter's fold depends on the byte before or after it, which no byte table
+// can say. When a step that ignores case holds a letter, the keys fold by a table that folds
+// every byte with each byte it may fold to in some neighbours (kUtf8_Fold_Cover: more
+// occurrences than there are), and every step checks an occurrence as an exact step does, by
+// comparing it with its search ignoring case (Replace_Plan::Takes); an occurrence a step does not
+// take goes on to the key's next step, as case variants do for exact steps. This holds for
+// searches whose matches depend on their own bytes only (Utf8_Fold_Is_Local); the rare others
+// are taken one pass each, before the engine is called (Replace_Engine.cpp).
 //
 // Edits. The same scan can hand its result over as edits of the text instead of a new text: the
 // place of each changed unit and its new bytes, held once for the results the cache numbers and

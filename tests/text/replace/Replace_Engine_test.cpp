@@ -607,8 +607,9 @@ Outcome Naive(const std::string& text, const std::vector<Replace_Step>& steps, s
                     : testing::Steps_As_Defined(text, steps, max_bytes, rules.upper);
 }
 
-// In a UTF-8 page the engine is given only steps it can take (Apply_Replace_Steps takes the
-// others one by one): these runners use it directly on those, and Apply_Replace_Steps else.
+// In a UTF-8 page the engine is given only steps it can take (Apply_Replace_Steps takes those
+// whose matches depend on the bytes around them one by one): these runners use it directly on
+// those lists, and Apply_Replace_Steps else.
 std::vector<Named_Runner> Utf8_Runners() {
   std::vector<Named_Runner> runners;
   for (Named_Runner& r : All_Runners()) {
@@ -619,7 +620,8 @@ std::vector<Named_Runner> Utf8_Runners() {
       runners.push_back(
           {r.name, [run = r.run](std::string& t, const std::vector<Replace_Step>& s, size_t m) {
              for (const Replace_Step& step : s)
-               if (step.ignore_case && Needs_Utf8_Fold(step.search))
+               if (step.ignore_case && Needs_Utf8_Fold(step.search) &&
+                   !Utf8_Fold_Is_Local(step.search))
                  return Apply_Replace_Steps(t, s, m);
              run(t, s, m);
            }});
@@ -717,6 +719,53 @@ TEST(Replace_Steps, Random_Against_Definition_Utf8) {
       "a\xC3\x97\xB7\x9F\xBF"};
   Check_Random_Cases(20261228, 3000, false, {testing::Oracle_1252(), true}, utf8);
   Check_Random_Cases(20261229, 1000, true, {testing::Oracle_1252(), true}, utf8);
+}
+
+// A UTF-8 page of whole characters: every search's matches depend on its own bytes, so the
+// engine takes every step itself, folding by the cover of the letters' folds and checking each
+// occurrence. The letters in both cases (the y diaeresis with its capital's other lead, the
+// letters whose continuation bytes the cover puts in one class: A1 and 81, S caron), other
+// characters of C3 and C5 and CJK characters that the cover folds with letters, ASCII.
+TEST(Replace_Steps, Random_Whole_Characters_Utf8) {
+  const std::vector<std::string> chars = {
+      "\xC3\xA4",     "\xC3\x84", "\xC3\xBF", "\xC5\xB8", "\xC3\xA1", "\xC3\x81",
+      "\xC5\xA1",     "\xC5\xA0", "\xC5\x81", "\xC3\x97", "\xC3\xB7", "\xE4\xB8\xAD",
+      "\xE4\xB8\x8D", "\xC5\xA4", "a",        "A",        "$",        " "};
+  const testing::Run_Case_Scope scope(kUpper_1252);
+  Set_Run_Utf8(true);
+  const std::vector<Named_Runner> runners = Utf8_Runners();
+  const Case_Rules rules{testing::Oracle_1252(), true};
+  std::mt19937 rng(20261230);
+  auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+  for (int i = 0; i < 3000; ++i) {
+    const size_t alphabet = 3 + pick(chars.size() - 2);
+    auto word = [&](size_t n) {
+      std::string w;
+      for (size_t j = 0; j < n; ++j) w += chars[pick(alphabet)];
+      return w;
+    };
+    std::vector<Replace_Step> steps;
+    for (size_t k = 0, count = 1 + pick(10); k < count; ++k) {
+      Replace_Step s;
+      s.search =
+          !steps.empty() && pick(4) == 0 ? steps[pick(steps.size())].search : word(1 + pick(3));
+      s.replacement = pick(3) == 0 && !steps.empty()
+                          ? steps[pick(steps.size())].search + word(pick(2))
+                          : word(pick(4));
+      s.ignore_case = pick(4) != 0;
+      steps.push_back(s);
+    }
+    std::string text = word(pick(6) == 0 ? 120 : 1 + pick(30));
+    const size_t max_bytes = pick(5) == 0 ? text.size() + pick(20) : 4000;
+    const Named_Runner* bad = Disagreeing(runners, text, steps, max_bytes, rules);
+    if (!bad) continue;
+    Shrink(runners, text, steps, max_bytes, rules);
+    bad = Disagreeing(runners, text, steps, max_bytes, rules);
+    FAIL() << "case " << i << " by " << (bad ? bad->name : "?") << ": "
+           << Describe(text, steps, max_bytes) << "\n  want "
+           << Describe(Naive(text, steps, max_bytes, rules)) << "\n  got  "
+           << (bad ? Describe(Run_With(bad->run, text, steps, max_bytes)) : "?");
+  }
 }
 
 }  // namespace
