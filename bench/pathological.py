@@ -215,12 +215,20 @@ ROWS = [
     ("UTF-8 names, a million", lambda n: page(
         b"\xef\xbb\xbf%include_usr% defs.txt\r\n" + b"".join(("x $Ä%08d$ y\r\n" % i).encode() for i in range(0, max(1, n // 16), 97)),
         defs__txt=b"".join(("$ä%08d$=v\r\n" % i).encode() for i in range(max(1, n // 16)))), 256 * 1024),
+    ("UTF-8 names ending in C3", lambda n: page(
+        b"\xef\xbb\xbf%include_usr% defs.txt\r\n" + b"".join(
+            b"x n%08d\xc3 y\r\n" % i for i in range(0, max(1, n // 16), 97)),
+        defs__txt=b"".join(b"n%08d\xc3=v\r\n" % i for i in range(max(1, n // 16)))), 256 * 1024),
 ]
 
 
 # Rows whose limits are known not to be met yet: reported as "open", not failed, so that the
 # suite guards every other row in CI meanwhile. Each is named with what is still missing.
-OPEN = {}
+OPEN = {
+    "UTF-8 names ending in C3": "a name of a UTF-8 page with a C3 or C5 lead not followed by a "
+    "continuation byte, or starting with one, is a pass of its own (its letters' case depends on "
+    "the bytes around it): time grows as names x page",
+}
 
 
 def write_files(folder, files):
