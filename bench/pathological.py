@@ -224,11 +224,7 @@ ROWS = [
 
 # Rows whose limits are known not to be met yet: reported as "open", not failed, so that the
 # suite guards every other row in CI meanwhile. Each is named with what is still missing.
-OPEN = {
-    "UTF-8 names ending in C3": "a name of a UTF-8 page with a C3 or C5 lead not followed by a "
-    "continuation byte, or starting with one, is a pass of its own (its letters' case depends on "
-    "the bytes around it): time grows as names x page",
-}
+OPEN = {}
 
 
 def write_files(folder, files):

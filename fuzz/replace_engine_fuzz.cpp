@@ -219,11 +219,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ~Rules_Scope() { tq::Restore_Run_Rules(saved); }
   } rules_scope;
   if (utf8) tq::Set_Run_Utf8(true);
-  // The engine itself takes only the steps that need no UTF-8 letters.
-  bool engine_takes = true;
-  for (const Replace_Step& s : steps)
-    engine_takes = engine_takes && !(utf8 && s.ignore_case && tq::Needs_Utf8_Fold(s.search) &&
-                                     !tq::Utf8_Fold_Is_Local(s.search));
   const Outcome want = utf8 ? tq::testing::Steps_As_Defined_Utf8(text, steps, max_bytes)
                             : As_Defined(text, steps, max_bytes);
   Check("Apply_Replace_Steps_Literal",
@@ -233,12 +228,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check("Apply_Replace_Steps",
         Outcome_Of([&](std::string& t) { tq::Apply_Replace_Steps(t, list, max_bytes); }, text),
         want, text, steps, max_bytes);
-  if (engine_takes)
-    Check("Apply_Replace_Steps_Engine",
-          Outcome_Of(
-              [&](std::string& t) { tq::Apply_Replace_Steps_Engine(t, list, max_bytes, tuning); },
-              text),
-          want, text, steps, max_bytes);
+  Check("Apply_Replace_Steps_Engine",
+        Outcome_Of(
+            [&](std::string& t) { tq::Apply_Replace_Steps_Engine(t, list, max_bytes, tuning); },
+            text),
+        want, text, steps, max_bytes);
   // Shared out in pieces (in turn), of a size the tuning byte picks.
   static const size_t kPiece_Bytes[4] = {1, 3, 16, 256};
   const tq::Replace_Sharing sharing{nullptr,

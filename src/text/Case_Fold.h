@@ -133,20 +133,6 @@ inline bool Needs_Utf8_Fold(std::string_view search) {
   return search.find_first_of("\xC3\xC5") != std::string_view::npos;
 }
 
-// True when a search's matches in a UTF-8 page depend on its own bytes only, not on the bytes
-// around them: it starts with no continuation byte and each of its C3 and C5 bytes is followed
-// by one. Such a search matches where the window, upper-cased alone, equals it upper-cased.
-inline bool Utf8_Fold_Is_Local(std::string_view search) {
-  auto continuation = [&](size_t k) {
-    return k < search.size() && (static_cast<uint8_t>(search[k]) & 0xC0) == 0x80;
-  };
-  if (continuation(0)) return false;
-  for (size_t k = search.find_first_of("\xC3\xC5"); k != std::string_view::npos;
-       k = search.find_first_of("\xC3\xC5", k + 1))
-    if (!continuation(k + 1)) return false;
-  return true;
-}
-
 // Bytes that fold alike in some neighbours in a UTF-8 page, as one table: the ASCII letters,
 // C3 with C5, and every continuation byte with those its letters fold to (80 A0 81 A1 in one
 // class: A1 folds to 81 after C3 and to A0 after C5). Two texts equal ignoring case are equal

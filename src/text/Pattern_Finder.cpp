@@ -35,7 +35,56 @@ constexpr std::array<uint8_t, 256> kRarity = Make_Rarity();
 
 }  // namespace
 
+void Pattern_Finder::Reset_Utf8(std::string_view pattern) {
+  const size_t n = pattern.size();
+  const auto* raw = reinterpret_cast<const uint8_t*>(pattern.data());
+  // A window's first byte, when a continuation byte, folds to itself: its lead is not in the
+  // window; its last, when C3 or C5, too: the byte it would pair with is not.
+  first_raw_ = raw[0] >= 0x80 && raw[0] < 0xC0 ? raw[0] : -1;
+  const size_t from = first_raw_ >= 0 ? 1 : 0;
+  last_raw_ = n > from && (raw[n - 1] == 0xC3 || raw[n - 1] == 0xC5) ? raw[n - 1] : -1;
+  const size_t to = last_raw_ >= 0 ? n - 1 : n;
+  if (to <= from) {
+    // No byte is left to fold: the pattern is its own bytes.
+    Reset(pattern, Fold::kExact);
+    return;
+  }
+  utf8_ = true;
+  size_ = n;
+  core_from_ = from;
+  core_size_ = to - from;
+  uint8_t* p = inline_pattern_;
+  uint32_t* border = inline_border_;
+  if (n > kInline) {
+    long_pattern_.resize(n);
+    long_border_.resize(n + 1);
+    p = long_pattern_.data();
+    border = long_border_.data();
+  }
+  for (size_t j = 0; j < core_size_; ++j) p[j] = Upper_Utf8_At(raw, n, from + j);
+  border[0] = border[1] = 0;
+  for (size_t q = 1, k = 0; q < core_size_; ++q) {
+    while (k > 0 && p[q] != p[k]) k = border[k];
+    if (p[q] == p[k]) ++k;
+    border[q + 1] = static_cast<uint32_t>(k);
+  }
+  // The raw bytes that can fold to the core's first: an ASCII letter in either case, C5 also as
+  // the C3 of the y diaeresis; a continuation byte folds from several, byte by byte.
+  const uint8_t head = p[0];
+  uint8_t spellings[2] = {head, head};
+  if (head >= 'A' && head <= 'Z') spellings[1] = static_cast<uint8_t>(head + 0x20);
+  if (head == 0xC5) spellings[1] = 0xC3;
+  probe_ = 0;
+  scan_each_ = head >= 0x80 && head < 0xC0;
+  first_.Reset(spellings, spellings[0] == spellings[1] ? 1 : 2);
+}
+
 void Pattern_Finder::Reset(std::string_view pattern, Fold fold) {
+  utf8_ = false;
+  if (fold == Fold::kCase && Run_Utf8() && Needs_Utf8_Fold(pattern)) {
+    Reset_Utf8(pattern);
+    return;
+  }
   const Case_Table& table = fold == Fold::kCase         ? Run_Case()
                             : fold == Fold::kAscii_Case ? kCase_Lower_Ascii
                                                         : kCase_Identity;
@@ -50,10 +99,7 @@ void Pattern_Finder::Reset(std::string_view pattern, Fold fold) {
     p = long_pattern_.data();
     border = long_border_.data();
   }
-  utf8_ = fold == Fold::kCase && Run_Utf8() && Needs_Utf8_Fold(pattern);
-  const auto* raw_pattern = reinterpret_cast<const uint8_t*>(pattern.data());
-  for (size_t i = 0; i < n; ++i)
-    p[i] = utf8_ ? Upper_Utf8_At(raw_pattern, n, i) : map_[raw_pattern[i]];
+  for (size_t i = 0; i < n; ++i) p[i] = map_[static_cast<uint8_t>(pattern[i])];
   border[0] = border[1] = 0;
   for (size_t q = 1, k = 0; q < n; ++q) {
     while (k > 0 && p[q] != p[k]) k = border[k];
@@ -63,16 +109,6 @@ void Pattern_Finder::Reset(std::string_view pattern, Fold fold) {
   const uint8_t head = p[0];
   probe_ = 0;
   scan_each_ = false;
-  if (utf8_) {
-    // The raw bytes that can fold to the pattern's first: an ASCII letter in either case, C5
-    // also as the C3 of the y diaeresis; a continuation byte folds from several, byte by byte.
-    uint8_t spellings[2] = {head, head};
-    if (head >= 'A' && head <= 'Z') spellings[1] = static_cast<uint8_t>(head + 0x20);
-    if (head == 0xC5) spellings[1] = 0xC3;
-    scan_each_ = head >= 0x80 && head < 0xC0;
-    first_.Reset(spellings, spellings[0] == spellings[1] ? 1 : 2);
-    return;
-  }
   if (!table.pairs) {
     // Some bytes fold in threes or more: the first byte alone, by the set of its spellings
     // where they are few, else byte by byte.
@@ -128,16 +164,23 @@ size_t Pattern_Finder::Skip(const uint8_t* t, size_t i, size_t n) const {
 size_t Pattern_Finder::Find_Utf8(const uint8_t* t, size_t n, size_t from) const {
   const uint8_t* p = Pattern();
   const uint32_t* border = Border();
-  const size_t m = size_;
+  const size_t m = size_, c = core_size_;
   size_t q = 0;
-  for (size_t i = from; i < n; ++i) {
+  for (size_t k = from + core_from_; k < n; ++k) {
     if (q == 0 && !scan_each_) {
-      i = static_cast<size_t>(first_.Find(t + i, t + n) - t);
-      if (n - i < m) return kNone;
+      k = static_cast<size_t>(first_.Find(t + k, t + n) - t);
+      if (k >= n) return kNone;
     }
-    const uint8_t c = Upper_Utf8_At(t, n, i);
-    while (q > 0 && p[q] != c) q = border[q];
-    if (p[q] == c && ++q == m) return i + 1 - m;
+    const uint8_t x = Upper_Utf8_At(t, n, k);
+    while (q > 0 && p[q] != x) q = border[q];
+    if (p[q] == x) ++q;
+    if (q == c) {
+      const size_t i = k + 1 - c - core_from_;  // where the window starts
+      if (n - i < m) return kNone;
+      if ((first_raw_ < 0 || t[i] == first_raw_) && (last_raw_ < 0 || t[i + m - 1] == last_raw_))
+        return i;
+      q = border[q];
+    }
   }
   return kNone;
 }

@@ -16,9 +16,8 @@ class Pattern_Finder {
  public:
   static constexpr size_t kNone = static_cast<size_t>(-1);
   // How bytes compare: exactly, equal after the run's case table, or equal after kLower_Ascii.
-  // kCase in a UTF-8 page: a pattern that needs the UTF-8 letters (Needs_Utf8_Fold) is
-  // compared with the text's upper case as UTF-8, each byte by its neighbours (Upper_Utf8_At
-  // over data[0, n)), as the upper-cased copy of the whole text would be.
+  // kCase in a UTF-8 page: a pattern that needs the UTF-8 letters (Needs_Utf8_Fold) matches a
+  // window that is equal to it when both are upper-cased as UTF-8, each on its own.
   enum class Fold : uint8_t { kExact, kCase, kAscii_Case };
 
   // Prepares the search for pattern (not empty), its case ignored when ignore_case.
@@ -47,12 +46,20 @@ class Pattern_Finder {
   // The skip while nothing is matched: to a position whose byte folds to pattern_[0] and whose
   // byte probe_ further on folds to pattern_[probe_] (probe_ 0: the first byte alone).
   size_t Skip(const uint8_t* t, size_t i, size_t n) const;
+  // Reset for a pattern of the UTF-8 letters.
+  void Reset_Utf8(std::string_view pattern);
   // Find for a pattern of the UTF-8 letters: byte by byte.
   size_t Find_Utf8(const uint8_t* t, size_t n, size_t from) const;
 
   Byte_Set_Finder first_;   // raw bytes that fold to pattern_[0]
   bool scan_each_ = false;  // too many bytes fold to pattern_[0] for first_: byte by byte
-  bool utf8_ = false;       // folded by the UTF-8 letters
+  // A pattern of the UTF-8 letters: its core (the pattern but a first continuation byte and a
+  // last C3 or C5, whose case depends on no neighbour inside a window) is held folded and
+  // searched in the text's upper case, a byte's from its neighbours, which inside the core's
+  // window are the window's own; the bytes left out are compared as they are.
+  bool utf8_ = false;
+  size_t core_from_ = 0, core_size_ = 0;
+  int first_raw_ = -1, last_raw_ = -1;  // the bytes compared as they are, or -1
   size_t probe_ = 0;
   uint8_t first_bytes_[2] = {}, probe_bytes_[2] = {};  // both spellings (or one twice)
 };

@@ -120,19 +120,23 @@ inline std::string Oracle_Upper_Utf8(const std::string& text) {
   return out;
 }
 
-// Steps_As_Defined in a UTF-8 page: a step that ignores case compares the upper-cased copies
-// of the text and of its search.
+// Steps_As_Defined in a UTF-8 page: a step that ignores case matches a window of the text that,
+// upper-cased on its own, equals its search upper-cased.
 inline Outcome Steps_As_Defined_Utf8(std::string text, const std::vector<Replace_Step>& steps,
                                      size_t max_bytes) {
   for (const Replace_Step& step : steps) {
     const std::string& s = step.search;
     if (s.empty()) continue;
-    const std::string scan = step.ignore_case ? Oracle_Upper_Utf8(text) : text;
     const std::string pattern = step.ignore_case ? Oracle_Upper_Utf8(s) : s;
+    auto matches = [&](size_t i) {
+      if (text.size() - i < s.size()) return false;
+      const std::string window = text.substr(i, s.size());
+      return (step.ignore_case ? Oracle_Upper_Utf8(window) : window) == pattern;
+    };
     std::string out;
     size_t i = 0, count = 0;
     while (i < text.size()) {
-      if (scan.compare(i, pattern.size(), pattern) == 0) {
+      if (matches(i)) {
         out += step.replacement;
         i += s.size();
         ++count;

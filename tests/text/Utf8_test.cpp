@@ -125,27 +125,24 @@ TEST(Utf8_Fold_Cover, HoldsEveryFold) {
   EXPECT_NE(kUtf8_Fold_Cover[0x97], kUtf8_Fold_Cover[0xB7]);
 }
 
-// Which searches of a UTF-8 page need its letters, and whose matches depend on their own bytes.
+// Which searches of a UTF-8 page need its letters: those holding a C3 or C5 byte or starting
+// with a continuation byte.
 TEST(Needs_Utf8_Fold, Searches) {
   const struct {
     const char* search;
-    bool needs, local;
+    bool needs;
   } cases[] = {
-      {"$name$", false, true},
-      {"$\xE4\xB8\xAD$", false, true},  // CJK
+      {"$name$", false},
+      {"$\xE4\xB8\xAD$", false},  // CJK
       {"$gr\xC3\xB6\xC3\x9F"
        "e$",
-       true, true},  // letters
-      {"\xC5\xB8", true, true},
-      {"x\xC3", true, false},  // a lead at the end
-      {"\xC3x", true, false},  // a lead before no continuation byte
-      {"\xA4x", true, false},  // a continuation byte first
-      {"\xE4", false, true},
+       true},
+      {"\xC5\xB8", true},
+      {"x\xC3", true},
+      {"\xA4x", true},
+      {"\xE4", false},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(Needs_Utf8_Fold(c.search), c.needs) << Escaped(c.search);
-    EXPECT_EQ(Utf8_Fold_Is_Local(c.search), c.local) << Escaped(c.search);
-  }
+  for (const auto& c : cases) EXPECT_EQ(Needs_Utf8_Fold(c.search), c.needs) << Escaped(c.search);
 }
 
 // Names compared ignoring case in a UTF-8 page: letters in their UTF-8 forms, other bytes exactly.

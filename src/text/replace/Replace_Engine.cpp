@@ -4,7 +4,6 @@
 #include <cstring>
 #include <exception>
 #include <functional>
-#include <stdexcept>
 #include <string_view>
 
 #include "text/Case_Fold.h"
@@ -36,24 +35,15 @@ void Replace_Step_List::Put_Size(uint64_t v) {
 }
 
 uint32_t Replace_Step_List::Replacement_At(size_t k) const {
-  const char* p = Bytes() + at_[k];
+  const char* p = bytes_.data() + at_[k];
   const uint64_t head = Read_Size(p);
   p += head >> 2;
   if (head & kShared) return Read_Offset(p);
-  return static_cast<uint32_t>(p - Bytes());
-}
-
-Replace_Step_List Replace_Step_List::Window(const Replace_Step_List& base, size_t from, size_t to) {
-  Replace_Step_List window;
-  window.base_ = base.base_ != nullptr ? base.base_ : &base;
-  window.at_.assign(base.at_.begin() + static_cast<std::ptrdiff_t>(from),
-                    base.at_.begin() + static_cast<std::ptrdiff_t>(to));
-  return window;
+  return static_cast<uint32_t>(p - bytes_.data());
 }
 
 void Replace_Step_List::Add(std::string_view search, std::string_view replacement,
                             bool ignore_case) {
-  if (base_ != nullptr) throw std::logic_error("Replace_Step_List: a window takes no steps");
   // Each size takes at most 10 bytes.
   Check_Room(search.size() + replacement.size() + 20);
   at_.push_back(static_cast<uint32_t>(bytes_.size()));
@@ -65,7 +55,6 @@ void Replace_Step_List::Add(std::string_view search, std::string_view replacemen
 
 void Replace_Step_List::Add_With_Replacement_Of(std::string_view search, size_t k,
                                                 bool ignore_case) {
-  if (base_ != nullptr) throw std::logic_error("Replace_Step_List: a window takes no steps");
   Check_Room(search.size() + 14);
   const uint32_t shared = Replacement_At(k);
   at_.push_back(static_cast<uint32_t>(bytes_.size()));
@@ -106,23 +95,12 @@ void Apply_Step_Literal(std::string& text, const Replace_Step_View& step, size_t
   text.swap(out);
 }
 
-// A step that the engine cannot take: it ignores case, in a UTF-8 page, by the UTF-8 letters,
-// and its matches depend on the bytes around them (it starts with a continuation byte, or a C3
-// or C5 of it is not followed by one). The engine takes the other steps of the letters.
-bool Needs_Utf8_Step(const Replace_Step_View& step) {
-  return step.ignore_case && Needs_Utf8_Fold(step.search) && !Utf8_Fold_Is_Local(step.search);
-}
-// A step of the UTF-8 letters, which the engine folds by kUtf8_Fold_Cover.
+// A step that ignores case holding a letter of a UTF-8 page: the engine then folds by
+// kUtf8_Fold_Cover (Replace_Plan).
 bool Holds_Utf8_Letters(const Replace_Step_List& steps) {
   if (!Run_Utf8()) return false;
   for (size_t k = 0; k < steps.Size(); ++k)
     if (steps[k].ignore_case && Needs_Utf8_Fold(steps[k].search)) return true;
-  return false;
-}
-bool Holds_Utf8_Step(const Replace_Step_List& steps) {
-  if (!Run_Utf8()) return false;
-  for (size_t k = 0; k < steps.Size(); ++k)
-    if (Needs_Utf8_Step(steps[k])) return true;
   return false;
 }
 
@@ -137,20 +115,6 @@ void Apply_Replace_Steps_Literal(std::string& text, const Replace_Step_List& ste
 }
 
 void Apply_Replace_Steps(std::string& text, const Replace_Step_List& steps, size_t max_bytes) {
-  if (Holds_Utf8_Step(steps)) {
-    // The steps whose matches depend on the bytes around them go one pass each; the runs of
-    // other steps between them go as lists of their own.
-    Pattern_Finder finder;
-    std::string out;
-    size_t run = 0;  // where the run of other steps began
-    for (size_t s = 0; s <= steps.Size(); ++s) {
-      if (s < steps.Size() && !Needs_Utf8_Step(steps[s])) continue;
-      if (s > run) Apply_Replace_Steps(text, Replace_Step_List::Window(steps, run, s), max_bytes);
-      if (s < steps.Size()) Apply_Step_Literal(text, steps[s], max_bytes, finder, out);
-      run = s + 1;
-    }
-    return;
-  }
   size_t active = 0, search_bytes = 0;
   for (size_t s = 0; s < steps.Size(); ++s) {
     const Replace_Step_View step = steps[s];

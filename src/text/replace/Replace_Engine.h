@@ -2,8 +2,8 @@
 //
 // The meaning is the literal one: for each step in order, Replace_All(text, search, replacement):
 // scan left to right, replace the leftmost occurrence (exact bytes, or equal after the run's case
-// table on both sides when ignore_case; in a UTF-8 page, equal after upper-casing the text and
-// the search as UTF-8), go on right after the matched bytes; an empty search
+// table on both sides when ignore_case; in a UTF-8 page, equal when the window and the search are
+// upper-cased as UTF-8, each on its own), go on right after the matched bytes; an empty search
 // matches nothing. A later step sees what earlier steps inserted, the inserted value of a step is
 // never searched again by that same step.
 //
@@ -77,10 +77,6 @@ class Replace_Step_List {
   Replace_Step_List() = default;
   Replace_Step_List(const std::vector<Replace_Step>& steps);  // NOLINT(google-explicit-constructor)
 
-  // Steps [from, to) of base, which must outlive the window and not change meanwhile: only the
-  // steps' places are copied, never their bytes. A window takes no more steps.
-  static Replace_Step_List Window(const Replace_Step_List& base, size_t from, size_t to);
-
   void Add(std::string_view search, std::string_view replacement, bool ignore_case);
   // Adds a step whose replacement is that of step k.
   void Add_With_Replacement_Of(std::string_view search, size_t k, bool ignore_case);
@@ -94,12 +90,11 @@ class Replace_Step_List {
   size_t Size() const { return at_.size(); }
   bool Empty() const { return at_.empty(); }
   Replace_Step_View operator[](size_t k) const {
-    const char* bytes = Bytes();
-    const char* p = bytes + at_[k];
+    const char* p = bytes_.data() + at_[k];
     const uint64_t head = Read_Size(p);
     const std::string_view search(p, static_cast<size_t>(head >> 2));
     p += head >> 2;
-    if (head & kShared) p = bytes + Read_Offset(p);
+    if (head & kShared) p = bytes_.data() + Read_Offset(p);
     const uint64_t r = Read_Size(p);
     return {search, std::string_view(p, static_cast<size_t>(r)), (head & kIgnore_Case) != 0};
   }
@@ -126,10 +121,8 @@ class Replace_Step_List {
   uint32_t Replacement_At(size_t k) const;
   // Throws when n more bytes would pass 4 GiB.
   void Check_Room(size_t n) const;
-  const char* Bytes() const { return base_ != nullptr ? base_->bytes_.data() : bytes_.data(); }
   std::string bytes_;
-  std::vector<uint32_t> at_;                 // where each step begins
-  const Replace_Step_List* base_ = nullptr;  // a window's list, whose bytes it reads
+  std::vector<uint32_t> at_;  // where each step begins
 };
 
 // Applies the steps in order, with the result of the one-step-per-pass meaning above. Throws

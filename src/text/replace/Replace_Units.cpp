@@ -56,9 +56,8 @@
 // every byte with each byte it may fold to in some neighbours (kUtf8_Fold_Cover: more
 // occurrences than there are), and every step checks an occurrence as an exact step does, by
 // comparing it with its search ignoring case (Replace_Plan::Takes); an occurrence a step does not
-// take goes on to the key's next step, as case variants do for exact steps. This holds for
-// searches whose matches depend on their own bytes only (Utf8_Fold_Is_Local); the rare others
-// are taken one pass each, before the engine is called (Replace_Engine.cpp).
+// take goes on to the key's next step, as case variants do for exact steps. A window and a
+// search are upper-cased each on its own, so an occurrence depends on its bytes alone here too.
 //
 // Edits. The same scan can hand its result over as edits of the text instead of a new text: the
 // place of each changed unit and its new bytes, held once for the results the cache numbers and

@@ -6,7 +6,6 @@
 #include <functional>
 #include <optional>
 #include <random>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -141,21 +140,13 @@ TEST(Replace_Step_List, Reads_Back_Every_Step) {
   Replace_Step_List both;
   both.Add("x", "y", false);
   both.Append(list);
-  // Windows onto the list, and onto a window, read the same steps without copying them.
-  const Replace_Step_List window = Replace_Step_List::Window(list, 2, added.size());
-  const Replace_Step_List inner = Replace_Step_List::Window(window, 1, window.Size());
   ASSERT_EQ(list.Size(), added.size());
   ASSERT_EQ(both.Size(), added.size() + 1);
-  ASSERT_EQ(inner.Size(), added.size() - 3);
-  EXPECT_THROW(Replace_Step_List::Window(list, 0, 1).Add("a", "b", false), std::logic_error);
   for (size_t k = 0; k < added.size(); ++k) {
     const Added& a = added[k];
     const std::string& want =
         a.shares < 0 ? a.replacement : added[static_cast<size_t>(a.shares)].replacement;
-    std::vector<Replace_Step_View> views = {list[k], both[k + 1]};
-    if (k >= 2) views.push_back(window[k - 2]);
-    if (k >= 3) views.push_back(inner[k - 3]);
-    for (const Replace_Step_View s : views) {
+    for (const Replace_Step_View s : {list[k], both[k + 1]}) {
       EXPECT_EQ(s.search, a.search) << "step " << k;
       EXPECT_EQ(s.replacement, want) << "step " << k;
       EXPECT_EQ(s.ignore_case, a.ignore_case) << "step " << k;
@@ -607,29 +598,6 @@ Outcome Naive(const std::string& text, const std::vector<Replace_Step>& steps, s
                     : testing::Steps_As_Defined(text, steps, max_bytes, rules.upper);
 }
 
-// In a UTF-8 page the engine is given only steps it can take (Apply_Replace_Steps takes those
-// whose matches depend on the bytes around them one by one): these runners use it directly on
-// those lists, and Apply_Replace_Steps else.
-std::vector<Named_Runner> Utf8_Runners() {
-  std::vector<Named_Runner> runners;
-  for (Named_Runner& r : All_Runners()) {
-    const std::string name = r.name;
-    if (name == "literal" || name == "public" || name.starts_with("shared")) {
-      runners.push_back(std::move(r));
-    } else {
-      runners.push_back(
-          {r.name, [run = r.run](std::string& t, const std::vector<Replace_Step>& s, size_t m) {
-             for (const Replace_Step& step : s)
-               if (step.ignore_case && Needs_Utf8_Fold(step.search) &&
-                   !Utf8_Fold_Is_Local(step.search))
-                 return Apply_Replace_Steps(t, s, m);
-             run(t, s, m);
-           }});
-    }
-  }
-  return runners;
-}
-
 // The first runner that disagrees with the oracle, or nullptr.
 const Named_Runner* Disagreeing(const std::vector<Named_Runner>& runners, const std::string& text,
                                 const std::vector<Replace_Step>& steps, size_t max_bytes,
@@ -672,7 +640,7 @@ void Check_Random_Cases(uint32_t seed, int count, bool repeated_units, const Cas
                         std::vector<std::string> alphabets = {}) {
   const testing::Run_Case_Scope scope(upper.upper);
   if (upper.utf8) Set_Run_Utf8(true);
-  const std::vector<Named_Runner> runners = upper.utf8 ? Utf8_Runners() : All_Runners();
+  const std::vector<Named_Runner> runners = All_Runners();
   Random_Cases gen(seed, std::move(alphabets));
   std::string text;
   std::vector<Replace_Step> steps;
@@ -721,10 +689,9 @@ TEST(Replace_Steps, Random_Against_Definition_Utf8) {
   Check_Random_Cases(20261229, 1000, true, {testing::Oracle_1252(), true}, utf8);
 }
 
-// A UTF-8 page of whole characters: every search's matches depend on its own bytes, so the
-// engine takes every step itself, folding by the cover of the letters' folds and checking each
-// occurrence. The letters in both cases (the y diaeresis with its capital's other lead, the
-// letters whose continuation bytes the cover puts in one class: A1 and 81, S caron), other
+// A UTF-8 page of whole characters: the engine folds by the cover of the letters' folds and
+// checks each occurrence. The letters in both cases (the y diaeresis with its capital's other lead,
+// the letters whose continuation bytes the cover puts in one class: A1 and 81, S caron), other
 // characters of C3 and C5 and CJK characters that the cover folds with letters, ASCII.
 TEST(Replace_Steps, Random_Whole_Characters_Utf8) {
   const std::vector<std::string> chars = {
@@ -733,7 +700,7 @@ TEST(Replace_Steps, Random_Whole_Characters_Utf8) {
       "\xE4\xB8\x8D", "\xC5\xA4", "a",        "A",        "$",        " "};
   const testing::Run_Case_Scope scope(kUpper_1252);
   Set_Run_Utf8(true);
-  const std::vector<Named_Runner> runners = Utf8_Runners();
+  const std::vector<Named_Runner> runners = All_Runners();
   const Case_Rules rules{testing::Oracle_1252(), true};
   std::mt19937 rng(20261230);
   auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
