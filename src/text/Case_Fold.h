@@ -122,14 +122,11 @@ inline std::string Upper_Utf8(std::string_view text) {
     out[k] = static_cast<char>(Upper_Utf8_At(t, text.size(), k));
   return out;
 }
-// True when a search needs the UTF-8 letter fold, not the ASCII one: it holds a C3 or C5 byte
-// (a letter's lead, or a lead a letter may meet) or starts with a continuation byte. Any other
-// search is equal to a text ignoring case exactly when their ASCII letters fold alike and
-// every other byte is equal.
+// True when a search needs the UTF-8 letter fold, not the ASCII one: it holds a C3 or C5 byte,
+// a letter's lead. Any other search is equal to a text ignoring case exactly when their ASCII
+// letters fold alike and every other byte is equal (a text holding a C3 or C5 upper-cases to
+// one that holds one).
 inline bool Needs_Utf8_Fold(std::string_view search) {
-  if (!search.empty() && static_cast<uint8_t>(search[0]) >= 0x80 &&
-      static_cast<uint8_t>(search[0]) < 0xC0)
-    return true;
   return search.find_first_of("\xC3\xC5") != std::string_view::npos;
 }
 

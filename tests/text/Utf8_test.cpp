@@ -125,8 +125,7 @@ TEST(Utf8_Fold_Cover, HoldsEveryFold) {
   EXPECT_NE(kUtf8_Fold_Cover[0x97], kUtf8_Fold_Cover[0xB7]);
 }
 
-// Which searches of a UTF-8 page need its letters: those holding a C3 or C5 byte or starting
-// with a continuation byte.
+// Which searches of a UTF-8 page need its letters: those holding a C3 or C5 byte.
 TEST(Needs_Utf8_Fold, Searches) {
   const struct {
     const char* search;
@@ -139,7 +138,7 @@ TEST(Needs_Utf8_Fold, Searches) {
        true},
       {"\xC5\xB8", true},
       {"x\xC3", true},
-      {"\xA4x", true},
+      {"\xA4x", false},
       {"\xE4", false},
   };
   for (const auto& c : cases) EXPECT_EQ(Needs_Utf8_Fold(c.search), c.needs) << Escaped(c.search);
