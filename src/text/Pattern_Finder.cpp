@@ -35,6 +35,25 @@ constexpr std::array<uint8_t, 256> kRarity = Make_Rarity();
 
 }  // namespace
 
+uint8_t* Pattern_Finder::Hold(size_t n) {
+  size_ = n;
+  if (n <= kInline) return inline_pattern_;
+  long_pattern_.resize(n);
+  long_border_.resize(n + 1);
+  return long_pattern_.data();
+}
+
+void Pattern_Finder::Make_Borders(size_t count) {
+  const uint8_t* p = Pattern();
+  uint32_t* border = size_ <= kInline ? inline_border_ : long_border_.data();
+  border[0] = border[1] = 0;
+  for (size_t q = 1, k = 0; q < count; ++q) {
+    while (k > 0 && p[q] != p[k]) k = border[k];
+    if (p[q] == p[k]) ++k;
+    border[q + 1] = static_cast<uint32_t>(k);
+  }
+}
+
 void Pattern_Finder::Reset_Utf8(std::string_view pattern) {
   const size_t n = pattern.size();
   const auto* raw = reinterpret_cast<const uint8_t*>(pattern.data());
@@ -50,24 +69,11 @@ void Pattern_Finder::Reset_Utf8(std::string_view pattern) {
     return;
   }
   utf8_ = true;
-  size_ = n;
   core_from_ = from;
   core_size_ = to - from;
-  uint8_t* p = inline_pattern_;
-  uint32_t* border = inline_border_;
-  if (n > kInline) {
-    long_pattern_.resize(n);
-    long_border_.resize(n + 1);
-    p = long_pattern_.data();
-    border = long_border_.data();
-  }
+  uint8_t* p = Hold(n);
   for (size_t j = 0; j < core_size_; ++j) p[j] = Upper_Utf8_At(raw, n, from + j);
-  border[0] = border[1] = 0;
-  for (size_t q = 1, k = 0; q < core_size_; ++q) {
-    while (k > 0 && p[q] != p[k]) k = border[k];
-    if (p[q] == p[k]) ++k;
-    border[q + 1] = static_cast<uint32_t>(k);
-  }
+  Make_Borders(core_size_);
   // The raw bytes that can fold to the core's first: an ASCII letter in either case, C5 also as
   // the C3 of the y diaeresis; a continuation byte folds from several, byte by byte.
   const uint8_t head = p[0];
@@ -90,22 +96,9 @@ void Pattern_Finder::Reset(std::string_view pattern, Fold fold) {
                                                         : kCase_Identity;
   map_ = table.upper.data();
   const size_t n = pattern.size();
-  size_ = n;
-  uint8_t* p = inline_pattern_;
-  uint32_t* border = inline_border_;
-  if (n > kInline) {
-    long_pattern_.resize(n);
-    long_border_.resize(n + 1);
-    p = long_pattern_.data();
-    border = long_border_.data();
-  }
+  uint8_t* p = Hold(n);
   for (size_t i = 0; i < n; ++i) p[i] = map_[static_cast<uint8_t>(pattern[i])];
-  border[0] = border[1] = 0;
-  for (size_t q = 1, k = 0; q < n; ++q) {
-    while (k > 0 && p[q] != p[k]) k = border[k];
-    if (p[q] == p[k]) ++k;
-    border[q + 1] = static_cast<uint32_t>(k);
-  }
+  Make_Borders(n);
   const uint8_t head = p[0];
   probe_ = 0;
   scan_each_ = false;

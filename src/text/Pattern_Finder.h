@@ -46,6 +46,9 @@ class Pattern_Finder {
   // The skip while nothing is matched: to a position whose byte folds to pattern_[0] and whose
   // byte probe_ further on folds to pattern_[probe_] (probe_ 0: the first byte alone).
   size_t Skip(const uint8_t* t, size_t i, size_t n) const;
+  // Room for a pattern of n bytes (its size set); the borders of its first count bytes.
+  uint8_t* Hold(size_t n);
+  void Make_Borders(size_t count);
   // Reset for a pattern of the UTF-8 letters.
   void Reset_Utf8(std::string_view pattern);
   // Find for a pattern of the UTF-8 letters: byte by byte.
