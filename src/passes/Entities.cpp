@@ -13,7 +13,6 @@
 #include "text/Line_Scan.h"
 #include "text/Pattern_Finder.h"
 #include "text/String_Fill.h"
-#include "text/Utf8.h"
 
 namespace tq {
 
