@@ -48,8 +48,8 @@ Line_List Load_Source(Run_Context& run, const std::string& source_name,
   Line_List lines;
   std::string bytes;
   run.platform.Read_Whole_File(File_Name_Part(source_name), bytes);
-  bom = charset != Command_Options::Charset::Windows_1252 && bytes.starts_with(kUtf8_Bom);
-  if (bom) bytes.erase(0, kUtf8_Bom.size());
+  run.drop_byte_order_marks = charset != Command_Options::Charset::Windows_1252;
+  bom = run.drop_byte_order_marks && Drop_Byte_Order_Mark(bytes);
   run.utf8 = charset == Command_Options::Charset::Utf8 || bom;
   lines.Set_From_Text(std::move(bytes));
   lines.Normalise_Lines();
@@ -79,7 +79,10 @@ void Run_Passes(Run_Context& run, const std::string& source_name,
     Line_List include_lines;  // scratch for every loaded file
     Include_User_Defs(run, source_lines, include_lines, user_defs);
     Insert_Files(run, source_lines, cap);
-    if (from_page) run.utf8 = Declares_Utf8(source_lines.Get_Joined_Text());
+    // A part or definition file that opened with a byte order mark makes the page UTF-8, as
+    // the source's own mark does.
+    if (from_page)
+      run.utf8 = run.met_byte_order_mark || Declares_Utf8(source_lines.Get_Joined_Text());
     Insert_Reference_Tags(source_lines);
     percent = Holds_Percent(source_lines);
   } else if (from_page) {
@@ -150,7 +153,7 @@ int Run_Source(Platform& system, const Command_Options& command, const Run_Optio
   if (!File_Exists(platform, source_name)) {
     run.diag.Write_Line("");
     run.diag.Write_Line("Fatal: file '" + source_name + "' not found!");
-    return piped ? 1 : 0;
+    return command.options_given ? 1 : 0;
   }
   const bool report_on_stderr = !command.output.empty();
   // Both files are made before the run moves into the source's folder, and take the place

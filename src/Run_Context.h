@@ -23,6 +23,10 @@ struct Run_Context {
   Diag_Out diag;
   bool has_warnings = false;  // Has_Warnings: chooses the closing line
   bool utf8 = false;          // the page's bytes are UTF-8, else Windows-1252
+  // A byte order mark opening a part or a definition file is dropped (editors on Windows
+  // write one), unless the command line says the page is Windows-1252, whose bytes it then is.
+  bool drop_byte_order_marks = true;
+  bool met_byte_order_mark = false;  // a file taken into the page opened with one
 };
 
 }  // namespace tq

@@ -242,9 +242,13 @@ TEST(Run_Tq, FatalWarnings) {
 
 TEST(Run_Tq, MissingSourceFailsWhenAnOptionIsGiven) {
   const char kFatal[] = "\r\nFatal: file 'page.tq' not found!\r\n";
+  // Every option counts, "--" too: an option says the run is part of a build.
   for (const std::vector<std::string>& params : {std::vector<std::string>{"-o", "o.html", "page"},
                                                  {"--fatal-warnings", "page"},
-                                                 {"--depfile", "d", "--target", "t", "page"}}) {
+                                                 {"--depfile", "d", "--target", "t", "page"},
+                                                 {"--target", "t", "page"},
+                                                 {"--charset", "utf-8", "page"},
+                                                 {"--", "page"}}) {
     testing::Fake_Platform fake;
     EXPECT_EQ(Run_Tq(fake, params), 1) << params[0];
     EXPECT_EQ(fake.err, kFatal);

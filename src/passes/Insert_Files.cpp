@@ -12,6 +12,7 @@
 #include "passes/Get_Directive_Arg.h"
 #include "passes/Strip_Comment_Lines.h"
 #include "text/Text_Ops.h"
+#include "text/Utf8.h"
 
 namespace tq {
 
@@ -44,6 +45,7 @@ struct Directive {
 // prepared once a walk, however often it is named.
 struct Block {
   bool pre = false;
+  bool byte_order_mark = false;      // the file opened with one, dropped
   File_Read read;                    // its content goes into text
   std::string text;                  // markers and the prepared lines
   std::vector<uint32_t> candidates;  // lines of text holding "%insert_file"
@@ -88,7 +90,8 @@ void Escape_For_Pre(Line_List& lines) {
 
 // Makes the block's text from the file's lines: comment lines stripped, or escaped for
 // the pre form, framed by the markers.
-void Prepare(Block& block, const std::string& arg) {
+void Prepare(Block& block, const std::string& arg, bool drop_byte_order_mark) {
+  if (drop_byte_order_mark) block.byte_order_mark = Drop_Byte_Order_Mark(block.read.content);
   Line_List include_lines;
   include_lines.Set_From_Text(std::move(block.read.content));
   include_lines.Normalise_Lines();
@@ -116,8 +119,12 @@ void Prepare(Block& block, const std::string& arg) {
 // come at each directive's own turn.
 class Read_Ahead {
  public:
-  Read_Ahead(Platform& platform, std::vector<Block>& blocks, const std::vector<std::string>& names)
-      : platform_(platform), blocks_(blocks), names_(names) {}
+  Read_Ahead(Platform& platform, std::vector<Block>& blocks, const std::vector<std::string>& names,
+             bool drop_byte_order_marks)
+      : platform_(platform),
+        blocks_(blocks),
+        names_(names),
+        drop_byte_order_marks_(drop_byte_order_marks) {}
   // Makes sure block b (taken in increasing order) has been read and prepared.
   void Need(size_t b) {
     if (b < ready_upto_) return;
@@ -133,7 +140,7 @@ class Read_Ahead {
           Block& block = blocks_[b + k];
           try {
             block.read.exists = platform_.Read_Existing_File(names_[b + k], block.read.content);
-            if (block.read.exists) Prepare(block, names_[b + k]);
+            if (block.read.exists) Prepare(block, names_[b + k], drop_byte_order_marks_);
           } catch (...) {
             block.read.failure = std::current_exception();
           }
@@ -145,6 +152,7 @@ class Read_Ahead {
   Platform& platform_;
   std::vector<Block>& blocks_;
   const std::vector<std::string>& names_;
+  const bool drop_byte_order_marks_;
   size_t batch_from_ = 0, ready_upto_ = 0, batch_size_ = 8;
 };
 
@@ -192,7 +200,7 @@ void Insert_Files(Run_Context& run, Line_List& source, size_t size_cap) {
       directives.push_back(dir);
     }
 
-    Read_Ahead ahead(run.platform, blocks, names);
+    Read_Ahead ahead(run.platform, blocks, names, run.drop_byte_order_marks);
     std::vector<Insertion> insertions;  // bottom up
     size_t page_size = text.size();
     for (const Directive& dir : directives) {
@@ -214,6 +222,7 @@ void Insert_Files(Run_Context& run, Line_List& source, size_t size_cap) {
         break;
       }
       page_size = grown;
+      if (block.byte_order_mark) run.met_byte_order_mark = true;
       insertions.push_back(Insertion{dir.start, dir.next, dir.block, dir.depth + 1u});
     }
     directives = std::vector<Directive>();

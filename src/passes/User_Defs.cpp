@@ -9,13 +9,16 @@
 #include "passes/Strip_Comment_Lines.h"
 #include "text/Case_Fold.h"
 #include "text/Text_Ops.h"
+#include "text/Utf8.h"
 #include "text/replace/Replace_Engine.h"
 
 namespace tq {
 
-bool Load_Lines(Platform& platform, const std::string& name, Line_List& list) {
+bool Load_Lines(Platform& platform, const std::string& name, Line_List& list,
+                bool* byte_order_mark) {
   std::string bytes;
   if (!platform.Read_Existing_File(name, bytes)) return false;
+  if (byte_order_mark != nullptr) *byte_order_mark = Drop_Byte_Order_Mark(bytes);
   list.Set_From_Text(std::move(bytes));
   list.Normalise_Lines();
   return true;
@@ -33,7 +36,9 @@ void Include_User_Defs(Run_Context& run, Line_List& source, Line_List& include_l
        hit = Find_Lower_Ascii(text, kDirective, done)) {
     const auto [start, next] = Line_Around(text, hit);
     const std::string arg = Get_Directive_Arg(Line_Span{start, next}.In(text));
-    if (Load_Lines(run.platform, arg, include_lines)) {
+    bool bom = false;
+    if (Load_Lines(run.platform, arg, include_lines, run.drop_byte_order_marks ? &bom : nullptr)) {
+      if (bom) run.met_byte_order_mark = true;
       Strip_Comment_Lines(include_lines);
       user_defs.Append_Lines(include_lines);
       if (write != done) std::memmove(base + write, base + done, start - done);

@@ -10,7 +10,10 @@
 namespace tq {
 
 // Loads a file into list (split into lines); false, list untouched, when it does not exist.
-bool Load_Lines(Platform& platform, const std::string& name, Line_List& list);
+// With byte_order_mark, a leading byte order mark is dropped and *byte_order_mark says
+// whether there was one.
+bool Load_Lines(Platform& platform, const std::string& name, Line_List& list,
+                bool* byte_order_mark = nullptr);
 // Removes every "%include_usr%" line whose file exists and appends that file's
 // comment-stripped lines to user_defs; a missing file is warned about and its line stays.
 void Include_User_Defs(Run_Context& run, Line_List& source, Line_List& include_lines,

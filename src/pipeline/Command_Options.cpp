@@ -79,6 +79,7 @@ std::string Parse_Command_Options(const std::vector<std::string>& args, Command_
     if (name == "--charset" && !Charset_Named(charset_name, options.charset))
       return "tq: unknown charset " + charset_name;
   }
+  options.options_given = i > 0;
   options.params.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
   return "";
 }

@@ -17,6 +17,9 @@ struct Command_Options {
   bool help = false;                // --help
   bool version = false;             // --version
   std::vector<std::string> params;  // the source name and the page's parameters
+  // At least one argument came before the source name ("--" too): the run is part of a
+  // build, so a missing source is a failure (exit code 1) instead of an orderly end.
+  bool options_given = false;
 
   // True when an option changes how a source is run.
   bool Changes_The_Run() const { return !output.empty() || !depfile.empty() || fatal_warnings; }

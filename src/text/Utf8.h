@@ -2,12 +2,20 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace tq {
 
 // The byte order mark a UTF-8 file may start with.
 inline constexpr std::string_view kUtf8_Bom = "\xEF\xBB\xBF";
+
+// Removes a byte order mark from the start of bytes; true when there was one.
+inline bool Drop_Byte_Order_Mark(std::string& bytes) {
+  if (!bytes.starts_with(kUtf8_Bom)) return false;
+  bytes.erase(0, kUtf8_Bom.size());
+  return true;
+}
 
 // The length of the valid UTF-8 sequence starting at text[at] (1 for an ASCII byte), or 0 when
 // no valid sequence starts there: no overlong forms, no surrogates, nothing past U+10FFFF.

@@ -78,6 +78,43 @@ TEST_F(Insert_Fixture, ManyInsertionsInOneWalk) {
   EXPECT_EQ(fake.err, "");
 }
 
+TEST_F(Insert_Fixture, ByteOrderMarksOfPartsAreDroppedUnlessThePageIsWindows1252) {
+  // The mark would hide the first comment line and stand inside the pre element.
+  fake.files["a.txt"].contents = "\xEF\xBB\xBF; gone\r\nA\r\n";
+  fake.files["b.txt"].contents = "\xEF\xBB\xBF<b>\r\n";
+  fake.files["c.txt"].contents = "C\xEF\xBB\xBF\r\n";  // only a mark at the start counts
+  struct Row {
+    const char* page;
+    bool drop;
+    const char* inserted;
+    bool met;
+  } rows[] = {
+      {"%insert_file% a.txt\r\n%insert_file_aspre% b.txt\r\n", true,
+       "<!-- tq: start of include file \"a.txt\" -->\r\nA\r\n"
+       "<!-- tq: end of include file \"a.txt\" -->\r\n"
+       "<!-- tq: start of include file \"b.txt\" --> <pre>\r\n&lt;b&gt;\r\n"
+       "</pre> <!-- tq: end of include file \"b.txt\" -->\r\n",
+       true},
+      {"%insert_file% a.txt\r\n", false,
+       "<!-- tq: start of include file \"a.txt\" -->\r\n\xEF\xBB\xBF; gone\r\nA\r\n"
+       "<!-- tq: end of include file \"a.txt\" -->\r\n",
+       false},
+      {"%insert_file% c.txt\r\n", true,
+       "<!-- tq: start of include file \"c.txt\" -->\r\nC\xEF\xBB\xBF\r\n"
+       "<!-- tq: end of include file \"c.txt\" -->\r\n",
+       false},
+  };
+  for (const Row& row : rows) {
+    Run_Context own(fake);
+    own.drop_byte_order_marks = row.drop;
+    Line_List source;
+    source.Set_From_Text(row.page);
+    Insert_Files(own, source);
+    EXPECT_EQ(source.Get_Joined_Text(), row.inserted) << row.page;
+    EXPECT_EQ(own.met_byte_order_mark, row.met) << row.page;
+  }
+}
+
 TEST_F(Insert_Fixture, UnreadableFileEndsTheRun) {
   fake.files["locked.txt"].readable = false;
   EXPECT_THROW(Insert("%insert_file% locked.txt\r\n"), Tq_Failure);

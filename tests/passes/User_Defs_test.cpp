@@ -114,5 +114,22 @@ TEST(Include_User_Defs, CollectsInPageOrderAndWarnsForMissingFiles) {
   EXPECT_TRUE(run.has_warnings);
 }
 
+TEST(Include_User_Defs, ByteOrderMarkIsDroppedSoTheFirstLineCounts) {
+  testing::Fake_Platform fake;
+  fake.files["c.txt"].contents = "\xEF\xBB\xBF; comment\r\n$a$=1\r\n";
+  fake.files["d.txt"].contents = "\xEF\xBB\xBF$b$=2\r\n";
+  for (bool drop : {true, false}) {
+    Run_Context run(fake);
+    run.drop_byte_order_marks = drop;
+    Line_List source = Lines("%include_usr% c.txt\r\n%include_usr% d.txt\r\n");
+    Line_List include, defs;
+    Include_User_Defs(run, source, include, defs);
+    EXPECT_EQ(
+        defs.Get_Joined_Text(),
+        drop ? "$a$=1\r\n$b$=2\r\n" : "\xEF\xBB\xBF; comment\r\n$a$=1\r\n\xEF\xBB\xBF$b$=2\r\n");
+    EXPECT_EQ(run.met_byte_order_mark, drop);
+  }
+}
+
 }  // namespace
 }  // namespace tq
