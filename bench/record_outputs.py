@@ -9,7 +9,8 @@ give the same bytes.
 
 The pages: the benchmark pages (bench/gen_pages.py at --bench-mb), every pathological row at two
 sizes, and --random generated sites (pages with directives, definitions, parts, comments, script
-blocks, entities, indentation, parameters, inline functions and odd bytes). For each run the file
+blocks, entities, indentation, parameters, inline functions and odd bytes), a tenth of them
+again with byte order marks opening some of their parts and definition files. For each run the file
 holds the SHA-256 of standard output, of standard error with the closing line's seconds taken
 out, and the exit code. The clock is fixed with faketime (file times stay real: every generated
 file gets a fixed modification time), so that the time stamps are the same in every run.
@@ -114,6 +115,18 @@ def random_site(rng):
     return files, params
 
 
+BOM = b"\xef\xbb\xbf"
+
+
+def with_byte_order_marks(rng, files):
+    """The same site with a byte order mark opening some of its parts and definition files
+    (the source keeps none): the pages that a mark in such a file changes."""
+    names = [n for n in files if n.endswith(".txt")]
+    for name in rng.sample(names, rng.randint(1, len(names))):
+        files[name] = BOM + files[name]
+    return files
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--tq", default=os.path.join(ROOT, "build", "rec", "tq"))
@@ -161,6 +174,11 @@ def main():
         files, params = random_site(rng)
         write_files(folder, files)
         results["random %d" % i] = run(tq, folder, params)
+
+    for i in range(a.random // 10):
+        files, params = random_site(random.Random(i))
+        write_files(folder, with_byte_order_marks(random.Random(-1 - i), files))
+        results["random with byte order marks %d" % i] = run(tq, folder, params)
 
     shutil.rmtree(work, ignore_errors=True)
     with open(a.out, "w") as f:
