@@ -103,7 +103,7 @@ class Fake_Platform : public Platform {
   // ones made and not yet committed or removed.
   int temporary_files = 0;
   bool output_writes_fail = false;   // every Write of an output file fails
-  bool output_commits_fail = false;  // every Commit fails
+  bool output_commits_fail = false;  // every Replace fails
   std::unique_ptr<Output_File> Create_Output_File(const std::string& target,
                                                   std::string& error) override;
 };
