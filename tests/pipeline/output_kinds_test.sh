@@ -13,6 +13,12 @@ fail() {
   echo "FAIL: $*"
   failures=$((failures + 1))
 }
+# "ok" for a group of checks when none of them failed since the last group.
+mark=0
+passed() {
+  [ "$failures" -gt "$mark" ] || echo "ok: $1"
+  mark=$failures
+}
 is_root() { [ "$(id -u)" -eq 0 ]; }
 
 printf 'the page\r\n' > page.tq
@@ -39,7 +45,6 @@ rows=(
 )
 for row in "${rows[@]}"; do
   IFS='|' read -r name make where kind <<< "$row"
-  failed_before=$failures
   rm -rf scratch && mkdir scratch && cd scratch
   cp ../page.tq .
   if ! (eval "$make") 2> /dev/null; then
@@ -55,7 +60,7 @@ for row in "${rows[@]}"; do
       timeout 10 cat out > got &
       reader=$!
       "$tq" -o out page > stdout 2> stderr || status=$?
-      wait "$reader"
+      wait "$reader" || true
       ;;
     *) "$tq" -o out page > stdout 2> stderr || status=$? ;;
   esac
@@ -70,7 +75,7 @@ for row in "${rows[@]}"; do
   [ ! -e real ] || [ "$(cat real)" = old ] || fail "$name: the link's target was written"
   after=$(ls -A | grep -v -x -e out -e stdout -e stderr -e got | sort)
   [ "$before" = "$after" ] || fail "$name: the folder held $before, now $after"
-  [ "$failures" -gt "$failed_before" ] || echo "ok: $name"
+  passed "$name"
   cd ..
 done
 rm -rf scratch
@@ -93,7 +98,7 @@ status=0
 [ "$status" -eq 0 ] && [ "$(cat stdout)" = "$page" ] || fail "- and --depfile: exit $status"
 [ "$(head -n 1 page.d)" = $'page.html: \\\r' ] || fail "- and --depfile: $(cat page.d)"
 rm -f stdout stderr warned.tq page.d
-echo "ok: -"
+passed "-"
 
 # A socket: a failure report, exit 1, and the socket stays as it is.
 if python3 -c 'import socket,sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])' sock \
@@ -105,7 +110,7 @@ if python3 -c 'import socket,sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1]
     fail "socket: the report was: $report"
   [ -S sock ] || fail "socket: it is now a $(stat -c %F sock)"
   rm -f sock
-  echo "ok: socket"
+  passed "socket"
 else
   echo "skip: socket (python3 cannot make one)"
 fi
@@ -119,7 +124,7 @@ if is_root && command -v runuser > /dev/null && runuser -u nobody -- "$tq" --ver
   [ "$status" -eq 0 ] && [ "$(cat stdout)" = "$page" ] || fail "/dev/stdout: exit $status"
   [ "$(ls -A open)" = page.tq ] || fail "/dev/stdout: left $(ls -A open)"
   rm -rf open stdout stderr
-  echo "ok: /dev/stdout as nobody"
+  passed "/dev/stdout as nobody"
 else
   echo "skip: /dev/stdout (needs root and runuser to run as nobody)"
 fi
@@ -147,7 +152,7 @@ fi
 [ "$(stat -c %a fresh.html) $(stat -c %a fresh.d)" = "640 640" ] ||
   fail "umask: $(stat -c %a fresh.html) $(stat -c %a fresh.d)"
 rm -f kept.html kept.d fresh.html fresh.d
-echo "ok: mode and owner"
+passed "mode and owner"
 
 # A FILE name of NAME_MAX bytes: its temporary name is shortened to fit too.
 long=$(printf 'n%.0s' $(seq 1 "$(getconf NAME_MAX .)"))
@@ -157,7 +162,7 @@ status=0
 [ "$(cat "$long")" = "$page" ] || fail "NAME_MAX: the page is not there"
 [ "$(others "$long" "${long%n}d" stderr)" = "" ] || fail "NAME_MAX: left $(others "$long" stderr)"
 rm -f "$long" "${long%n}d" stderr
-echo "ok: NAME_MAX"
+passed "NAME_MAX"
 
 # A start folder deeper than PATH_MAX, made a folder at a time: the page, its depfile
 # naming the files from there, a source in a folder below it, and a signal's clean-up.
@@ -199,7 +204,7 @@ part=$(printf 'd%.0s' $(seq 1 200))
   [ -z "$left" ] || { echo "FAIL: deep folder: the signal left $left"; exit 1; }
 ) || failures=$((failures + 1))
 rm -rf "$part"
-echo "ok: deeper than PATH_MAX"
+passed "deeper than PATH_MAX"
 
 # Page and depfile replace their files only both complete (ulimit -f counts 1024-byte
 # blocks): a depfile past the limit leaves the old page, a page past it the old depfile.
@@ -221,7 +226,7 @@ for source in small big; do
     fail "$source past the limit: left $(others both.html both.d small.tq big.tq parts)"
 done
 rm -rf parts small.tq both.html both.d
-echo "ok: page and depfile together"
+passed "page and depfile together"
 
 # Without options standard output past the size limit is a write error ignored like any
 # other: the closing line and exit code 0.
@@ -231,6 +236,6 @@ report=$( (ulimit -f 8 && exec "$tq" big > big.html) 2>&1) || status=$?
 [[ "$report" == "Success: <big.tq> compiled fine ("*" sec.), thank you."$'\r' ]] ||
   fail "size limit without options: standard error was: $report"
 [ "$(stat -c %s big.html)" -eq 8192 ] || fail "size limit: $(stat -c %s big.html) bytes written"
-echo "ok: size limit without options"
+passed "size limit without options"
 
 [ "$failures" -eq 0 ]

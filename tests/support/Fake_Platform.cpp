@@ -31,7 +31,7 @@ class Memory_Output_File : public Output_File {
     if (!done_) --fake_.temporary_files;
   }
   bool Write(const char* data, size_t count) override {
-    if (fake_.output_writes_fail) failed_ = true;
+    if (fake_.output_writes_fail || target_ == fake_.output_writes_fail_for) failed_ = true;
     if (!failed_) data_.append(data, count);
     return !failed_;
   }
