@@ -176,8 +176,9 @@ int Run_Source(Platform& system, const Command_Options& command, const Run_Optio
   const std::string caution = ">>> Caution: <" + source_name + "> has warnings and/ or errors.";
   bool fatal = false;
   std::string depfile_text;
-  // Everything that can still fail the run before the page is written is settled here, so
-  // that a page written directly is never followed by a failure of the run's own making.
+  // What can still fail the run without a write error is settled here, before the first byte
+  // of the page: a page written directly (standard output, a device) is then never followed
+  // by a failure that could have been known before.
   const auto ready = [&] {
     fatal = run.has_warnings && command.fatal_warnings;
     // Without --output the page is written all the same, and the exit code tells.
