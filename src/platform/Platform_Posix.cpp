@@ -314,8 +314,8 @@ bool Write_Or_Note(int fd, const char* data, size_t count, int& error) {
 // replaces, and its owner and group as far as the system lets this process: a bit that
 // would then apply to someone else (set-user-ID, set-group-ID, the group's bits) is dropped.
 void Keep_Mode_Of(int folder, const char* name, int fd) {
-  struct stat old {
-  }, mine{};
+  struct stat old {};
+  struct stat mine {};
   if (fstatat(folder, name, &old, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(old.st_mode) ||
       fstat(fd, &mine) != 0)
     return;
