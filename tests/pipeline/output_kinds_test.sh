@@ -115,18 +115,26 @@ else
   echo "skip: socket (python3 cannot make one)"
 fi
 
-# The real /dev/stdout, only as an unprivileged user: written there, nothing renamed.
-if is_root && command -v runuser > /dev/null && runuser -u nobody -- "$tq" --version \
-  > /dev/null 2>&1; then
+# The real /dev/stdout, only as an unprivileged user (root runs it as nobody): written
+# there, nothing renamed.
+unprivileged=()
+if is_root; then
+  if command -v runuser > /dev/null && runuser -u nobody -- "$tq" --version > /dev/null 2>&1; then
+    unprivileged=(runuser -u nobody --)
+  else
+    unprivileged=(skip)
+  fi
+fi
+if [ "${unprivileged[0]:-}" != skip ]; then
   mkdir open && chmod 777 open && cp page.tq open/ && chmod 644 open/page.tq
   status=0
-  (cd open && runuser -u nobody -- "$tq" -o /dev/stdout page) > stdout 2> stderr || status=$?
+  (cd open && "${unprivileged[@]}" "$tq" -o /dev/stdout page) > stdout 2> stderr || status=$?
   [ "$status" -eq 0 ] && [ "$(cat stdout)" = "$page" ] || fail "/dev/stdout: exit $status"
   [ "$(ls -A open)" = page.tq ] || fail "/dev/stdout: left $(ls -A open)"
   rm -rf open stdout stderr
-  passed "/dev/stdout as nobody"
+  passed "/dev/stdout unprivileged"
 else
-  echo "skip: /dev/stdout (needs root and runuser to run as nobody)"
+  echo "skip: /dev/stdout (root without runuser to run as nobody)"
 fi
 
 # An existing page and depfile keep their permission bits (and, as root, owner and group);
