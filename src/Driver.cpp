@@ -1,6 +1,7 @@
 #include "Driver.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <new>
@@ -64,9 +65,11 @@ bool Holds_Percent(const Line_List& lines) {
 
 // Loads the source and runs every pass, in their fixed order, up to the written page.
 // With no --charset, the page is UTF-8 when its text after the insertions declares it so.
-void Run_Passes(Run_Context& run, const std::string& source_name,
+// ready is called after every other pass, right before the first byte of the page is
+// written; when it gives false nothing of the page is written, and neither is it here.
+bool Run_Passes(Run_Context& run, const std::string& source_name,
                 const std::vector<std::string>& params, const Run_Options& options,
-                Command_Options::Charset charset) {
+                Command_Options::Charset charset, const std::function<bool()>& ready) {
   const size_t cap = options.max_page_bytes;
   Platform& platform = run.platform;
   bool bom = false;
@@ -102,8 +105,10 @@ void Run_Passes(Run_Context& run, const std::string& source_name,
   entity_options.utf8 = run.utf8;
   Apply_Entity_Table(source_lines, entity_options);
   Collapse_Blank_Lines(source_lines);
+  if (!ready()) return false;
   if (bom) platform.Write_Stdout(kUtf8_Bom.data(), kUtf8_Bom.size());
   Write_Page(source_lines, platform);
+  return true;
 }
 
 // The failure report: on standard output, or on standard error when the page goes to a file.
@@ -157,7 +162,8 @@ int Run_Source(Platform& system, const Command_Options& command, const Run_Optio
   }
   const bool report_on_stderr = !command.output.empty();
   // Both files are made before the run moves into the source's folder, and take the place
-  // of their targets only when the run succeeds.
+  // of their targets only when the run succeeds. A file written directly (standard output,
+  // a device, a FIFO) is opened only when the page is ready to be written.
   std::unique_ptr<Output_File> page_file, depfile;
   for (auto [name, file] : {std::pair{&command.output, &page_file}, {&command.depfile, &depfile}}) {
     if (name->empty()) continue;
@@ -170,8 +176,45 @@ int Run_Source(Platform& system, const Command_Options& command, const Run_Optio
   }
   pipeline.Send_Page_To(page_file.get());
   platform.Set_Current_Directory(Dir_Part(platform.Full_Path(source_name)));
+  const std::string caution = ">>> Caution: <" + source_name + "> has warnings and/ or errors.";
+  bool fatal = false;
+  std::string depfile_text;
+  // What can still fail the run without a write error is settled here, before the first byte
+  // of the page: a page written directly (standard output, a device) is then never followed
+  // by a failure that could have been known before.
+  const auto ready = [&] {
+    fatal = run.has_warnings && command.fatal_warnings;
+    // Without --output the page is written all the same, and the exit code tells.
+    if (fatal && page_file) return false;
+    std::string error;
+    if (depfile) {
+      // One name may have been met in several spellings ("a/b", "a//b", "a/./b"). The
+      // source comes first, the others in the order of their bytes: files read on several
+      // threads are met in any order, and the same run should give the same depfile.
+      std::vector<std::string> names;
+      std::unordered_set<std::string> seen;
+      for (const std::string& full : pipeline.Files_Read()) {
+        std::string name = Dependency_Name(full, start_folder);
+        if (seen.insert(name).second) names.push_back(std::move(name));
+      }
+      if (!names.empty()) std::sort(names.begin() + 1, names.end());
+      if (!Depfile_Text(command.target.empty() ? command.output : command.target, names,
+                        depfile_text, error)) {
+        Write_Failure(system, report_on_stderr, "file name error", "Write_Depfile", error);
+        return false;
+      }
+    }
+    if (page_file && !page_file->Open(error)) {
+      Write_Failure(system, report_on_stderr, "file open error", "Write_Page", error);
+      return false;
+    }
+    return true;
+  };
   try {
-    Run_Passes(run, source_name, command.params, options, command.charset);
+    if (!Run_Passes(run, source_name, command.params, options, command.charset, ready)) {
+      if (fatal) run.diag.Write_Line(caution);
+      return 1;  // the temporary files are removed and never take the place of their targets
+    }
   } catch (const Tq_Failure& failure) {
     Write_Failure(system, report_on_stderr, failure.Kind(), failure.Where(), failure.what());
     return 1;
@@ -184,37 +227,31 @@ int Run_Source(Platform& system, const Command_Options& command, const Run_Optio
     return 1;
   }
   pipeline.Send_Page_To(nullptr);
-  const std::string caution = ">>> Caution: <" + source_name + "> has warnings and/ or errors.";
-  if (run.has_warnings && command.fatal_warnings) {
+  if (fatal) {
     run.diag.Write_Line(caution);
-    return 1;  // the page file is removed and never takes the place of its target
+    return 1;
+  }
+  // Both files are complete and closed before either takes the place of its target; the
+  // depfile goes first, so that a page never stands beside an older depfile than its own.
+  std::string error;
+  if (page_file && !page_file->Close(error)) {
+    Write_Failure(system, report_on_stderr, "file write error", "Write_Page", error);
+    return 1;
   }
   if (depfile) {
-    // One name may have been met in several spellings ("a/b", "a//b", "a/./b"). The source
-    // comes first, the others in the order of their bytes: files read on several threads
-    // are met in any order, and the same run should give the same depfile.
-    std::vector<std::string> names;
-    std::unordered_set<std::string> seen;
-    for (const std::string& full : pipeline.Files_Read()) {
-      std::string name = Dependency_Name(full, start_folder);
-      if (seen.insert(name).second) names.push_back(std::move(name));
+    bool written = depfile->Open(error);
+    if (written) {
+      depfile->Write(depfile_text.data(), depfile_text.size());  // a failure shows at Close
+      written = depfile->Close(error) && depfile->Replace(error);
     }
-    if (!names.empty()) std::sort(names.begin() + 1, names.end());
-    const std::string text =
-        Depfile_Text(command.target.empty() ? command.output : command.target, names);
-    depfile->Write(text.data(), text.size());  // a failure shows at Commit
-    std::string error;
-    if (!depfile->Commit(error)) {
+    if (!written) {
       Write_Failure(system, report_on_stderr, "file write error", "Write_Depfile", error);
       return 1;
     }
   }
-  if (page_file) {
-    std::string error;
-    if (!page_file->Commit(error)) {
-      Write_Failure(system, true, "file write error", "Write_Page", error);
-      return 1;
-    }
+  if (page_file && !page_file->Replace(error)) {
+    Write_Failure(system, report_on_stderr, "file write error", "Write_Page", error);
+    return 1;
   }
   const uint32_t elapsed_ms = system.Tick_Count() - start_ticks;
   if (run.has_warnings)
@@ -251,6 +288,8 @@ int Run_Tq(Platform& platform, const std::vector<std::string>& params, const Run
       error = "tq: no source file named";
     else if (!command.depfile.empty() && command.target.empty() && command.output.empty())
       error = "tq: --depfile needs --target or --output";
+    else if (!command.depfile.empty() && command.target.empty() && command.output == "-")
+      error = "tq: --depfile with --output - needs --target";
   }
   if (!error.empty()) return Usage_Error(platform, error);
   if (command.version) {

@@ -95,6 +95,7 @@ TEST(Run_Tq, CommandLineErrorsShowTheUsageText) {
       {{"--fatal-warnings"}, "tq: no source file named"},
       {{"--"}, "tq: no source file named"},
       {{"--depfile", "d", "page"}, "tq: --depfile needs --target or --output"},
+      {{"-o", "-", "--depfile", "d", "page"}, "tq: --depfile with --output - needs --target"},
       {{"--charset=ascii", "page"}, "tq: unknown charset ascii"},
   };
   for (const auto& c : cases) {
@@ -312,6 +313,24 @@ TEST(Run_Tq, DepfileNamesEveryFileRead) {
   EXPECT_EQ(Run_Tq(fake, {"--depfile=o.d", "--target=x.html", "page"}), 0);
   EXPECT_EQ(fake.files["/site/o.d"].contents.substr(0, 11), "x.html: \\\r\n");
   EXPECT_NE(fake.out, "");
+}
+
+// The page and the depfile take the place of their files only when both are complete: a
+// failure writing either leaves both old files as they were, and no temporary file.
+TEST(Run_Tq, PageAndDepfileReplacedOnlyTogether) {
+  for (const char* failing : {"/site/o.html", "/site/o.d"}) {
+    testing::Fake_Platform fake;
+    fake.current_dir = "/site";
+    fake.files["page.tq"].contents = "x\r\n";
+    fake.files["/site/o.html"].contents = "old";
+    fake.files["/site/o.d"].contents = "old";
+    fake.output_writes_fail_for = failing;
+    EXPECT_EQ(Run_Tq(fake, {"-o", "o.html", "--depfile", "o.d", "page"}), 1) << failing;
+    EXPECT_EQ(fake.files["/site/o.html"].contents, "old") << failing;
+    EXPECT_EQ(fake.files["/site/o.d"].contents, "old") << failing;
+    EXPECT_EQ(fake.temporary_files, 0) << failing;
+    EXPECT_TRUE(fake.err.starts_with("Failure: file write error in Write_")) << fake.err;
+  }
 }
 
 }  // namespace

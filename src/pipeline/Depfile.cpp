@@ -64,14 +64,15 @@ std::string Dependency_Name(const std::string& full_path, const std::string& fol
   return name;
 }
 
-std::string Depfile_Text(const std::string& target, const std::vector<std::string>& names) {
+bool Depfile_Text(const std::string& target, const std::vector<std::string>& names,
+                  std::string& text, std::string&) {
   std::string t = target;
   std::replace(t.begin(), t.end(), '\\', '/');
-  std::string text = Escaped(t) + ":";
+  text = Escaped(t) + ":";
   for (const std::string& name : names) text += " \\\r\n " + Escaped(name);
   text += "\r\n";
   for (const std::string& name : names) text += Escaped(name) + ":\r\n";
-  return text;
+  return true;
 }
 
 }  // namespace tq

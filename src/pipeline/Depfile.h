@@ -12,7 +12,9 @@ std::string Dependency_Name(const std::string& full_path, const std::string& fol
 
 // "target: name ..." over continued lines, then an empty rule "name:" for each name, so
 // that a deleted file does not stop the build. A space is written "\ ", "#" "\#" and "$"
-// "$$"; every line ends with CR LF.
-std::string Depfile_Text(const std::string& target, const std::vector<std::string>& names);
+// "$$"; every line ends with CR LF. False, with the failure message in error, for a name that
+// make or ninja cannot read as that one name.
+bool Depfile_Text(const std::string& target, const std::vector<std::string>& names,
+                  std::string& text, std::string& error);
 
 }  // namespace tq

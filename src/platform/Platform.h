@@ -68,18 +68,30 @@ struct File_Read {
   std::exception_ptr failure;  // set when it exists but could not be read
 };
 
-// A file written in full and then put in place of its target in one step, so that a
-// reader of the target sees the old file or the whole new one, never a part.
+// Where the page or the depfile goes. A regular file (or a name not yet taken, or a symbolic
+// link, which is replaced) is written in full as a temporary file beside it and then put in
+// its place in one step, so that a reader sees the old file or the whole new one, never a
+// part. A descriptor ("-", /dev/stdout, /dev/fd/N, ...), a device or a FIFO is written
+// directly: opened by Open, never replaced.
 class Output_File {
  public:
-  // Removes the temporary file unless Commit succeeded.
+  // Removes the temporary file unless Replace succeeded.
   virtual ~Output_File() = default;
+  // Opens a file written directly (a FIFO may wait here for its reader); nothing to do for a
+  // temporary file. False, with the reason in error (ending with a full stop), when it fails.
+  virtual bool Open(std::string& error) = 0;
   // Appends count bytes; false when writing fails, and after a failed write nothing more
   // is written.
   virtual bool Write(const char* data, size_t count) = 0;
-  // Flushes and closes the file and renames it over the target; false, with the reason
+  // Flushes and closes the file; a temporary file takes the mode (and, where the system
+  // lets it, the owner and group) of the regular file it replaces. False, with the reason
   // in error (ending with a full stop), when that or an earlier write failed.
-  virtual bool Commit(std::string& error) = 0;
+  virtual bool Close(std::string& error) = 0;
+  // Renames the closed temporary file over its target; nothing to do for a file written
+  // directly. False, with the reason in error (ending with a full stop), when that fails.
+  virtual bool Replace(std::string& error) = 0;
+  // Close, then Replace.
+  bool Commit(std::string& error) { return Close(error) && Replace(error); }
 };
 
 class Platform {
@@ -142,9 +154,11 @@ class Platform {
 
   // The value of an environment variable; nullopt when it is not set.
   virtual std::optional<std::string> Environment_Variable(const std::string& name) = 0;
-  // A new temporary file in the folder of target that Commit renames over target
-  // (replacing it); null, with the reason in error (ending with a full stop), when it
-  // cannot be made. A relative target is taken from the current directory of this call.
+  // The output file for target, by the kind of file target names: a new temporary file
+  // in its folder that Replace renames over it, or (for "-", a descriptor's name, a device
+  // or a FIFO) a file that Open opens for writing directly. Null, with the reason in error
+  // (ending with a full stop), when it cannot be made or target names a socket. A relative
+  // target is taken from the current directory of this call.
   virtual std::unique_ptr<Output_File> Create_Output_File(const std::string& target,
                                                           std::string& error) = 0;
 

@@ -251,27 +251,28 @@ void Read_Open_File(int fd, const std::string& name, std::string& out,
   close(fd);
 }
 
-// The temporary files that a signal ending the run (an interrupted build) removes: their
-// names in fixed slots, so that the handler only reads memory and calls unlink.
+// The temporary files that a signal ending the run (an interrupted build) removes: each by
+// the folder it was made in, held open, and its name there, in fixed slots, so that the
+// handler only reads memory and calls unlinkat. A name there never passes NAME_MAX.
 constexpr int kTemporary_Slots = 4;
-constexpr size_t kTemporary_Name_Size = 4096;
+constexpr size_t kTemporary_Name_Size = 256;
 char g_temporary_names[kTemporary_Slots][kTemporary_Name_Size];
+volatile sig_atomic_t g_temporary_folders[kTemporary_Slots];
 volatile sig_atomic_t g_temporary_used[kTemporary_Slots];
 
 extern "C" void Remove_Temporaries_And_End(int signal_number) {
   for (int k = 0; k < kTemporary_Slots; ++k)
-    if (g_temporary_used[k] != 0) unlink(g_temporary_names[k]);
+    if (g_temporary_used[k] != 0) unlinkat(g_temporary_folders[k], g_temporary_names[k], 0);
   signal(signal_number, SIG_DFL);
   raise(signal_number);
 }
 
-// Takes a slot for name (the handlers set up at the first call); -1 when none is free.
-int Watch_Temporary(const std::string& name) {
+// Takes a slot for name in folder (the handlers set up at the first call); -1 when none is
+// free.
+int Watch_Temporary(int folder, const std::string& name) {
   static bool handlers_set = false;
   if (!handlers_set) {
     handlers_set = true;
-    // A file past the size limit is a write error that Commit reports, not the end of the run.
-    signal(SIGXFSZ, SIG_IGN);
     for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
       struct sigaction old {};
       // A signal the caller ignores (nohup) stays ignored.
@@ -286,52 +287,96 @@ int Watch_Temporary(const std::string& name) {
   for (int k = 0; k < kTemporary_Slots; ++k) {
     if (g_temporary_used[k] != 0) continue;
     std::memcpy(g_temporary_names[k], name.c_str(), name.size() + 1);
+    g_temporary_folders[k] = folder;
     g_temporary_used[k] = 1;
     return k;
   }
   return -1;
 }
 
-// A new file beside its target, renamed over it by Commit, removed otherwise.
-class Posix_Output_File : public Output_File {
- public:
-  // target is the full name; shown is the name as given, for messages.
-  Posix_Output_File(int fd, std::string temp, std::string target, std::string shown)
-      : fd_(fd),
-        temp_(std::move(temp)),
-        target_(std::move(target)),
-        shown_(std::move(shown)),
-        slot_(Watch_Temporary(temp_)) {}
-  ~Posix_Output_File() override {
-    if (fd_ >= 0) close(fd_);
-    if (!committed_) unlink(temp_.c_str());
-    Unwatch();
-  }
-  bool Write(const char* data, size_t count) override {
-    while (count > 0 && error_ == 0) {
-      const ssize_t n = write(fd_, data, count);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        error_ = n < 0 ? errno : ENOSPC;
-        break;
-      }
-      data += n;
-      count -= static_cast<size_t>(n);
+// Appends count bytes to fd unless error holds the error of an earlier write; sets it when
+// this one fails.
+bool Write_Or_Note(int fd, const char* data, size_t count, int& error) {
+  while (count > 0 && error == 0) {
+    const ssize_t n = write(fd, data, count);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = n < 0 ? errno : ENOSPC;
+      break;
     }
-    return error_ == 0;
+    data += n;
+    count -= static_cast<size_t>(n);
   }
-  bool Commit(std::string& error) override {
-    if (fd_ >= 0 && close(fd_) != 0 && error_ == 0) error_ = errno;
-    fd_ = -1;
-    if (error_ == 0 && rename(temp_.c_str(), target_.c_str()) != 0) {
-      error = "Cannot replace file \"" + shown_ + "\". " + Error_Text(errno);
-      return false;
+  return error == 0;
+}
+
+// Gives the new file fd the permission bits of the regular file name in folder that it
+// replaces, and its owner and group as far as the system lets this process: a bit that
+// would then apply to someone else (set-user-ID, set-group-ID, the group's bits) is dropped.
+void Keep_Mode_Of(int folder, const char* name, int fd) {
+  struct stat old {};
+  struct stat mine {};
+  if (fstatat(folder, name, &old, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(old.st_mode) ||
+      fstat(fd, &mine) != 0)
+    return;
+  bool owner_kept = old.st_uid == mine.st_uid, group_kept = old.st_gid == mine.st_gid;
+  if (!owner_kept || !group_kept) {
+    if (fchown(fd, old.st_uid, old.st_gid) == 0)
+      owner_kept = group_kept = true;
+    else if (!group_kept && fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0)
+      group_kept = true;
+  }
+  mode_t mode = old.st_mode & 07777;
+  if (!owner_kept) mode &= ~S_ISUID;
+  if (!group_kept) mode &= ~(S_ISGID | S_IRWXG);
+  // A file system without modes keeps the file as it is made; the page is what counts.
+  (void)fchmod(fd, mode);
+}
+
+// A new file beside its target, renamed over it by Replace, removed otherwise. The target's
+// folder is held open, and every call names the files relative to it: the current
+// directory may change, and the full name may be longer than the system takes.
+class Posix_Temporary_File : public Output_File {
+ public:
+  // folder: the target's folder, owned; temp and base: the names there; shown: the target
+  // as given, for messages.
+  Posix_Temporary_File(int folder, int fd, std::string temp, std::string base, std::string shown)
+      : folder_(folder),
+        fd_(fd),
+        temp_(std::move(temp)),
+        base_(std::move(base)),
+        shown_(std::move(shown)),
+        slot_(Watch_Temporary(folder_, temp_)) {}
+  ~Posix_Temporary_File() override {
+    if (fd_ >= 0) close(fd_);
+    if (!replaced_) unlinkat(folder_, temp_.c_str(), 0);
+    Unwatch();
+    close(folder_);
+  }
+  bool Open(std::string&) override { return true; }
+  bool Write(const char* data, size_t count) override {
+    return Write_Or_Note(fd_, data, count, error_);
+  }
+  bool Close(std::string& error) override {
+    if (fd_ >= 0) {
+      if (error_ == 0) Keep_Mode_Of(folder_, base_.c_str(), fd_);
+      if (close(fd_) != 0 && error_ == 0) error_ = errno;
+      fd_ = -1;
     }
     if (error_ != 0) {
       error = "Cannot write file \"" + shown_ + "\". " + Error_Text(error_);
       return false;
     }
-    committed_ = true;
+    return true;
+  }
+  bool Replace(std::string& error) override {
+    if (fd_ >= 0 && !Close(error)) return false;
+    if (error_ != 0) return Close(error);
+    if (renameat(folder_, temp_.c_str(), folder_, base_.c_str()) != 0) {
+      error = "Cannot replace file \"" + shown_ + "\". " + Error_Text(errno);
+      return false;
+    }
+    replaced_ = true;
     Unwatch();
     return true;
   }
@@ -342,12 +387,135 @@ class Posix_Output_File : public Output_File {
     slot_ = -1;
   }
 
+  int folder_;
   int fd_;
-  std::string temp_, target_, shown_;
+  std::string temp_, base_, shown_;
   int slot_;       // the signal handler's slot for temp_, or -1
   int error_ = 0;  // the first error of a write or of closing
-  bool committed_ = false;
+  bool replaced_ = false;
 };
+
+// A descriptor, a device or a FIFO, written directly; a write error may leave part of what
+// was written there.
+class Posix_Direct_File : public Output_File {
+ public:
+  // A descriptor of this process, owned (a copy of the one named).
+  Posix_Direct_File(int fd, std::string shown) : fd_(fd), shown_(std::move(shown)) {}
+  // The device or FIFO base in folder (owned), opened by Open.
+  Posix_Direct_File(int folder, std::string base, std::string shown)
+      : folder_(folder), base_(std::move(base)), shown_(std::move(shown)) {}
+  ~Posix_Direct_File() override {
+    if (fd_ >= 0) close(fd_);
+    if (folder_ >= 0) close(folder_);
+  }
+  bool Open(std::string& error) override {
+    if (fd_ >= 0 || folder_ < 0) return true;
+    // No O_CREAT and no link followed: the file named is the one met when the run began,
+    // and a regular file put there since is not written.
+    int fd;
+    while ((fd = openat(folder_, base_.c_str(), O_WRONLY | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC)) <
+               0 &&
+           errno == EINTR) {
+    }
+    struct stat st {};
+    if (fd >= 0 && (fstat(fd, &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) {
+      close(fd);
+      fd = -1;
+      errno = EEXIST;
+    }
+    if (fd < 0) {
+      error = "Cannot open file \"" + shown_ + "\". " + Error_Text(errno);
+      return false;
+    }
+    fd_ = fd;
+    close(folder_);
+    folder_ = -1;
+    return true;
+  }
+  bool Write(const char* data, size_t count) override {
+    return Write_Or_Note(fd_, data, count, error_);
+  }
+  bool Close(std::string& error) override {
+    if (fd_ >= 0) {
+      if (close(fd_) != 0 && error_ == 0 && errno != EINTR) error_ = errno;
+      fd_ = -1;
+    }
+    if (error_ != 0) {
+      error = "Cannot write file \"" + shown_ + "\". " + Error_Text(error_);
+      return false;
+    }
+    return true;
+  }
+  bool Replace(std::string& error) override { return Close(error); }
+
+ private:
+  int folder_ = -1;
+  int fd_ = -1;
+  std::string base_, shown_;
+  int error_ = 0;  // the first error of a write or of closing
+};
+
+// The descriptor that name stands for: "-" standard output, /dev/stdin, /dev/stdout,
+// /dev/stderr, /dev/fd/N and /proc/self/fd/N, also through symbolic links to one of these;
+// -1 for any other name.
+int Descriptor_Named(std::string name) {
+  if (name == "-") return 1;
+  for (int hop = 0; hop < 40; ++hop) {
+    if (name == "/dev/stdin") return 0;
+    if (name == "/dev/stdout") return 1;
+    if (name == "/dev/stderr") return 2;
+    for (const std::string_view prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+      if (!name.starts_with(prefix) || name.size() == prefix.size() ||
+          name.size() - prefix.size() > 9)
+        continue;
+      const std::string digits = name.substr(prefix.size());
+      if (digits.find_first_not_of("0123456789") == std::string::npos) return std::stoi(digits);
+    }
+    struct stat st {};
+    if (lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return -1;
+    std::string link(static_cast<size_t>(st.st_size) + 1, '\0');
+    const ssize_t n = readlink(name.c_str(), link.data(), link.size());
+    if (n <= 0 || static_cast<size_t>(n) >= link.size()) return -1;
+    link.resize(static_cast<size_t>(n));
+    const size_t slash = name.find_last_of('/');
+    name = link[0] == '/' || slash == std::string::npos ? link : name.substr(0, slash + 1) + link;
+  }
+  return -1;
+}
+
+// A folder opened only to name files relative to it (a folder that may not be listed too).
+#ifdef O_PATH
+constexpr int kFolder_Flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+constexpr int kFolder_Flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+
+// The folder named (the current directory when empty), from the folder at (AT_FDCWD: the
+// current directory); -1 when it cannot be opened.
+int Open_Folder(const std::string& folder, int at = AT_FDCWD) {
+  int fd;
+  while ((fd = openat(at, folder.empty() ? "." : folder.c_str(), kFolder_Flags)) < 0 &&
+         errno == EINTR) {
+  }
+  return fd;
+}
+
+// A hidden name beside base that no other run picks: the process number, a count and the
+// clock; base is shortened so that the whole fits max_size bytes.
+std::string Temporary_Name(const std::string& base, size_t max_size) {
+  static unsigned count = 0;
+  struct timespec ts {};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  const std::string derived = ".tq-" + std::to_string(getpid()) + "-" + std::to_string(++count) +
+                              "-" + std::to_string(ts.tv_nsec % 1000000);
+  size_t keep = base.size();
+  if (1 + keep + derived.size() > max_size) {
+    keep = max_size > 1 + derived.size() ? max_size - 1 - derived.size() : 0;
+    // Not inside a UTF-8 character: some file systems take only whole ones.
+    while (keep > 0 && (static_cast<uint8_t>(base[keep]) & 0xC0) == 0x80) --keep;
+  }
+  return "." + base.substr(0, keep) + derived;
+}
 
 // Standard input, output and error that are closed are opened on the null device, so
 // that no file the program opens takes one of their numbers.
@@ -366,7 +534,10 @@ class Posix_Platform : public Platform {
  public:
   Posix_Platform() {
     Open_Closed_Standard_Streams();
+    // A write past the file size limit, like one into a closed pipe, is a write error: on
+    // standard output ignored like every other, in an output file reported.
     signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
     setlocale(LC_ALL, "");
     const struct lconv* lc = localeconv();
     if (lc != nullptr) {
@@ -399,15 +570,37 @@ class Posix_Platform : public Platform {
   std::string Full_Path(const std::string& name) override {
     std::string os = To_Os_Name(name);
     if (!os.empty() && os[0] == '/') return os;
+    // A folder deeper than PATH_MAX has a longer name: the buffer grows until it fits.
     std::string cwd(4096, '\0');
-    if (getcwd(cwd.data(), cwd.size()) == nullptr) return os;
+    while (getcwd(cwd.data(), cwd.size()) == nullptr) {
+      if ((errno != ERANGE && errno != ENAMETOOLONG) || cwd.size() >= (size_t{1} << 24)) return os;
+      cwd.resize(cwd.size() * 2);
+    }
     cwd.resize(std::strlen(cwd.c_str()));
     if (cwd.empty() || cwd.back() != '/') cwd += '/';
     return cwd + os;
   }
 
   bool Set_Current_Directory(const std::string& dir) override {
-    return chdir(To_Os_Name(dir).c_str()) == 0;
+    const std::string os = To_Os_Name(dir);
+    if (chdir(os.c_str()) == 0) return true;
+    if (errno != ENAMETOOLONG) return false;
+    // Longer than the system takes in one name: one folder at a time, from an open one.
+    int folder = Open_Folder(os.starts_with("/") ? "/" : ".");
+    for (size_t at = 0; folder >= 0 && at < os.size();) {
+      size_t end = os.find('/', at);
+      if (end == std::string::npos) end = os.size();
+      if (end > at) {
+        const int next = Open_Folder(os.substr(at, end - at), folder);
+        close(folder);
+        folder = next;
+      }
+      at = end + 1;
+    }
+    if (folder < 0) return false;
+    const bool changed = fchdir(folder) == 0;
+    close(folder);
+    return changed;
   }
 
   std::vector<Dir_Entry> Find_Entries(const std::string& name, size_t max_entries) override {
@@ -557,25 +750,54 @@ class Posix_Platform : public Platform {
 
   std::unique_ptr<Output_File> Create_Output_File(const std::string& target,
                                                   std::string& error) override {
-    // The full name: the current directory may change before Commit.
-    const std::string os = Full_Path(target);
+    const std::string os = To_Os_Name(target);
+    const int named = Descriptor_Named(os);
+    if (named >= 0) {
+      // A copy of the descriptor, so that the files the run opens never take its number.
+      const int fd = fcntl(named, F_DUPFD_CLOEXEC, 3);
+      if (fd < 0) {
+        error = "Cannot write file \"" + target + "\". " + Error_Text(errno);
+        return nullptr;
+      }
+      return std::make_unique<Posix_Direct_File>(fd, target);
+    }
     const size_t slash = os.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "" : os.substr(0, slash + 1);
+    const std::string folder_name = slash == std::string::npos ? "" : os.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? os : os.substr(slash + 1);
-    // A hidden name that no other run picks: the process number, a count and the clock.
-    static unsigned count = 0;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      struct timespec ts {};
-      clock_gettime(CLOCK_REALTIME, &ts);
-      const std::string temp = folder + "." + base + ".tq-" + std::to_string(getpid()) + "-" +
-                               std::to_string(++count) + "-" + std::to_string(ts.tv_nsec % 1000000);
-      const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd >= 0) return std::make_unique<Posix_Output_File>(fd, temp, os, target);
-      if (errno != EEXIST) {
-        error = "Cannot create a file beside \"" + target + "\". " + Error_Text(errno);
+    if (base.empty() || base == "." || base == "..") {
+      error = "Cannot write file \"" + target + "\". " + Error_Text(EISDIR);
+      return nullptr;
+    }
+    const int folder = Open_Folder(folder_name);
+    if (folder < 0) {
+      error = "Cannot create a file beside \"" + target + "\". " + Error_Text(errno);
+      return nullptr;
+    }
+    struct stat st {};
+    if (fstatat(folder, base.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode))
+        return std::make_unique<Posix_Direct_File>(folder, base, target);
+      if (S_ISSOCK(st.st_mode)) {
+        close(folder);
+        error = "Cannot write file \"" + target + "\". It is a socket.";
         return nullptr;
       }
     }
+    const long name_max = fpathconf(folder, _PC_NAME_MAX);
+    const size_t max_size =
+        name_max > 0 ? std::min<size_t>(static_cast<size_t>(name_max), kTemporary_Name_Size - 1)
+                     : kTemporary_Name_Size - 1;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const std::string temp = Temporary_Name(base, max_size);
+      const int fd = openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd >= 0) return std::make_unique<Posix_Temporary_File>(folder, fd, temp, base, target);
+      if (errno != EEXIST) {
+        error = "Cannot create a file beside \"" + target + "\". " + Error_Text(errno);
+        close(folder);
+        return nullptr;
+      }
+    }
+    close(folder);
     error = "Cannot create a file beside \"" + target + "\". Every name tried was taken.";
     return nullptr;
   }

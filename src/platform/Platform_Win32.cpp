@@ -224,8 +224,25 @@ bool Set_Delete_On_Close(HANDLE file, bool remove) {
          0;
 }
 
-// A new file beside its target, moved over it by Commit, removed otherwise: it is marked
-// to go when its handle closes until Commit keeps it, so that not even a killed run leaves
+// Appends count bytes to file unless error holds the error of an earlier write; sets it
+// when this one fails.
+bool Write_Or_Note(HANDLE file, const char* data, size_t count, DWORD& error) {
+  while (count > 0 && error == 0) {
+    const DWORD want = static_cast<DWORD>(std::min<size_t>(count, DWORD{1} << 30));
+    DWORD done = 0;
+    if (!WriteFile(file, data, want, &done, nullptr)) {
+      error = GetLastError();
+    } else if (done == 0) {
+      error = ERROR_DISK_FULL;
+    }
+    data += done;
+    count -= done;
+  }
+  return error == 0;
+}
+
+// A new file beside its target, moved over it by Replace, removed otherwise: it is marked
+// to go when its handle closes until Close keeps it, so that not even a killed run leaves
 // it behind.
 class Win32_Output_File : public Output_File {
  public:
@@ -234,23 +251,13 @@ class Win32_Output_File : public Output_File {
       : file_(file), temp_(std::move(temp)), target_(std::move(target)), shown_(std::move(shown)) {}
   ~Win32_Output_File() override {
     if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
-    if (!committed_) DeleteFileA(temp_.c_str());
+    if (!replaced_) DeleteFileA(temp_.c_str());
   }
+  bool Open(std::string&) override { return true; }
   bool Write(const char* data, size_t count) override {
-    while (count > 0 && error_ == 0) {
-      const DWORD want = static_cast<DWORD>(std::min<size_t>(count, DWORD{1} << 30));
-      DWORD done = 0;
-      if (!WriteFile(file_, data, want, &done, nullptr)) {
-        error_ = GetLastError();
-      } else if (done == 0) {
-        error_ = ERROR_DISK_FULL;
-      }
-      data += done;
-      count -= done;
-    }
-    return error_ == 0;
+    return Write_Or_Note(file_, data, count, error_);
   }
-  bool Commit(std::string& error) override {
+  bool Close(std::string& error) override {
     if (file_ != INVALID_HANDLE_VALUE && error_ == 0 && !Set_Delete_On_Close(file_, false))
       error_ = GetLastError();
     if (file_ != INVALID_HANDLE_VALUE && !CloseHandle(file_) && error_ == 0)
@@ -260,12 +267,26 @@ class Win32_Output_File : public Output_File {
       error = "Cannot write file \"" + shown_ + "\". " + Error_Text(error_);
       return false;
     }
-    if (!MoveFileExA(temp_.c_str(), target_.c_str(),
+    return true;
+  }
+  bool Replace(std::string& error) override {
+    if (!Close(error)) return false;
+    // An existing file is replaced keeping its security settings, creation time and short
+    // name; a new one, or a link (replaced itself, never followed), is moved there.
+    const DWORD attributes = GetFileAttributesA(target_.c_str());
+    const bool existing_file =
+        attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+    if (!(existing_file &&
+          ReplaceFileA(target_.c_str(), temp_.c_str(), nullptr,
+                       REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
+                       nullptr)) &&
+        !MoveFileExA(temp_.c_str(), target_.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       error = "Cannot replace file \"" + shown_ + "\". " + Error_Text(GetLastError());
       return false;
     }
-    committed_ = true;
+    replaced_ = true;
     return true;
   }
 
@@ -273,7 +294,54 @@ class Win32_Output_File : public Output_File {
   HANDLE file_;
   std::string temp_, target_, shown_;
   DWORD error_ = 0;  // the first error of a write or of closing
-  bool committed_ = false;
+  bool replaced_ = false;
+};
+
+// Standard output, or a device (NUL, CON, a named pipe), written directly; a write error
+// may leave part of what was written there.
+class Win32_Direct_File : public Output_File {
+ public:
+  // device: the full name opened by Open; empty for standard output.
+  Win32_Direct_File(std::string device, std::string shown)
+      : device_(std::move(device)), shown_(std::move(shown)) {}
+  ~Win32_Direct_File() override {
+    if (owned_) CloseHandle(file_);
+  }
+  bool Open(std::string& error) override {
+    if (file_ != INVALID_HANDLE_VALUE) return true;
+    if (device_.empty()) {
+      file_ = GetStdHandle(STD_OUTPUT_HANDLE);
+    } else {
+      file_ = CreateFileA(device_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      owned_ = file_ != INVALID_HANDLE_VALUE;
+    }
+    if (file_ == nullptr || file_ == INVALID_HANDLE_VALUE) {
+      error = "Cannot open file \"" + shown_ + "\". " + Error_Text(GetLastError());
+      file_ = INVALID_HANDLE_VALUE;
+      return false;
+    }
+    return true;
+  }
+  bool Write(const char* data, size_t count) override {
+    return Write_Or_Note(file_, data, count, error_);
+  }
+  bool Close(std::string& error) override {
+    if (owned_ && !CloseHandle(file_) && error_ == 0) error_ = GetLastError();
+    owned_ = false;
+    if (error_ != 0) {
+      error = "Cannot write file \"" + shown_ + "\". " + Error_Text(error_);
+      return false;
+    }
+    return true;
+  }
+  bool Replace(std::string& error) override { return Close(error); }
+
+ private:
+  std::string device_, shown_;
+  HANDLE file_ = INVALID_HANDLE_VALUE;
+  bool owned_ = false;  // file_ was opened here
+  DWORD error_ = 0;     // the first error of a write or of closing
 };
 
 // Standard input, output and error that the process was started without are opened on the
@@ -539,17 +607,23 @@ class Win32_Platform : public Platform {
 
   std::unique_ptr<Output_File> Create_Output_File(const std::string& target,
                                                   std::string& error) override {
-    // The full name: the current directory may change before Commit.
+    if (target == "-") return std::make_unique<Win32_Direct_File>("", target);
+    // The full name: the current directory may change before Replace.
     const std::string full = Full_Path(target);
+    // The system's devices (NUL, CON, COM1, \\.\pipe\...) have names in its device space.
+    if (full.starts_with("\\\\.\\")) return std::make_unique<Win32_Direct_File>(full, target);
     const size_t slash = full.find_last_of("\\/:");
     const std::string folder = slash == std::string::npos ? "" : full.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? full : full.substr(slash + 1);
     // A name that no other run picks: the process number, a count and the tick counter.
     static unsigned count = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
-      const std::string temp =
-          folder + "." + base + ".tq-" + std::to_string(GetCurrentProcessId()) + "-" +
-          std::to_string(++count) + "-" + std::to_string(GetTickCount() % 1000000);
+      const std::string derived = ".tq-" + std::to_string(GetCurrentProcessId()) + "-" +
+                                  std::to_string(++count) + "-" +
+                                  std::to_string(GetTickCount() % 1000000);
+      // A name of the longest length the file system takes leaves room for the rest.
+      const size_t keep = std::min(base.size(), size_t{255} - 1 - derived.size());
+      const std::string temp = folder + "." + base.substr(0, keep) + derived;
       const HANDLE file = CreateFileA(temp.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
                                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
       if (file != INVALID_HANDLE_VALUE) {

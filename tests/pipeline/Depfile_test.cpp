@@ -27,8 +27,15 @@ TEST(Dependency_Name, Table) {
   for (const auto& c : cases) EXPECT_EQ(Dependency_Name(c.full, c.folder), c.name) << c.full;
 }
 
+// The text of a depfile that can be written.
+std::string Text_Of(const std::string& target, const std::vector<std::string>& names) {
+  std::string text, error;
+  EXPECT_TRUE(Depfile_Text(target, names, text, error)) << error;
+  return text;
+}
+
 TEST(Depfile_Text, OneRuleAndAnEmptyRuleForEachName) {
-  EXPECT_EQ(Depfile_Text("out/index.html", {"site/index.tq", "site/parts/a b.txt"}),
+  EXPECT_EQ(Text_Of("out/index.html", {"site/index.tq", "site/parts/a b.txt"}),
             "out/index.html: \\\r\n"
             " site/index.tq \\\r\n"
             " site/parts/a\\ b.txt\r\n"
@@ -37,9 +44,9 @@ TEST(Depfile_Text, OneRuleAndAnEmptyRuleForEachName) {
 }
 
 TEST(Depfile_Text, EscapesWhatMakeAndNinjaTreatSpecially) {
-  EXPECT_EQ(Depfile_Text("out\\my page#1.html", {"a$b#c d"}),
+  EXPECT_EQ(Text_Of("out\\my page#1.html", {"a$b#c d"}),
             "out/my\\ page\\#1.html: \\\r\n a$$b\\#c\\ d\r\na$$b\\#c\\ d:\r\n");
-  EXPECT_EQ(Depfile_Text("t", {}), "t:\r\n");
+  EXPECT_EQ(Text_Of("t", {}), "t:\r\n");
 }
 
 }  // namespace

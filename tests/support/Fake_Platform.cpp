@@ -31,11 +31,16 @@ class Memory_Output_File : public Output_File {
     if (!done_) --fake_.temporary_files;
   }
   bool Write(const char* data, size_t count) override {
-    if (fake_.output_writes_fail) failed_ = true;
+    if (fake_.output_writes_fail || target_ == fake_.output_writes_fail_for) failed_ = true;
     if (!failed_) data_.append(data, count);
     return !failed_;
   }
-  bool Commit(std::string& error) override {
+  bool Open(std::string&) override { return true; }
+  bool Close(std::string& error) override {
+    if (failed_) error = "Cannot write file \"" + target_ + "\".";
+    return !failed_;
+  }
+  bool Replace(std::string& error) override {
     if (done_ || failed_ || fake_.output_commits_fail) {
       error = "Cannot replace file \"" + target_ + "\".";
       return false;

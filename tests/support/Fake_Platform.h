@@ -102,8 +102,9 @@ class Fake_Platform : public Platform {
   // Output files write into files[target] when committed; temporary_files counts the
   // ones made and not yet committed or removed.
   int temporary_files = 0;
-  bool output_writes_fail = false;   // every Write of an output file fails
-  bool output_commits_fail = false;  // every Commit fails
+  bool output_writes_fail = false;     // every Write of an output file fails
+  std::string output_writes_fail_for;  // the full name of the one output file whose Writes fail
+  bool output_commits_fail = false;    // every Replace fails
   std::unique_ptr<Output_File> Create_Output_File(const std::string& target,
                                                   std::string& error) override;
 };
