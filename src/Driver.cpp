@@ -183,9 +183,9 @@ int Run_Source(Platform& system, const Command_Options& command, const Run_Optio
   // of the page: a page written directly (standard output, a device) is then never followed
   // by a failure that could have been known before.
   const auto ready = [&] {
+    // A failed build leaves no page behind, wherever the page would have gone.
     fatal = run.has_warnings && command.fatal_warnings;
-    // Without --output the page is written all the same, and the exit code tells.
-    if (fatal && page_file) return false;
+    if (fatal) return false;
     std::string error;
     if (depfile) {
       // One name may have been met in several spellings ("a/b", "a//b", "a/./b"). The

@@ -230,10 +230,10 @@ TEST(Run_Tq, FatalWarnings) {
   EXPECT_EQ(fake.files.count("/site/o.html"), 0u);
   EXPECT_EQ(fake.temporary_files, 0);
   EXPECT_EQ(fake.err, std::string(kWarning) + kCaution);
-  // Without an output file the page is written as usual, and the exit code still tells.
+  // Without an output file nothing of the page goes to standard output either.
   fake.err.clear();
   EXPECT_EQ(Run_Tq(fake, {"--fatal-warnings", "page"}), 1);
-  EXPECT_NE(fake.out, "");
+  EXPECT_EQ(fake.out, "");
   EXPECT_EQ(fake.err, std::string(kWarning) + kCaution);
   // Without the option a warning leaves the exit code 0. (The run moved into "/site/".)
   fake.current_dir = "/site";
