@@ -197,10 +197,14 @@ int Run_Source(Platform& system, const Command_Options& command, const Run_Optio
       if (seen.insert(name).second) names.push_back(std::move(name));
     }
     if (!names.empty()) std::sort(names.begin() + 1, names.end());
-    const std::string text =
-        Depfile_Text(command.target.empty() ? command.output : command.target, names);
+    std::string text, error;
+    if (!Depfile_Text(command.target.empty() ? command.output : command.target, names, text,
+                      error) ||
+        !Check_Ninja_Pieces(system, start_folder, names, error)) {
+      Write_Failure(system, report_on_stderr, "depfile name error", "Write_Depfile", error);
+      return 1;
+    }
     depfile->Write(text.data(), text.size());  // a failure shows at Commit
-    std::string error;
     if (!depfile->Commit(error)) {
       Write_Failure(system, report_on_stderr, "file write error", "Write_Depfile", error);
       return 1;
