@@ -47,9 +47,9 @@ std::string Normal_Path(std::string path) {
 // A name make treats as a special target when it is a rule's target (".IGNORE",
 // ".SECONDEXPANSION", ...): a dot and capitals.
 bool Special_Target(std::string_view name) {
-  return name.size() > 1 && name[0] == '.' &&
-         std::all_of(name.begin() + 1, name.end(),
-                     [](char c) { return (c >= 'A' && c <= 'Z') || c == '_'; });
+  return name.size() > 1 && name[0] == '.' && std::all_of(name.begin() + 1, name.end(), [](char c) {
+           return (c >= 'A' && c <= 'Z') || c == '_';
+         });
 }
 
 // The name after any leading "./": make drops them before it looks at the name.
@@ -83,8 +83,7 @@ std::optional<std::string> Refusal(const std::string& name) {
     switch (c) {
       case '=': return "make would read its " + Char_Named(c) + " as setting a variable";
       case ';': return "make would read its " + Char_Named(c) + " as the start of a recipe";
-      case '|':
-        return "make would read its " + Char_Named(c) + " as the start of order-only names";
+      case '|': return "make would read its " + Char_Named(c) + " as the start of order-only names";
       case '\\': {
         size_t end = i;
         while (end < name.size() && name[end] == '\\') ++end;

@@ -22,12 +22,12 @@ TEST(Dependency_Name, Table) {
       {"/bc/page.tq", "/b", "/bc/page.tq"},  // a folder whose name only starts alike
       {"/../x", "/", "x"},                   // nothing above the root
       {"/b//double//slash", "/b", "double/slash"},
-      {"/b/a\\b.txt", "/b", "a\\b.txt"},  // from the root a backslash is part of a name
-      {"/b/~x/a.txt", "/b", "/b/~x/a.txt"},      // make would read "~x" as a home folder
-      {"/b/~", "/b", "/b/~"},                    // even written "./~"
-      {"/b/.IGNORE", "/b", "/b/.IGNORE"},        // and this as a special target
-      {"/b/.IGNORE/a", "/b", ".IGNORE/a"},       // a folder of that name is no target
-      {"/b/x/~a", "/b", "x/~a"},                 // "~" only counts at the start
+      {"/b/a\\b.txt", "/b", "a\\b.txt"},     // from the root a backslash is part of a name
+      {"/b/~x/a.txt", "/b", "/b/~x/a.txt"},  // make would read "~x" as a home folder
+      {"/b/~", "/b", "/b/~"},                // even written "./~"
+      {"/b/.IGNORE", "/b", "/b/.IGNORE"},    // and this as a special target
+      {"/b/.IGNORE/a", "/b", ".IGNORE/a"},   // a folder of that name is no target
+      {"/b/x/~a", "/b", "x/~a"},             // "~" only counts at the start
       {"C:\\b\\site\\a.txt", "C:\\b", "site/a.txt"},
       {"C:\\c\\a.txt", "C:\\b\\.", "C:/c/a.txt"},
       {"\\\\server\\share\\a.txt", "C:\\b", "//server/share/a.txt"},
@@ -110,14 +110,18 @@ TEST(Depfile_Text, RefusesWhatEitherToolWouldReadAsSomethingElse) {
       {"a\\ b",
        "make and ninja read a \"\\\" (byte 0x5C) before a space, \"#\", \":\" or \"$\" or at "
        "the end of a name differently."},
-      {"a\\\\#b", "make and ninja read a \"\\\" (byte 0x5C) before a space, \"#\", \":\" or "
-                  "\"$\" or at the end of a name differently."},
-      {"a\\:b", "make and ninja read a \"\\\" (byte 0x5C) before a space, \"#\", \":\" or "
-                "\"$\" or at the end of a name differently."},
-      {"a\\$b", "make and ninja read a \"\\\" (byte 0x5C) before a space, \"#\", \":\" or "
-                "\"$\" or at the end of a name differently."},
-      {"a\\", "make and ninja read a \"\\\" (byte 0x5C) before a space, \"#\", \":\" or \"$\" "
-              "or at the end of a name differently."},
+      {"a\\\\#b",
+       "make and ninja read a \"\\\" (byte 0x5C) before a space, \"#\", \":\" or "
+       "\"$\" or at the end of a name differently."},
+      {"a\\:b",
+       "make and ninja read a \"\\\" (byte 0x5C) before a space, \"#\", \":\" or "
+       "\"$\" or at the end of a name differently."},
+      {"a\\$b",
+       "make and ninja read a \"\\\" (byte 0x5C) before a space, \"#\", \":\" or "
+       "\"$\" or at the end of a name differently."},
+      {"a\\",
+       "make and ninja read a \"\\\" (byte 0x5C) before a space, \"#\", \":\" or \"$\" "
+       "or at the end of a name differently."},
       {"a ", "make would drop its \" \" (byte 0x20) at the end."},
       {"a:", "ninja would read its \":\" (byte 0x3A) at the end as the rule's colon."},
       {"a[b]c", "make would read its \"[\" (byte 0x5B) as the start of a wildcard."},
@@ -137,7 +141,8 @@ TEST(Depfile_Text, RefusesWhatEitherToolWouldReadAsSomethingElse) {
     // A target's backslashes are separators, written as forward slashes.
     if (std::string(c.name).find('\\') != std::string::npos) continue;
     EXPECT_FALSE(Depfile_Text(c.name, {}, text, error)) << c.name;
-    EXPECT_EQ(error, "The depfile cannot name the target \"" + std::string(c.name) + "\": " + c.why);
+    EXPECT_EQ(error,
+              "The depfile cannot name the target \"" + std::string(c.name) + "\": " + c.why);
   }
 }
 
