@@ -134,6 +134,7 @@ rm -rf refused
 # What a page looked for and did not find is made later.
 mkdir wild link_target link_target/sub
 printf '%%insert_file%% later/part.txt\r\n' > part.tq
+printf '%%insert_file_aspre%% later/pre.txt\r\n' > pre.tq
 printf '%%include_usr%% defs/later.txt\r\n<p>$x$</p>\r\n' > defs.tq
 printf '<p>%%get_file_filesize(later.bin)%%</p>\r\n' > arg.tq
 printf '<p>%%get_file_filesize(wild/*.txt)%%</p>\r\n' > wild.tq
@@ -151,16 +152,17 @@ printf '%%insert_file%% ~x.txt\r\n%%insert_file%% .IGNORE\r\n' > special.tq
 printf '<p>%%get_file_filesize(out/*.none)%%</p>\r\n' > outdir.tq
 find . -newer p1.tq -exec touch -h -d '2020-01-01 00:00:00' {} +
 write_build_files
-missing="part defs arg nowild outdir $every_run"
-expect "new pages" "part defs arg wild nowild dotdot special outdir $every_run"
+missing="part pre defs arg nowild outdir $every_run"
+expect "new pages" "part pre defs arg wild nowild dotdot special outdir $every_run"
 expect "missing files: their pages at every run" "$missing"
 mkdir later defs nowild
 printf 'made\r\n' > later/part.txt
+printf 'made\r\n' > later/pre.txt
 printf '$x$=made\r\n' > defs/later.txt
 printf '1234' > later.bin
 printf 'abc' > wild/new.txt
-expect "missing files made, a wildcard's new match" "part defs arg wild nowild outdir $every_run"
-for p in part defs; do grep -q made "out/$p.html" || fail "out/$p.html does not hold the file made"; done
+expect "missing files made, a wildcard's new match" "part pre defs arg wild nowild outdir $every_run"
+for p in part pre defs; do grep -q made "out/$p.html" || fail "out/$p.html does not hold the file made"; done
 grep -q '>4<' out/arg.html || fail "out/arg.html does not hold the size of later.bin"
 grep -q '>3<' out/wild.html || fail "out/wild.html does not hold the size of the new match"
 expect "run after they are made" "outdir $every_run"
