@@ -6,7 +6,8 @@
 # into names that do not exist rebuilds its page at every run under ninja; a name either tool
 # would misread ends tq's run with exit 1 and no page. Then: a missing part, definition file
 # and function argument, made later; a wildcard's new match and its missing folder; a ".."
-# through a symbolic link; a page that looks into the folder the pages are written to.
+# through a symbolic link and one past a missing folder; a page that looks into the folder
+# the pages are written to.
 # Usage: depfile_names_test.sh TQ_BINARY TOOL (ninja or make)
 set -euo pipefail
 tq=$1
@@ -175,4 +176,16 @@ touch_now '~x.txt'
 expect "a part whose name starts with \"~\" touched" "special outdir $every_run"
 touch_now .IGNORE
 expect "a part named like a special target touched" "special outdir $every_run"
+
+# A part past a missing folder's "..": the part exists, but cannot be read until the folder
+# does, so the folder is named, not the part the text would give.
+printf 'up\r\n' > up.txt
+printf '%%insert_file%% nodir/../up.txt\r\n' > updir.tq
+write_build_files
+expect "a part past a missing folder's \"..\"" "updir outdir $every_run"
+expect "run after it" "updir outdir $every_run"
+mkdir nodir
+expect "the folder made" "updir outdir $every_run"
+grep -q '^up' out/updir.html || fail "out/updir.html does not hold up.txt"
+expect "run after it" "outdir $every_run"
 [ "$failures" -eq 0 ]
