@@ -199,8 +199,9 @@ int Run_Source(Platform& system, const Command_Options& command, const Run_Optio
       }
       if (!names.empty()) std::sort(names.begin() + 1, names.end());
       if (!Depfile_Text(command.target.empty() ? command.output : command.target, names,
-                        depfile_text, error)) {
-        Write_Failure(system, report_on_stderr, "file name error", "Write_Depfile", error);
+                        depfile_text, error) ||
+          !Check_Ninja_Pieces(system, start_folder, names, error)) {
+        Write_Failure(system, report_on_stderr, "depfile name error", "Write_Depfile", error);
         return false;
       }
     }

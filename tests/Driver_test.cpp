@@ -292,7 +292,7 @@ TEST(Run_Tq, SourceDateEpoch) {
   }
 }
 
-TEST(Run_Tq, DepfileNamesEveryFileRead) {
+TEST(Run_Tq, DepfileNamesEveryFileReadOrLookedFor) {
   testing::Fake_Platform fake;
   fake.current_dir = "/site";
   fake.files["page.tq"].contents =
@@ -305,8 +305,10 @@ TEST(Run_Tq, DepfileNamesEveryFileRead) {
   fake.files["dir"].is_directory = true;
   EXPECT_EQ(Run_Tq(fake, {"-o", "out/o.html", "--depfile", "out/o.d", "page"}), 0);
   EXPECT_EQ(fake.files["/site/out/o.d"].contents,
-            "out/o.html: \\\r\n page.tq \\\r\n a\\ b.txt \\\r\n defs.txt \\\r\n f.bin \\\r\n"
-            " sub/c.txt\r\npage.tq:\r\na\\ b.txt:\r\ndefs.txt:\r\nf.bin:\r\nsub/c.txt:\r\n");
+            "out/o.html: \\\r\n page.tq \\\r\n a\\ b.txt \\\r\n defs.txt \\\r\n dir \\\r\n"
+            " f.bin \\\r\n missing.txt \\\r\n nodefs.txt \\\r\n none.bin \\\r\n sub/c.txt\r\n"
+            "page.tq:\r\na\\ b.txt:\r\ndefs.txt:\r\ndir:\r\nf.bin:\r\nmissing.txt:\r\n"
+            "nodefs.txt:\r\nnone.bin:\r\nsub/c.txt:\r\n");
   // The target may be named apart from the output, which may be standard output. (The run
   // moved into "/site/".)
   fake.current_dir = "/site";
@@ -331,6 +333,27 @@ TEST(Run_Tq, PageAndDepfileReplacedOnlyTogether) {
     EXPECT_EQ(fake.temporary_files, 0) << failing;
     EXPECT_TRUE(fake.err.starts_with("Failure: file write error in Write_")) << fake.err;
   }
+}
+
+TEST(Run_Tq, NameTheDepfileCannotHoldFailsTheRun) {
+  // A missing part whose name make would read as a variable: neither page nor depfile.
+  testing::Fake_Platform fake;
+  fake.current_dir = "/site";
+  fake.files["page.tq"].contents = "%insert_file% a=b.txt\r\n";
+  EXPECT_EQ(Run_Tq(fake, {"-o", "o.html", "--depfile", "o.d", "page"}), 1);
+  EXPECT_EQ(fake.files.count("/site/o.html") + fake.files.count("/site/o.d"), 0u);
+  EXPECT_EQ(fake.temporary_files, 0);
+  EXPECT_NE(fake.err.find("Failure: depfile name error in Write_Depfile\r\nThe depfile cannot "
+                          "name \"a=b.txt\": make would read its \"=\" (byte 0x3D) as setting a "
+                          "variable.\r\n"),
+            std::string::npos)
+      << fake.err;
+  // The target is held to the same rules.
+  testing::Fake_Platform plain;
+  plain.files["page.tq"].contents = "text\r\n";
+  EXPECT_EQ(Run_Tq(plain, {"--depfile=o.d", "--target=a=b", "page"}), 1);
+  EXPECT_EQ(plain.files.count("/work/o.d"), 0u);
+  EXPECT_NE(plain.out.find("cannot name the target \"a=b\""), std::string::npos) << plain.out;
 }
 
 }  // namespace

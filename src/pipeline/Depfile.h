@@ -1,20 +1,37 @@
-// The make rule that names every file a run read, as make and ninja read such rules.
+// The make rule that names every file a run read or looked for, as make and ninja read such
+// rules.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "platform/Platform.h"
+
 namespace tq {
 
 // A full path with forward slashes, "." components dropped and each ".." taking away the
-// component before it; relative to folder (a full path too) when it lies inside it.
+// component before it; relative to folder (a full path too) when it lies inside it. A name
+// that make would read specially when written relative (a leading "~", or a special target
+// such as ".IGNORE") stays full. A path from the root "/" keeps its backslashes: there they
+// are characters of a name, not separators.
 std::string Dependency_Name(const std::string& full_path, const std::string& folder);
 
-// "target: name ..." over continued lines, then an empty rule "name:" for each name, so
-// that a deleted file does not stop the build. A space is written "\ ", "#" "\#" and "$"
-// "$$"; every line ends with CR LF. False, with the failure message in error, for a name that
-// make or ninja cannot read as that one name.
+// Makes text the rule "target: name ..." over continued lines, then an empty rule "name:"
+// for each name, so that a deleted file does not stop the build, with every line ended by
+// CR LF. A space is written "\ ", "#" "\#", ":" "\:" and "$" "$$", and "%" "\%" where it
+// would make a rule a pattern; a backslash target has forward slashes. False, with error
+// naming the name and the character, when make or ninja would read the target or a name
+// as another name, a variable, a pattern or a recipe.
 bool Depfile_Text(const std::string& target, const std::vector<std::string>& names,
                   std::string& text, std::string& error);
+
+// The names ninja reads name as, when name holds a character at which ninja ends a name
+// (" & ' * < > ? ^ `): the runs between them; empty when it holds none.
+std::vector<std::string> Ninja_Pieces(const std::string& name);
+
+// False, with error naming the name and the piece, when ninja would read one of names
+// (relative to folder, a full path) as a name that exists.
+bool Check_Ninja_Pieces(Platform& platform, const std::string& folder,
+                        const std::vector<std::string>& names, std::string& error);
 
 }  // namespace tq

@@ -19,14 +19,20 @@ class Pipeline_Platform : public Platform {
 
   // From now on the page (standard output) goes to file; null sends it back.
   void Send_Page_To(Output_File* file) { page_file_ = file; }
-  // From now on every file that is read or asked about and exists is noted.
+  // From now on every name that is read or looked up is noted, whether it exists or not:
+  // for a name with a wildcard in its last part, its folder and the files it matched.
   void Note_Files_Read() { noting_ = true; }
-  // The full paths of the files noted, each once, in the order they were first met (which
-  // for files read on several threads at once is any order).
+  // The full paths of the names noted, each once, in the order they were first met (which
+  // for files read on several threads at once is any order). A ".." is settled by the file
+  // system as far as the name exists; a name that does not exist ends at its first missing
+  // folder when a ".." follows it.
   std::vector<std::string> Files_Read() const;
 
   std::string Program_Path() override { return system_.Program_Path(); }
   std::string Full_Path(const std::string& name) override { return system_.Full_Path(name); }
+  std::optional<std::string> Real_Path(const std::string& name) override {
+    return system_.Real_Path(name);
+  }
   bool Set_Current_Directory(const std::string& dir) override {
     return system_.Set_Current_Directory(dir);
   }
@@ -67,9 +73,13 @@ class Pipeline_Platform : public Platform {
   void Name_Key(std::string_view name, std::string& key) override { system_.Name_Key(name, key); }
 
  private:
-  // Notes the file name, taken from the current directory (the passes may call from
-  // several threads at once).
-  void Note(const std::string& name);
+  // Notes the name, taken from the current directory, and for a wildcard name the regular
+  // files among its matches (the passes may call from several threads at once).
+  void Note(const std::string& name, const std::vector<Dir_Entry>* matches = nullptr);
+  // Notes a full path as it is.
+  void Note_Full(std::string full);
+  // The full path of name with its ".." settled as far as the file system can.
+  std::string Settled_Path(const std::string& name);
 
   Platform& system_;
   Output_File* page_file_ = nullptr;

@@ -103,6 +103,10 @@ class Platform {
 
   // The absolute form of name, resolved against the current directory.
   virtual std::string Full_Path(const std::string& name) = 0;
+  // The absolute form of an existing name as the file system resolves it, its symbolic links
+  // and ".." followed; nullopt when name does not exist. When the system cannot resolve a
+  // name that may exist (one too long, say), Full_Path's text.
+  virtual std::optional<std::string> Real_Path(const std::string& name) = 0;
   // Makes dir the current directory; false when that fails.
   virtual bool Set_Current_Directory(const std::string& dir) = 0;
   // The entries matching name (wildcards "*" and "?" in its last component), in the

@@ -581,6 +581,17 @@ class Posix_Platform : public Platform {
     return cwd + os;
   }
 
+  std::optional<std::string> Real_Path(const std::string& name) override {
+    char* real = realpath(To_Os_Name(name).c_str(), nullptr);
+    if (real == nullptr) {
+      if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+      return Full_Path(name);
+    }
+    std::string out = real;
+    free(real);
+    return out;
+  }
+
   bool Set_Current_Directory(const std::string& dir) override {
     const std::string os = To_Os_Name(dir);
     if (chdir(os.c_str()) == 0) return true;

@@ -404,6 +404,16 @@ class Win32_Platform : public Platform {
     return full;
   }
 
+  // The system settles ".." by the text of the name before it looks at the disk, so the
+  // full path is already the name it opens.
+  std::optional<std::string> Real_Path(const std::string& name) override {
+    if (GetFileAttributesA(name.c_str()) == INVALID_FILE_ATTRIBUTES) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::nullopt;
+    }
+    return Full_Path(name);
+  }
+
   bool Set_Current_Directory(const std::string& dir) override {
     return SetCurrentDirectoryA(dir.c_str()) != 0;
   }

@@ -2,7 +2,8 @@
 # The example site built with ninja and with make from the depfiles tq writes: touching a
 # part at any depth or a file a function asked about rebuilds exactly the pages that read
 # it, an unrelated file rebuilds nothing, a second run does nothing, a deleted part does
-# not break the build, and names with a space, "#" and "$" are read back as written.
+# not break the build and rebuilds the page at every run until it is back, and names with
+# a space, "#" and "$" are read back as written.
 # Usage: build_tools_test.sh TQ_BINARY EXAMPLE_SITE_FOLDER TOOL (ninja or make)
 set -euo pipefail
 tq=$1
@@ -69,9 +70,15 @@ touch_now "$odd"
 expect "part with a space, # and \$ in its name" "odd.html"
 rm parts/links.txt
 expect "part deleted" "about.html"
-expect "run after the deletion" ""
-grep -q 'links.txt' out/*/about.html.d 2> /dev/null && {
-  echo "FAIL: the deleted part is still named"
+# The missing part stays named: the page is built again at every run until it is back.
+expect "run after the deletion" "about.html"
+# ninja keeps the names in its own log and removes the depfile.
+if [ "$tool" = ninja ]; then named=$(ninja -t deps out/ninja/about.html); else named=$(cat out/make/about.html.d); fi
+grep -q 'links.txt' <<< "$named" || {
+  echo "FAIL: the deleted part is not named"
   failures=$((failures + 1))
 }
+touch_now parts/links.txt
+expect "part made again" "about.html"
+expect "run after it is back" ""
 [ "$failures" -eq 0 ]

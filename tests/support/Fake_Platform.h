@@ -34,6 +34,14 @@ class Fake_Platform : public Platform {
   std::string Full_Path(const std::string& name) override {
     return !name.empty() && name[0] == '/' ? name : current_dir + "/" + name;
   }
+  // Names are taken as they are: a file, or a folder that holds one.
+  std::optional<std::string> Real_Path(const std::string& name) override {
+    const std::string full = Full_Path(name);
+    for (const auto& [file, facts] : files)
+      for (const std::string& n : {name, full})
+        if (file == n || file.starts_with(n + "/")) return full;
+    return std::nullopt;
+  }
   bool Set_Current_Directory(const std::string& dir) override {
     current_dir = dir;
     return true;
