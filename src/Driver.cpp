@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 #include <unordered_set>
+#include <utility>
 
 #include "Misc_Utilities.h"
 #include "Run_Context.h"
@@ -234,7 +235,7 @@ std::string Seconds_Text(uint32_t elapsed_ms, char decimal_separator) {
   return s;
 }
 
-int Run_Tq(Platform& platform, const std::vector<std::string>& params, const Run_Options& options) {
+int Run_Tq(Platform& platform, std::vector<std::string> params, const Run_Options& options) {
   const uint32_t start_ticks = platform.Tick_Count();
   if (params.empty()) {
     const std::string usage = Usage_Text(platform);
@@ -242,7 +243,7 @@ int Run_Tq(Platform& platform, const std::vector<std::string>& params, const Run
     return 0;
   }
   Command_Options command;
-  std::string error = Parse_Command_Options(params, command);
+  std::string error = Parse_Command_Options(std::move(params), command);
   if (error.empty() && !command.help && !command.version) {
     if (command.params.empty())
       error = "tq: no source file named";

@@ -57,8 +57,10 @@ class Unit_Cache {
   void Book_Replays();
 
  private:
+  // 32 bytes: a page of a hundred thousand distinct lone units keeps one each.
   struct Entry {
-    size_t text_at, size, log_at, log_size, uses;
+    uint64_t uses;
+    uint32_t text_at, size, log_at, log_size;
     bool changed, written;  // written: text_at is where the text was written in the new text
   };
   // A unit kept by bytes, with what a look-up needs of its entry, so that one takes few loads.
