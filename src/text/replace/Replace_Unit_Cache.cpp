@@ -118,6 +118,7 @@ bool Unit_Cache::Lookup_Bytes(const char* unit, size_t n, bool& changed, const c
 }
 
 uint32_t Unit_Cache::Add(const char* text, size_t size, bool changed, size_t written_at) {
+  if (entries_.empty()) entries_.reserve(kMax_Entries);
   const auto index = static_cast<uint32_t>(entries_.size());
   const bool written = size > kMax_Unit_Bytes;
   // Offsets and sizes fit 32 bits as the slots already take them: the page stays below 1 GiB.
@@ -192,7 +193,7 @@ void Unit_Cache::End(const char* unit, size_t n, uint32_t lone_key, bool changed
   // A long result is found again where it is written, by the step that takes a lone unit.
   const bool written = size > kMax_Unit_Bytes;
   if (!logged || (!written && text == nullptr) ||
-      pool_.size() + (written ? 0 : size) + n > kMax_Pool_Bytes)
+      pool_.size() + (written ? 0 : size) + n > kMax_Pool_Bytes || entries_.size() >= kMax_Entries)
     return;
   uint32_t e = kNo_Step;
   if (lone_key != kNo_Step && changed && !log_.empty() && log_[0].second == 1) {
