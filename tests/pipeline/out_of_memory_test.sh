@@ -36,14 +36,14 @@ fixtures=$(ls -A | wc -l)
 report=$'Failure: out of memory in Run_Tq\r\nThe page does not fit into memory.\r\n'
 
 # The least size (KB) at which the build starts at all: below it the loader or the start-up
-# code fails before tq runs, which is no concern of tq's.
+# code fails before tq runs (a signal, which the shell reports), no concern of tq's.
 floor=
 for kb in 1024 1536 2048 3072 4096 6144 8192 12288 16384 24576 32768; do
-  if bash -c 'ulimit -v "$1" && exec "$2" --version' - "$kb" "$tq" > /dev/null 2>&1; then
+  if (ulimit -v "$kb" && exec "$tq" --version) > /dev/null 2>&1; then
     floor=$kb
     break
   fi
-done
+done 2> /dev/null
 [ -n "$floor" ] || { echo "tq does not start under 32 MB"; exit 1; }
 
 failures=0 completed=0 reported=0
@@ -68,10 +68,19 @@ check() {  # page, size in KB, then the options
     fi
   elif [ "$status" -eq 1 ]; then
     reported=$((reported + 1))
-    local stream=out other=err
-    [ $# -gt 0 ] && stream=err other=out
-    if [ "$(cat "$stream"; echo .)" != "$report." ] || [ -s "$other" ]; then
-      echo "$page at $kb KB ($*): exit 1 without exactly the report:"; head -c 300 "$stream"
+    # With -o the report is all of standard error and nothing is on standard output;
+    # without, standard output is the report, after the part of the page written before
+    # memory ran out (the page goes out in blocks as it is written).
+    local ok=1 written
+    if [ $# -gt 0 ]; then
+      [ "$(cat err; echo .)" = "$report." ] && [ ! -s out ] || ok=0
+    else
+      written=$(($(stat -c %s out) - ${#report}))
+      [ "$written" -ge 0 ] && [ "$(tail -c ${#report} out; echo .)" = "$report." ] &&
+        cmp -s -n "$written" out expected.html && [ ! -s err ] || ok=0
+    fi
+    if [ "$ok" -eq 0 ]; then
+      echo "$page at $kb KB ($*): exit 1 without exactly the report:"; head -c 300 out err
       failures=$((failures + 1))
     fi
   else
