@@ -1,4 +1,3 @@
-#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -16,7 +15,7 @@ int Report_Out_Of_Memory(int argc, char** argv) {
     output = output || std::strcmp(argv[i], "-o") == 0 || std::strncmp(argv[i], "--output", 8) == 0;
   static constexpr char kReport[] =
       "Failure: out of memory in Run_Tq\r\nThe page does not fit into memory.\r\n";
-  std::fwrite(kReport, 1, sizeof kReport - 1, output ? stderr : stdout);
+  tq::Write_Standard_Stream(output, kReport, sizeof kReport - 1);
   return 1;
 }
 

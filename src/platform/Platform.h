@@ -161,6 +161,10 @@ class Platform {
 // The platform of the machine the program runs on.
 std::unique_ptr<Platform> Make_System_Platform();
 
+// Writes to standard error when to_stderr, else to standard output, by the system's call
+// alone (it takes no memory); errors are ignored. For a report made before any platform is.
+void Write_Standard_Stream(bool to_stderr, const char* data, size_t count);
+
 // The parameters after the program name, as the system gives them: argv where the
 // shell splits the command line, the raw command line split by tq's rules on Windows.
 std::vector<std::string> Command_Line_Parameters(int argc, char** argv);

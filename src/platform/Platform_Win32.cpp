@@ -616,6 +616,10 @@ class Win32_Platform : public Platform {
 
 std::unique_ptr<Platform> Make_System_Platform() { return std::make_unique<Win32_Platform>(); }
 
+void Write_Standard_Stream(bool to_stderr, const char* data, size_t count) {
+  Write_All(to_stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE, data, count);
+}
+
 std::vector<std::string> Command_Line_Parameters(int, char**) {
   const char* raw = GetCommandLineA();
   return Split_Command_Line(raw != nullptr ? raw : "");
