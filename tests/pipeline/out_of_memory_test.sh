@@ -93,7 +93,7 @@ check() {  # page, size in KB, then the options; leaves the exit code in status
   else
     echo "$page at $kb KB ($*): exit $status"; head -c 300 err; failures=$((failures + 1))
   fi
-  rm -f out err page.html
+  rm -f out err page.html .page.html*  # a file left behind is told once
 }
 
 for page in many small; do
