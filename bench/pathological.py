@@ -6,8 +6,9 @@
 Each row generates its page (and the definition files, parts and folders it needs) at a size N
 and at 8N, runs the release build of tq on both with output to /dev/null, and prints the time
 ratio and the peak memory. Linear is 8, quadratic 64: a row fails when the ratio passes 20 or
-when the peak resident memory passes 4 x max(bytes read, bytes written) + 20 MB. N grows until
-its run takes at least ten times tq's start-up. The self-inserting part is a row of its own
+when the peak resident memory passes 4 x max(bytes read, bytes written) + 20 MB (the bytes of the
+parameters count as read). N grows until its run takes at least ten times tq's start-up, except
+in a row whose generator is marked fixed (its N and 8N are the sizes it is meant for). The self-inserting part is a row of its own
 with a fixed size (the insertion cap ends it): it must end within seconds.
 
 --record writes the SHA-256 of every output (rows at both sizes) to FILE; --compare checks
@@ -136,6 +137,16 @@ def self_insert(_):
 PE = os.path.join(ROOT, "tests", "data", "pe", "de_three_keys_x64.exe")
 
 
+def many_params(named):
+    """N one-byte parameters (N counts parameters here, and does not grow: 8N is the most the
+    command line takes): a page naming none of them, or one naming each of them once."""
+    def g(n):
+        body = b"".join(b"$this_param_%d$" % i for i in range(1, n + 1)) if named else b"x"
+        return {"page.tq": body + b"\r\n"}, [chr(97 + i % 26) for i in range(n)]
+    g.fixed = True
+    return g
+
+
 def pe_calls(n):
     files = {"v.exe": open(PE, "rb").read()}
     files["page.tq"] = rep(b"%get_file_version(v.exe)% %get_file_release(v.exe)% %get_file_datetime(v.exe)%\r\n", n)
@@ -197,6 +208,8 @@ ROWS = [
     ("one large part", lambda n: page(b"%insert_file% p.txt\r\n%insert_file_aspre% p.txt\r\n", p__txt=rep(b"<a> & b ; c\r\n", n // 2)), 4 * MB),
     # Built-ins, parameters and the inline functions.
     ("built-ins", lambda n: page(rep(b"$this_generator$ $this_datetime$ $this_exp_datetime$ $this_filename$ $THIS_GENERATOR_FLAGS$\r\n", n)), 2 * MB),
+    ("100k params, none named", many_params(False), 12500),
+    ("100k params, all named", many_params(True), 12500),
     ("parameters", with_params(lambda n: page(rep(b"$this_param_1$ $this_param_2$ $this_param_9$\r\n", n)), "one", "two"), 2 * MB),
     ("file size, date, time", lambda n: page(rep(b"%get_file_filesize(t.txt)% %get_file_filedate(t.txt)% %get_file_filetime(t.txt)%\r\n", n), t__txt=b"abc"), 1 * MB),
     ("version strings", pe_calls, 1 * MB),
@@ -244,6 +257,11 @@ def write_files(folder, files):
     if total > 64 * MB:
         os.sync()
     return total
+
+
+def param_bytes(params):
+    """The parameters count as input, by their bytes."""
+    return sum(len(p.encode()) for p in params)
 
 
 def ensure_time():
@@ -328,8 +346,9 @@ def main():
     if a.outputs:
         # The same pages for every build, so that two builds' files can be compared.
         digests = {}
-        for name, gen, _ in rows:
-            for size in (int(x) for x in a.sizes.split(",")):
+        for name, gen, n in rows:
+            sizes = (n, 8 * n) if getattr(gen, "fixed", False) else (int(x) for x in a.sizes.split(","))
+            for size in sizes:
                 files, params = gen(size)
                 write_files(folder, files)
                 written, sha = output_digest(tq, folder, params)
@@ -359,16 +378,18 @@ def main():
         sys.stdout.flush()
         while True:
             files, params = gen(n)
-            read1 = write_files(folder, files)
+            read1 = write_files(folder, files) + param_bytes(params)
             t1, kb1 = best_time(tq, folder, params, 3, a.cap)
             written1 = digest(name, "N", params) if t1 is not None else 0
             # N stops growing before 8N would write near the page limit of 1 GiB.
             if t1 is None or t1 >= floor or n >= 512 * MB or 16 * written1 > 1024 * MB:
                 break
+            if getattr(gen, "fixed", False):
+                break
             n *= 2
         ok1 = kb1 <= bound_kb(read1, written1)
         files, params = gen(8 * n)
-        read8 = write_files(folder, files)
+        read8 = write_files(folder, files) + param_bytes(params)
         del files
         limit = min(max(25 * (t1 or 1), 2.0), a.cap)
         t8, kb8 = best_time(tq, folder, params, 2, limit) if t1 is not None else (None, 0)

@@ -163,8 +163,9 @@ def main():
         if name.endswith(".tq"):
             results["bench %s" % name] = run(tq, bench, [name[:-3]])
 
-    for name, gen, _ in pathological.ROWS:
-        for size in (65536, 524288):
+    for name, gen, n in pathological.ROWS:
+        # A fixed row is made at its own sizes (the parameter rows: 524,288 would pass ARG_MAX).
+        for size in (n, 8 * n) if getattr(gen, "fixed", False) else (65536, 524288):
             files, params = gen(size)
             write_files(folder, {k: v for k, v in files.items() if v is not None})
             results["pathological %s @ %d" % (name, size)] = run(tq, folder, ["page"] + params)

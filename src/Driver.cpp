@@ -1,12 +1,15 @@
 #include "Driver.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <unordered_set>
+#include <utility>
 
 #include "Misc_Utilities.h"
 #include "Run_Context.h"
@@ -112,15 +115,35 @@ bool Run_Passes(Run_Context& run, const std::string& source_name,
 }
 
 // The failure report: on standard output, or on standard error when the page goes to a file.
-void Write_Failure(Platform& platform, bool on_stderr, const std::string& kind,
-                   const std::string& where, std::string message) {
-  if (message.empty() || message.back() != '.') message += '.';
-  std::string report = "Failure: " + kind + " in " + where + "\r\n" + message + "\r\n";
-  if (on_stderr)
-    platform.Write_Stderr(report.data(), report.size());
-  else
-    platform.Write_Stdout(report.data(), report.size());
+// It is put together on the stack, so that it is written when memory has run out too.
+void Write_Failure(Platform& platform, bool on_stderr, std::string_view kind,
+                   std::string_view where, std::string_view message) {
+  char buffer[1024];
+  size_t used = 0;
+  const auto flush = [&] {
+    if (on_stderr)
+      platform.Write_Stderr(buffer, used);
+    else
+      platform.Write_Stdout(buffer, used);
+    used = 0;
+  };
+  const auto put = [&](std::string_view text) {
+    while (!text.empty()) {
+      if (used == sizeof buffer) flush();
+      const size_t n = std::min(text.size(), sizeof buffer - used);
+      std::memcpy(buffer + used, text.data(), n);
+      used += n;
+      text.remove_prefix(n);
+    }
+  };
+  for (std::string_view part : {std::string_view("Failure: "), kind, std::string_view(" in "),
+                                where, std::string_view("\r\n"), message})
+    put(part);
+  put(message.ends_with('.') ? "\r\n" : ".\r\n");
+  flush();
 }
+
+constexpr std::string_view kOut_Of_Memory = "The page does not fit into memory.";
 
 // A line of the command line's own errors, then the usage text; the exit code 2.
 int Usage_Error(Platform& platform, const std::string& message) {
@@ -220,8 +243,7 @@ int Run_Source(Platform& system, const Command_Options& command, const Run_Optio
     Write_Failure(system, report_on_stderr, failure.Kind(), failure.Where(), failure.what());
     return 1;
   } catch (const std::bad_alloc&) {
-    Write_Failure(system, report_on_stderr, "out of memory", "Run_Tq",
-                  "The page does not fit into memory.");
+    Write_Failure(system, report_on_stderr, "out of memory", "Run_Tq", kOut_Of_Memory);
     return 1;
   } catch (const std::exception& e) {
     Write_Failure(system, report_on_stderr, "internal error", "Run_Tq", e.what());
@@ -264,6 +286,9 @@ int Run_Source(Platform& system, const Command_Options& command, const Run_Optio
   return 0;
 }
 
+int Run_Command(Platform& platform, std::vector<std::string> params, const Run_Options& options,
+                bool& report_on_stderr);
+
 }  // namespace
 
 std::string Seconds_Text(uint32_t elapsed_ms, char decimal_separator) {
@@ -275,7 +300,23 @@ std::string Seconds_Text(uint32_t elapsed_ms, char decimal_separator) {
   return s;
 }
 
-int Run_Tq(Platform& platform, const std::vector<std::string>& params, const Run_Options& options) {
+int Run_Tq(Platform& platform, std::vector<std::string> params, const Run_Options& options) {
+  // Memory may run out anywhere, outside the passes too (the depfile, the closing line): the
+  // report then goes where the options send it once they are read. The output files are
+  // removed on the way here.
+  bool report_on_stderr = false;
+  try {
+    return Run_Command(platform, std::move(params), options, report_on_stderr);
+  } catch (const std::bad_alloc&) {
+    Write_Failure(platform, report_on_stderr, "out of memory", "Run_Tq", kOut_Of_Memory);
+    return 1;
+  }
+}
+
+namespace {
+
+int Run_Command(Platform& platform, std::vector<std::string> params, const Run_Options& options,
+                bool& report_on_stderr) {
   const uint32_t start_ticks = platform.Tick_Count();
   if (params.empty()) {
     const std::string usage = Usage_Text(platform);
@@ -283,7 +324,7 @@ int Run_Tq(Platform& platform, const std::vector<std::string>& params, const Run
     return 0;
   }
   Command_Options command;
-  std::string error = Parse_Command_Options(params, command);
+  std::string error = Parse_Command_Options(std::move(params), command);
   if (error.empty() && !command.help && !command.version) {
     if (command.params.empty())
       error = "tq: no source file named";
@@ -293,6 +334,7 @@ int Run_Tq(Platform& platform, const std::vector<std::string>& params, const Run
       error = "tq: --depfile with --output - needs --target";
   }
   if (!error.empty()) return Usage_Error(platform, error);
+  report_on_stderr = !command.output.empty();
   if (command.version) {
     const std::string banner = std::string(kGenerator_Banner) + " v" + kGenerator_Version + "\r\n";
     platform.Write_Stdout(banner.data(), banner.size());
@@ -314,5 +356,7 @@ int Run_Tq(Platform& platform, const std::vector<std::string>& params, const Run
   }
   return Run_Source(platform, command, run_options, start_ticks);
 }
+
+}  // namespace
 
 }  // namespace tq

@@ -25,7 +25,6 @@ struct Run_Options {
 std::string Seconds_Text(uint32_t elapsed_ms, char decimal_separator);
 // Runs tq with the parameters after the program name (the options first, then the source
 // name and the page's parameters); returns the exit code.
-int Run_Tq(Platform& platform, const std::vector<std::string>& params,
-           const Run_Options& options = {});
+int Run_Tq(Platform& platform, std::vector<std::string> params, const Run_Options& options = {});
 
 }  // namespace tq

@@ -176,6 +176,18 @@ TEST(Run_Tq, SourceNamedAfterDoubleDash) {
   EXPECT_EQ(fake.out, "--x\r\n");
 }
 
+// The parameters fill their names in the order of N, ignoring case, each on the page the ones
+// before left: a value may spell a later name, never an earlier one again.
+TEST(Run_Tq, ParametersInTheOrderOfTheirNumbers) {
+  testing::Fake_Platform fake;
+  fake.files["page.tq"].contents =
+      "$this_param_1$2$ $THIS_PARAM_10$ $this_param_3$ $this_param_11$\r\n";
+  EXPECT_EQ(Run_Tq(fake, {"page", "$this_param_", "two", "$this_param_2$", "4", "5", "6", "7", "8",
+                          "9", "ten"}),
+            0);
+  EXPECT_EQ(fake.out, "two ten $this_param_2$ $this_param_11$\r\n");
+}
+
 TEST(Run_Tq, OutputFileTakesThePage) {
   testing::Fake_Platform fake;
   fake.current_dir = "/site";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -116,7 +117,8 @@ void Prepare(Block& block, const std::string& arg, bool drop_byte_order_mark) {
 
 // Reads and prepares the blocks of a walk ahead of their turn, in growing batches that
 // the platform may work on at once. Only this happens early: warnings and failures still
-// come at each directive's own turn.
+// come at each directive's own turn. A batch keeps one failure, its first block's: the
+// blocks are met in increasing order, so no later one is needed once it is thrown.
 class Read_Ahead {
  public:
   Read_Ahead(Platform& platform, std::vector<Block>& blocks, const std::vector<std::string>& names,
@@ -125,8 +127,10 @@ class Read_Ahead {
         blocks_(blocks),
         names_(names),
         drop_byte_order_marks_(drop_byte_order_marks) {}
-  // Makes sure block b (taken in increasing order) has been read and prepared.
+  // Makes sure block b (taken in increasing order) has been read and prepared; throws what
+  // reading or preparing it threw.
   void Need(size_t b) {
+    if (b == failed_) std::rethrow_exception(failure_);
     if (b < ready_upto_) return;
     // A batch holds 16 to 4,096 files, fewer again after a batch of 16 MB.
     size_t bytes = 0;
@@ -142,10 +146,16 @@ class Read_Ahead {
             block.read.exists = platform_.Read_Existing_File(names_[b + k], block.read.content);
             if (block.read.exists) Prepare(block, names_[b + k], drop_byte_order_marks_);
           } catch (...) {
-            block.read.failure = std::current_exception();
+            // Kept for the block's turn; keeping it allocates nothing.
+            std::lock_guard<std::mutex> lock(failure_mutex_);
+            if (b + k < failed_) {
+              failed_ = b + k;
+              failure_ = std::current_exception();
+            }
           }
         },
         4);  // reading a file is mostly system calls: threads pay from a few files each
+    if (b == failed_) std::rethrow_exception(failure_);
   }
 
  private:
@@ -154,6 +164,9 @@ class Read_Ahead {
   const std::vector<std::string>& names_;
   const bool drop_byte_order_marks_;
   size_t batch_from_ = 0, ready_upto_ = 0, batch_size_ = 8;
+  std::mutex failure_mutex_;
+  size_t failed_ = SIZE_MAX;  // the first block of the batch that failed
+  std::exception_ptr failure_;
 };
 
 void Warn_Nested(Run_Context& run, const std::string& arg) {
@@ -210,7 +223,6 @@ void Insert_Files(Run_Context& run, Line_List& source, size_t size_cap) {
       }
       ahead.Need(dir.block);
       Block& block = blocks[dir.block];
-      if (block.read.failure) std::rethrow_exception(block.read.failure);
       if (!block.read.exists) {
         run.Warn(">>> (%insert_file%) Warning: include file <" + names[dir.block] + "> not found!");
         continue;

@@ -81,11 +81,21 @@ std::vector<Replace_Step> Builtin_Steps(Platform& platform, const std::string& s
   return steps;
 }
 
-std::vector<Replace_Step> Parameter_Steps(const std::vector<std::string>& params) {
-  std::vector<Replace_Step> steps;
-  for (size_t n = 1; n < params.size(); ++n)
-    steps.push_back(Replace_Step{"$this_param_" + std::to_string(n) + "$", params[n], true});
-  return steps;
+void Add_Parameter_Steps(const std::vector<std::string>& params, Replace_Step_List& steps) {
+  // Straight into the list, one name buffer for all: a hundred thousand parameters cost
+  // their bytes in the list, not a string object each.
+  constexpr std::string_view kPrefix = "$this_param_";
+  if (params.size() < 2) return;
+  size_t bytes = 0;
+  for (size_t n = 1; n < params.size(); ++n) bytes += params[n].size();
+  steps.Reserve(params.size() - 1, bytes + (kPrefix.size() + 8) * (params.size() - 1));
+  std::string search(kPrefix);
+  for (size_t n = 1; n < params.size(); ++n) {
+    search.resize(kPrefix.size());
+    search += std::to_string(n);
+    search += '$';
+    steps.Add(search, params[n], true);
+  }
 }
 
 }  // namespace tq

@@ -28,7 +28,8 @@ void Insert_Reference_Tags(Line_List& source);
 // each time stamp, unless fixed_now gives the current moment in seconds since 1970 (UTC).
 std::vector<Replace_Step> Builtin_Steps(Platform& platform, const std::string& source_name,
                                         std::optional<uint64_t> fixed_now = std::nullopt);
-// The steps that fill "$this_param_N$" with params[N] (params[0] is the source name).
-std::vector<Replace_Step> Parameter_Steps(const std::vector<std::string>& params);
+// Appends to steps the steps that fill "$this_param_N$" with params[N] (params[0] is the
+// source name), in the order of N.
+void Add_Parameter_Steps(const std::vector<std::string>& params, Replace_Step_List& steps);
 
 }  // namespace tq

@@ -26,7 +26,7 @@ void Apply_Substitutions(Platform& platform, Line_List& source, const Substituti
     steps = Replace_Step_List();
     Expand_File_Functions(platform, source);
   }
-  steps.Append(Parameter_Steps(input.params));
+  Add_Parameter_Steps(input.params, steps);
   // The definitions are needed only as steps from here on: a million of them are held once.
   Add_User_Def_Steps(input.user_defs, steps, &platform);
   input.user_defs.Clear_Lines();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -18,7 +19,10 @@ class Block_Writer {
  public:
   // The buffer grows with the page: a small page reserves no large block.
   explicit Block_Writer(Platform& platform) : platform_(platform) {}
-  ~Block_Writer() { Flush(); }
+  // A page given up (memory ran out) is not written further: the failure report follows.
+  ~Block_Writer() {
+    if (std::uncaught_exceptions() == uncaught_) Flush();
+  }
   void Append(const char* data, size_t count) {
     if (buffer_.size() + count > kBlock) {
       Flush();
@@ -44,6 +48,7 @@ class Block_Writer {
   static constexpr size_t kBlock = 1 << 20;
   Platform& platform_;
   std::string buffer_;
+  const int uncaught_ = std::uncaught_exceptions();
 };
 
 int32_t Wrapping_Add(int32_t a, int32_t b) {

@@ -1,6 +1,7 @@
 #include "pipeline/Command_Options.h"
 
 #include <string_view>
+#include <utility>
 
 #include "text/Text_Ops.h"
 
@@ -24,7 +25,7 @@ bool Charset_Named(std::string_view name, Command_Options::Charset& charset) {
 
 }  // namespace
 
-std::string Parse_Command_Options(const std::vector<std::string>& args, Command_Options& options) {
+std::string Parse_Command_Options(std::vector<std::string> args, Command_Options& options) {
   options = Command_Options();
   size_t i = 0;
   while (i < args.size() && !args[i].empty() && args[i][0] == '-') {
@@ -80,7 +81,9 @@ std::string Parse_Command_Options(const std::vector<std::string>& args, Command_
       return "tq: unknown charset " + charset_name;
   }
   options.options_given = i > 0;
-  options.params.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+  // The parameters keep their place: a hundred thousand of them are not copied.
+  args.erase(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(i));
+  options.params = std::move(args);
   return "";
 }
 

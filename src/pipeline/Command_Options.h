@@ -29,6 +29,6 @@ struct Command_Options {
 // with "-" or up to "--": "--name", "--name=value", "--name value" and "-o FILE". Gives
 // the empty text when they are well formed, else the message line ("tq: ..."). The charset
 // names are "utf-8" (or "utf8") and "windows-1252" (or "cp1252"), in any letter case.
-std::string Parse_Command_Options(const std::vector<std::string>& args, Command_Options& options);
+std::string Parse_Command_Options(std::vector<std::string> args, Command_Options& options);
 
 }  // namespace tq

@@ -321,4 +321,25 @@ std::optional<std::string> Query_Version_Block(std::string_view block, std::stri
   return std::string(block.substr(node.value_begin, node.value_end - node.value_begin));
 }
 
+std::optional<Version_Value> Version_Value_At(std::string_view block, size_t offset) {
+  Node node;
+  if (!Parse_Node(block, 0, block.size(), node)) return std::nullopt;
+  // Each step goes into a child that starts after its parent: the walk ends.
+  for (;;) {
+    if (node.value_begin == offset && node.value_begin < node.end)
+      return Version_Value{node.is_text, node.value_end};
+    bool found = false;
+    Node child;
+    for (size_t at = node.children_begin; Parse_Node(block, at, node.end, child);
+         at = Align4(child.end)) {
+      if (offset >= at && offset < child.end) {
+        found = true;
+        break;
+      }
+    }
+    if (!found) return std::nullopt;
+    node = child;
+  }
+}
+
 }  // namespace tq

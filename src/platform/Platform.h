@@ -6,7 +6,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -61,11 +60,10 @@ class Read_Only_File {
   virtual bool Read_At(uint64_t offset, void* buffer, size_t count) = 0;
 };
 
-// The outcome of reading one file with Read_Existing_File, failure included.
+// The outcome of reading one file with Read_Existing_File.
 struct File_Read {
-  bool exists = false;         // the name matched a regular file
-  std::string content;         // its bytes
-  std::exception_ptr failure;  // set when it exists but could not be read
+  bool exists = false;  // the name matched a regular file
+  std::string content;  // its bytes
 };
 
 // Where the page or the depfile goes. A regular file (or a name not yet taken, or a symbolic
@@ -121,9 +119,10 @@ class Platform {
   // be read. The same as File_Exists followed by Read_Whole_File, in fewer steps.
   virtual bool Read_Existing_File(const std::string& name, std::string& out) = 0;
   // Calls work(i) for every i below count, in any order, possibly on several threads at
-  // once, each thread taking at least per_thread of them; work must not throw and must
-  // touch nothing that another call touches. Files that work opens are its own: it may
-  // not use a file opened elsewhere by number.
+  // once, each thread taking at least per_thread of them; work must touch nothing that
+  // another call touches. When work throws, the exception of the lowest i that threw is
+  // thrown here once no call runs any more (later calls may or may not have run). Files
+  // that work opens are its own: it may not use a file opened elsewhere by number.
   virtual void Run_Parallel(size_t count, const std::function<void(size_t)>& work,
                             size_t per_thread = 1);
   // Opens name for reading at offsets; null when it cannot be opened.
@@ -179,6 +178,10 @@ class Platform {
 
 // The platform of the machine the program runs on.
 std::unique_ptr<Platform> Make_System_Platform();
+
+// Writes to standard error when to_stderr, else to standard output, by the system's call
+// alone (it takes no memory); errors are ignored. For a report made before any platform is.
+void Write_Standard_Stream(bool to_stderr, const char* data, size_t count);
 
 // The parameters after the program name, as the system gives them: argv where the
 // shell splits the command line, the raw command line split by tq's rules on Windows.

@@ -823,6 +823,10 @@ class Posix_Platform : public Platform {
 
 std::unique_ptr<Platform> Make_System_Platform() { return std::make_unique<Posix_Platform>(); }
 
+void Write_Standard_Stream(bool to_stderr, const char* data, size_t count) {
+  Write_All(to_stderr ? 2 : 1, data, count);
+}
+
 std::vector<std::string> Command_Line_Parameters(int argc, char** argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
 }

@@ -11,6 +11,7 @@
 #include "Page_Limit.h"
 #include "Tq_Failure.h"
 #include "platform/Command_Line.h"
+#include "platform/Pe_Version.h"
 #include "platform/Platform.h"
 #include "platform/Thread_Pool.h"
 
@@ -519,11 +520,6 @@ class Win32_Platform : public Platform {
     std::vector<uint32_t> copy((block.size() + 3) / 4 + 1, 0);
     std::memcpy(copy.data(), block.data(), block.size());
     const std::string query(path);
-    // Binary values (the root and below \VarFileInfo) are bytes; strings end at their NUL.
-    const bool binary =
-        query == "\\" || CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, query.c_str(),
-                                        std::min<int>(12, static_cast<int>(query.size())),
-                                        "\\VarFileInfo", 12) == CSTR_EQUAL;
     void* value = nullptr;
     UINT length = 0;
     const bool wide = form == Text_Form::kUtf8;
@@ -538,8 +534,13 @@ class Win32_Platform : public Platform {
     const char* copy_begin = reinterpret_cast<const char*>(copy.data());
     const char* copy_end = copy_begin + copy.size() * sizeof(uint32_t);
     if (bytes < copy_begin || bytes >= copy_end) return std::string();
-    size_t n = std::min<size_t>(size_t{length} * (wide && !binary ? 2 : 1),
-                                static_cast<size_t>(copy_end - bytes));
+    // The node tells the value's type (wType 0: binary, its length in bytes whichever query
+    // asked, and its bytes as they are) and where the node ends, which no answer passes.
+    const size_t at = static_cast<size_t>(bytes - copy_begin);
+    const auto facts = Version_Value_At(block, at);
+    const bool binary = facts ? !facts->is_text : query == "\\";
+    const size_t end = facts ? facts->end : static_cast<size_t>(copy_end - copy_begin);
+    size_t n = std::min<size_t>(size_t{length} * (wide && !binary ? 2 : 1), end - at);
     if (binary) return std::string(bytes, n);
     if (wide) {
       const auto* units = reinterpret_cast<const wchar_t*>(bytes);
@@ -698,6 +699,10 @@ class Win32_Platform : public Platform {
 }  // namespace
 
 std::unique_ptr<Platform> Make_System_Platform() { return std::make_unique<Win32_Platform>(); }
+
+void Write_Standard_Stream(bool to_stderr, const char* data, size_t count) {
+  Write_All(to_stderr ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE, data, count);
+}
 
 std::vector<std::string> Command_Line_Parameters(int, char**) {
   const char* raw = GetCommandLineA();

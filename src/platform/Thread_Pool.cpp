@@ -1,7 +1,6 @@
 #include "platform/Thread_Pool.h"
 
 #include <algorithm>
-#include <system_error>
 
 namespace tq {
 
@@ -19,7 +18,18 @@ Thread_Pool::~Thread_Pool() {
 }
 
 void Thread_Pool::Take_Work(const std::function<void(size_t)>& work, size_t count) {
-  for (size_t i; (i = next_.fetch_add(1)) < count;) work(i);
+  for (size_t i; (i = next_.fetch_add(1)) < count;) {
+    try {
+      work(i);
+    } catch (...) {
+      // An exception leaving a kept thread would end the process.
+      std::lock_guard<std::mutex> lock(failure_mutex_);
+      if (!failure_ || i < failed_index_) {
+        failed_index_ = i;
+        failure_ = std::current_exception();
+      }
+    }
+  }
 }
 
 void Thread_Pool::Run(size_t count, const std::function<void(size_t)>& work, size_t threads) {
@@ -35,8 +45,8 @@ void Thread_Pool::Run(size_t count, const std::function<void(size_t)>& work, siz
         const size_t index = threads_.size();
         threads_.emplace_back([this, index] { Serve(index); });
       }
-    } catch (const std::system_error&) {
-      // No more threads to be had: the work goes to those there are.
+    } catch (...) {
+      // No more threads to be had (or no memory for one): the work goes to those there are.
     }
     work_ = &work;
     count_ = count;
@@ -52,6 +62,13 @@ void Thread_Pool::Run(size_t count, const std::function<void(size_t)>& work, siz
   std::unique_lock<std::mutex> lock(mutex_);
   done_.wait(lock, [this] { return finished_ == helpers_; });
   work_ = nullptr;
+  lock.unlock();
+  std::exception_ptr failure;
+  {
+    std::lock_guard<std::mutex> failure_lock(failure_mutex_);
+    failure.swap(failure_);
+  }
+  if (failure) std::rethrow_exception(failure);
 }
 
 void Thread_Pool::Serve(size_t index) {

@@ -127,10 +127,16 @@ std::string Deep_Chain(size_t count) {
   return chain + innermost;
 }
 
-std::string Version_Block(std::string_view version, bool deep) {
+std::string Version_Block(std::string_view version, std::string_view kind) {
   std::string strings;
-  if (deep) {
+  if (kind == "deep_tree") {
     strings = Deep_Chain(10000);
+  } else if (kind == "binary_values") {
+    // The release's length passes its node: the next node's head follows its four bytes.
+    strings =
+        Padded(Node("X_Version_Info", false, version, static_cast<uint16_t>(version.size()))) +
+        Padded(Node("X_Release_Info", false, "abcd", 200)) +
+        Padded(Node("X_DateTime_Info", false, "2024-05-06 and more", 10));
   } else {
     strings = String_Value("X_Version_Info", version) + String_Value("X_Release_Info", "rel") +
               String_Value("X_DateTime_Info", "2024-05-06");
@@ -206,7 +212,7 @@ std::string Sound_Pe(const std::string& block) {
 }  // namespace
 
 std::optional<std::string> Crafted_Pe(std::string_view kind, std::string_view version) {
-  std::string f = Sound_Pe(Version_Block(version, kind == "deep_tree"));
+  std::string f = Sound_Pe(Version_Block(version, kind));
   const struct {
     const char* kind;
     size_t at;
@@ -221,7 +227,7 @@ std::optional<std::string> Crafted_Pe(std::string_view kind, std::string_view ve
       {"data_address_wraps", kData_Entry, 0xFFFFFFF0u},
       {"pe_offset_wraps", 0x3C, 0xFFFFFFF8u},
   };
-  if (kind == "sound" || kind == "deep_tree") return f;
+  if (kind == "sound" || kind == "deep_tree" || kind == "binary_values") return f;
   if (kind == "many_sections") {
     Put16(f, kPe_Offset + 6, 0xFFFF);
     return f;

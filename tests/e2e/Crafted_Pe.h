@@ -25,6 +25,9 @@ namespace tq::e2e {
 //   many_sections       65535 sections, a table far past the end of the file
 //   deep_tree           under the string table, a chain of 10,000 nodes each inside the
 //                       one before, lengths taken modulo 2^16 as a careless writer would
+//   binary_values       the three keys typed binary (wType 0): X_Version_Info the bytes of
+//                       version as they are; X_Release_Info "abcd" reported 200 bytes long,
+//                       past its node; X_DateTime_Info "2024-05-06 and more" reported 10
 std::optional<std::string> Crafted_Pe(std::string_view kind, std::string_view version);
 
 }  // namespace tq::e2e

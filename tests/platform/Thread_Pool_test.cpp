@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <new>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace tq {
@@ -42,6 +45,35 @@ TEST(Thread_Pool, Setup_Once_A_Thread) {
           64, [](size_t) {}, 4);
   }
   EXPECT_EQ(setups.load(), 3);
+}
+
+// Work that throws, on any thread: the batch's one failure is that of the lowest index that
+// threw, thrown on the calling thread once the batch is over, and the pool serves on.
+TEST(Thread_Pool, Failure_Of_The_Lowest_Index) {
+  Thread_Pool pool;
+  for (size_t threads : {1, 4}) {
+    for (size_t round = 0; round < 50; ++round) {
+      try {
+        pool.Run(
+            64,
+            [&](size_t i) {
+              const bool fails = i % 16 == 5 || (round % 2 == 1 && i == 63);
+              if (i % 16 == 5 && round % 3 == 0) throw std::bad_alloc();
+              if (fails) throw std::runtime_error(std::to_string(i));
+            },
+            threads);
+        FAIL() << "no failure, round " << round;
+      } catch (const std::bad_alloc&) {
+        EXPECT_EQ(round % 3, 0u);
+      } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "5") << "round " << round;
+      }
+    }
+    std::atomic<int> calls{0};
+    pool.Run(
+        100, [&](size_t) { ++calls; }, threads);
+    EXPECT_EQ(calls.load(), 100);
+  }
 }
 
 }  // namespace

@@ -258,3 +258,46 @@ TEST(Version_Query, DamagedBlocksNeverFault) {
 
 }  // namespace
 }  // namespace tq
+
+namespace tq {
+namespace {
+
+// Version_Value_At, for a reader handed only where a value starts (the Windows query): the
+// value's type, and its end at the reported length or the node's end, whichever is first.
+TEST(Version_Value_At, TypeAndEndOfTheValueStartingThere) {
+  const std::string binary("v1\x00\xE4", 4);
+  const std::string block = Block({Text(u"S", u"text"), Node(u"B", 0, binary, 4),
+                                   Node(u"Long", 0, binary, 300), Node(u"Zero", 0, binary, 0)});
+  const auto value_of = [&](std::string_view bytes, size_t from) {
+    return block.find(std::string(bytes), from);
+  };
+  const size_t text_at = value_of(Utf16(u"text"), 0);
+  const size_t b_at = value_of(binary, 0);
+  const size_t long_at = value_of(binary, b_at + 1);
+  const size_t zero_at = value_of(binary, long_at + 1);
+  const struct {
+    const char* name;
+    size_t offset;
+    std::optional<std::pair<bool, size_t>> expected;  // is_text, end
+  } cases[] = {
+      {"string value", text_at, std::pair{true, text_at + 10}},
+      {"binary value, its length in bytes", b_at, std::pair{false, b_at + 4}},
+      {"binary value longer than its node", long_at, std::pair{false, long_at + 4}},
+      {"binary value of length 0", zero_at, std::pair{false, zero_at}},
+      {"the root's fixed part", 40, std::pair{false, size_t{40 + 52}}},
+      {"inside a value", b_at + 1, kNone},
+      {"a node's head", b_at - 8, kNone},
+      {"past the block", block.size() + 4, kNone},
+  };
+  ASSERT_EQ(block.substr(40, 4), std::string(4, '\x11'));
+  for (const auto& c : cases) {
+    const auto got = Version_Value_At(block, c.offset);
+    ASSERT_EQ(got.has_value(), c.expected.has_value()) << c.name;
+    if (!got) continue;
+    EXPECT_EQ(got->is_text, c.expected->first) << c.name;
+    EXPECT_EQ(got->end, c.expected->second) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace tq

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <exception>
 #include <functional>
 #include <string_view>
 
@@ -180,7 +179,6 @@ void Apply_Replace_Steps(std::string& text, const Replace_Step_List& steps, size
     size_t from = 0, to = 0;
     bool changed = false;
     Replace_Edits edits;
-    std::exception_ptr failure;
   };
   std::vector<Piece> pieces;
   pieces.reserve(text.size() / piece_bytes + 2);
@@ -205,23 +203,18 @@ void Apply_Replace_Steps(std::string& text, const Replace_Step_List& steps, size
     else
       for (size_t k = 0; k < pieces.size(); ++k) work(k);
   };
-  // Work shared out may not throw: a failure is kept and thrown here.
+  // A failure of a piece (the first one's when several fail) comes out of share_out.
   share_out([&](size_t k) {
     Piece& piece = pieces[k];
-    try {
-      piece.changed =
-          Edits_By_Engine(std::string_view(text).substr(piece.from, piece.to - piece.from), steps,
-                          max_bytes, Replace_Tuning{}, piece.edits);
-    } catch (...) {
-      piece.failure = std::current_exception();
-    }
+    piece.changed =
+        Edits_By_Engine(std::string_view(text).substr(piece.from, piece.to - piece.from), steps,
+                        max_bytes, Replace_Tuning{}, piece.edits);
   });
   size_t total = 0;
   bool changed = false;
   std::vector<size_t> out_from(pieces.size());
   for (size_t k = 0; k < pieces.size(); ++k) {
     const Piece& piece = pieces[k];
-    if (piece.failure) std::rethrow_exception(piece.failure);
     out_from[k] = total;
     total += piece.changed ? piece.edits.size : piece.to - piece.from;
     changed = changed || piece.changed;

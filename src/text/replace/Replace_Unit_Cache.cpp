@@ -118,10 +118,13 @@ bool Unit_Cache::Lookup_Bytes(const char* unit, size_t n, bool& changed, const c
 }
 
 uint32_t Unit_Cache::Add(const char* text, size_t size, bool changed, size_t written_at) {
+  if (entries_.empty()) entries_.reserve(kMax_Entries);
   const auto index = static_cast<uint32_t>(entries_.size());
   const bool written = size > kMax_Unit_Bytes;
-  entries_.push_back(
-      {written ? written_at : pool_.size(), size, logs_.size(), log_.size(), 0, changed, written});
+  // Offsets and sizes fit 32 bits as the slots already take them: the page stays below 1 GiB.
+  entries_.push_back({0, static_cast<uint32_t>(written ? written_at : pool_.size()),
+                      static_cast<uint32_t>(size), static_cast<uint32_t>(logs_.size()),
+                      static_cast<uint32_t>(log_.size()), changed, written});
   if (!written) pool_.append(text, size);
   logs_.insert(logs_.end(), log_.begin(), log_.end());
   return index;
@@ -190,7 +193,7 @@ void Unit_Cache::End(const char* unit, size_t n, uint32_t lone_key, bool changed
   // A long result is found again where it is written, by the step that takes a lone unit.
   const bool written = size > kMax_Unit_Bytes;
   if (!logged || (!written && text == nullptr) ||
-      pool_.size() + (written ? 0 : size) + n > kMax_Pool_Bytes)
+      pool_.size() + (written ? 0 : size) + n > kMax_Pool_Bytes || entries_.size() >= kMax_Entries)
     return;
   uint32_t e = kNo_Step;
   if (lone_key != kNo_Step && changed && !log_.empty() && log_[0].second == 1) {
@@ -213,7 +216,7 @@ void Unit_Cache::End(const char* unit, size_t n, uint32_t lone_key, bool changed
 void Unit_Cache::Book_Replays() {
   for (const std::vector<Slot>* table : {&slots_, &one_byte_})
     for (const Slot& slot : *table)
-      if (slot.entry != kNo_Step) entries_[slot.entry].uses += static_cast<size_t>(slot.uses);
+      if (slot.entry != kNo_Step) entries_[slot.entry].uses += slot.uses;
   for (const Entry& e : entries_) {
     if (e.uses == 0) continue;
     for (size_t i = e.log_at; i < e.log_at + e.log_size; ++i)

@@ -57,8 +57,10 @@ class Unit_Cache {
   void Book_Replays();
 
  private:
+  // 32 bytes: a page of a hundred thousand distinct lone units keeps one each.
   struct Entry {
-    size_t text_at, size, log_at, log_size, uses;
+    uint64_t uses;
+    uint32_t text_at, size, log_at, log_size;
     bool changed, written;  // written: text_at is where the text was written in the new text
   };
   // A unit kept by bytes, with what a look-up needs of its entry, so that one takes few loads.
@@ -71,6 +73,9 @@ class Unit_Cache {
   };
   static constexpr size_t kMax_Pool_Bytes = size_t{1} << 22, kMax_Log_Entries = 4096;
   static constexpr size_t kMax_Slots = size_t{1} << 16;
+  // Results kept at most: a page of a hundred thousand distinct units, each met once, would
+  // otherwise keep one each. Their room is taken once, and touched only as they come.
+  static constexpr size_t kMax_Entries = size_t{1} << 16;
 
   bool Lookup_Lone_Slow(const char* unit, size_t n, uint32_t key, bool& changed, const char*& text,
                         size_t& size);
