@@ -120,12 +120,14 @@ bool Utf8_Letter_Entities(std::string_view text, size_t max_bytes, std::string& 
   return Rewrite_In_Pieces(
       text, pieces, platform, max_bytes,
       [&](size_t k, size_t& size) {
+        // Counted here, not in size: pieces' sizes side by side would share cache lines.
         bool changed = false;
-        size = pieces[k].to - pieces[k].from;
+        size_t grown = 0;
         For_Each_Utf8_Letter(part(k), [&](size_t, std::string_view entity, size_t skip) {
           changed = true;
-          size += entity.size() - skip;
+          grown += entity.size() - skip;
         });
+        size = pieces[k].to - pieces[k].from + grown;
         return changed;
       },
       [&](size_t k, char* p) {

@@ -40,6 +40,7 @@ class Replace_Plan {
   // steps hold letters, where the keys fold by a cover of the letters' folds, when the bytes
   // equal its search ignoring case.
   bool Takes(uint32_t k, const char* at) const {
+    if (!fold_) return true;  // unfolded keys are spelled as their searches
     const Replace_Step_View st = steps_[k];
     if (!st.ignore_case) return std::memcmp(at, st.search.data(), st.search.size()) == 0;
     return !utf8_ || Equal_Ignoring_Case(std::string_view(at, st.search.size()), st.search);

@@ -47,10 +47,13 @@ class Unit_Results {
     }
     const size_t mask = slots_.size() - 1;
     for (size_t i = Hash(unit, n) & mask; slots_[i].entry != kNo_Step; i = (i + 1) & mask) {
-      const Slot& s = slots_[i];
+      Slot& s = slots_[i];
       if (Holds(s, unit, n)) {
+        // Read from the slot alone: one look-up, one cache line.
         ++window_hits_;
-        return Use(s.entry);
+        ++s.uses;
+        found_ = {pool_.data() + s.text_at, s.text_size, s.changed, s.entry};
+        return &found_;
       }
     }
     return nullptr;
@@ -63,15 +66,19 @@ class Unit_Results {
     const size_t mask = slots_.size() - 1;
     for (size_t i = slots_.empty() ? 0 : Hash(unit, n) & mask;
          !slots_.empty() && slots_[i].entry != kNo_Step; i = (i + 1) & mask)
-      if (slots_[i].size == n && std::memcmp(pool_.data() + slots_[i].bytes_at, unit, n) == 0)
-        return;
+      if (Holds(slots_[i], unit, n)) return;
     if (2 * (keyed_ + 1) > slots_.size()) {
       std::vector<Slot> old(std::max<size_t>(256, 2 * slots_.size()));
       old.swap(slots_);
       for (const Slot& s : old)
         if (s.entry != kNo_Step) Put(s);
     }
-    Slot s{e, static_cast<uint32_t>(pool_.size()), static_cast<uint32_t>(n)};
+    // The pool stays below 4 MB, so its offsets fit.
+    const Entry& entry = entries_[e];
+    Slot s{e, static_cast<uint32_t>(pool_.size()), static_cast<uint32_t>(entry.text_at),
+           static_cast<uint32_t>(entry.size)};
+    s.size = static_cast<uint32_t>(n);
+    s.changed = entry.changed;
     if (n <= sizeof s.head)
       std::memcpy(s.head, unit, n);
     else
@@ -105,6 +112,8 @@ class Unit_Results {
   }
   // Books the replacements of the copies with the plan; before its sizes are checked.
   void Book_Copies() {
+    for (const Slot& s : slots_)
+      if (s.entry != kNo_Step) entries_[s.entry].uses += s.uses;
     for (const Entry& e : entries_)
       for (size_t i = e.log_at; i < e.log_at + e.log_size && e.uses > 0; ++i)
         plan_.Book(logs_[i].first, logs_[i].second * e.uses);
@@ -118,9 +127,13 @@ class Unit_Results {
     size_t text_at, size, log_at, log_size, uses;
     bool changed;
   };
+  // A unit kept by bytes, with what a look-up needs of its entry.
   struct Slot {
-    uint32_t entry = kNo_Step, bytes_at = 0, size = 0;  // the unit's bytes are in the pool
-    char head[20] = {};                                 // and here, when they fit
+    uint32_t entry = kNo_Step, bytes_at = 0, text_at = 0, text_size = 0;
+    uint64_t uses = 0;
+    uint32_t size = 0;  // the unit's, whose bytes are in the pool at bytes_at
+    bool changed = false;
+    char head[16] = {};  // or here, when they fit
   };
   const Result* Use(uint32_t k) {
     Entry& e = entries_[k];
@@ -148,10 +161,12 @@ class Unit_Results {
     } else {
       for (size_t i = 0; i < n; ++i) h ^= uint64_t{static_cast<uint8_t>(p[i])} << (8 * i);
     }
+    // Every input bit reaches the low bits that pick the slot.
     h ^= h >> 33;
     h *= 0xFF51AFD7ED558CCDu;
     h ^= h >> 33;
-    return static_cast<size_t>(h);
+    h *= 0xC4CEB9FE1A85EC53u;
+    return static_cast<size_t>(h ^ (h >> 33));
   }
   const char* Bytes(const Slot& s) const {
     return s.size <= sizeof s.head ? s.head : pool_.data() + s.bytes_at;
@@ -195,29 +210,36 @@ class Text_Writer {
   bool Known(uint32_t) { return false; }  // every unit's bytes are appended
   // done: how much of the old text the written part stands for, to project the final size.
   void Append(const char* p, size_t n, size_t done) {
-    if (n > max_ - std::min(max_, out_.size())) Throw_Page_Too_Large(max_);
-    if (n > out_.capacity() - out_.size()) Grow(n, done);
-    out_.append(p, n);
+    if (n > max_ - std::min(max_, used_)) Throw_Page_Too_Large(max_);
+    if (n > out_.size() - used_) Grow(n, done);
+    std::memcpy(out_.data() + used_, p, n);
+    used_ += n;
   }
   void End_Unit(size_t end) { copied_ = end; }
   void Finish(const char* t, std::string& result) {
     Append(t + copied_, total_ - copied_, total_);
+    out_.resize(used_);
     result.swap(out_);
   }
 
  private:
-  // Reserves the projected final size, seldom moving the text; while little is written, a
-  // better guess moves it cheaply.
+  // Reserves the projected final size, seldom moving the text (while little is written, a
+  // better guess moves it cheaply), and lengthens the string by at least a megabyte, its bytes
+  // left as they are until written.
   void Grow(size_t n, size_t done) {
-    const size_t need = out_.size() + n;
+    const size_t need = used_ + n;
     const double ratio = done > 0 ? static_cast<double>(need) / static_cast<double>(done) : 1.0;
     const double rest = static_cast<double>(total_ - std::min(done, total_)) * std::max(ratio, 1.0);
     const double guess = static_cast<double>(need) + rest * 1.0625 + 4096;
-    out_.reserve(guess < static_cast<double>(max_) ? static_cast<size_t>(guess)
-                                                   : std::max(need, max_));
+    const size_t want =
+        guess < static_cast<double>(max_) ? static_cast<size_t>(guess) : std::max(need, max_);
+    if (need > out_.capacity() || (want > out_.capacity() && used_ < out_.capacity() / 8))
+      out_.reserve(want);
+    const size_t size = std::min(out_.capacity(), need + (size_t{1} << 20));
+    out_.resize_and_overwrite(size, [](char*, size_t k) { return k; });
   }
-  std::string out_;
-  size_t copied_ = 0;
+  std::string out_;  // its first used_ bytes are written
+  size_t used_ = 0, copied_ = 0;
   const size_t total_, max_;
 };
 
@@ -344,6 +366,12 @@ bool Run_Engine(std::string_view text, const Replace_Step_List& steps, size_t fi
           known.Key_Bytes(t + us, ue - us, r->entry);  // last: it may move the pool
           continue;
         }
+      }
+    }
+    if (taker == kNo_Step && tuning.lone_results) {
+      if (const auto* r = known.Find_Bytes(t + us, ue - us)) {
+        if (r->changed) write(us, ue, *r);
+        continue;
       }
     }
     const bool keeping =
