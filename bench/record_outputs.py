@@ -8,7 +8,7 @@ give the same bytes.
     bench/record_outputs.py --compare FILE_A FILE_B
 
 The pages: the benchmark pages (bench/gen_pages.py at --bench-mb), every pathological row at two
-sizes, and --random generated sites (pages with directives, definitions, parts, comments, script
+sizes (its N and 8N for a row that names its work), and --random generated sites (pages with directives, definitions, parts, comments, script
 blocks, entities, indentation, parameters, inline functions and odd bytes). For each run the file
 holds the SHA-256 of standard output, of standard error with the closing line's seconds taken
 out, and the exit code. The clock is fixed with faketime (file times stay real: every generated
@@ -150,8 +150,9 @@ def main():
         if name.endswith(".tq"):
             results["bench %s" % name] = run(tq, bench, [name[:-3]])
 
-    for name, gen, _ in pathological.ROWS:
-        for size in (65536, 524288):
+    for name, gen, n, *made in pathological.ROWS:
+        # A row that names its work is taken at its own sizes: its bytes may grow as the square.
+        for size in (n, 8 * n) if made else (65536, 524288):
             files, params = gen(size)
             write_files(folder, {k: v for k, v in files.items() if v is not None})
             results["pathological %s @ %d" % (name, size)] = run(tq, folder, ["page"] + params)

@@ -18,7 +18,7 @@ struct Replace_Tuning {
   size_t block_bytes = 512;
   size_t dense_entries = Aho_Corasick::kDefault_Dense_Entries;
   int label_bits = 32;  // room between the order labels of neighbouring blocks, as a power of 2
-  bool lone_results = true;  // keep the result of each step that takes a lone unit
+  bool keep_results = true;  // copy the results of short units met before
 };
 
 // Apply_Replace_Steps by the engine, whatever the steps; the steps before first_step are left out.

@@ -16,31 +16,25 @@ namespace tq {
 
 namespace {
 
-// The results of units met before. A unit's result, and what it books on the way, depend only
-// on its bytes, so a short unit is kept by its bytes. A lone unit, exactly one occurrence of a
-// key and holding no other, becomes the replacement of the first step that takes it and then
-// evolves as that does: it is kept by that step. What a copy books is booked at the end (the
-// unit stayed within bounds the first time). Room is bounded: past it, units are worked out as
-// any other, and byte look-ups stop where units seldom recur.
+// The results of short units met before. A unit's result, and what it books on the way,
+// depend only on its bytes, so a unit met again is copied, and what a copy books is booked at
+// the end (the unit stayed within bounds the first time). Room is bounded: past it, units are
+// worked out as any other, and look-ups stop where units seldom recur.
 class Unit_Results {
  public:
-  static constexpr size_t kMax_Keyed_Bytes = 32, kMax_Result_Bytes = 4096;
+  static constexpr size_t kMax_Unit_Bytes = 32, kMax_Result_Bytes = 4096;
   explicit Unit_Results(Replace_Plan& plan) : plan_(plan) {}
 
   struct Result {
     const char* text;
     size_t size;
     bool changed;
-    uint32_t entry;  // units of one entry have the same size and result
+    uint32_t entry;  // units of one entry have the same bytes and result
   };
-  // The result kept for the lone units step k takes, or null.
-  const Result* Find_Lone(uint32_t k) {
-    return k < by_step_.size() && by_step_[k] != kNo_Step ? Use(by_step_[k]) : nullptr;
-  }
-  bool Keeps_Bytes() const { return keyed_ > 0 && !given_up_; }
+  bool Active() const { return kept_ > 0 && !given_up_; }
   // The result kept for a unit of these bytes, or null.
-  const Result* Find_Bytes(const char* unit, size_t n) {
-    if (given_up_ || slots_.empty() || n > kMax_Keyed_Bytes) return nullptr;
+  const Result* Find(const char* unit, size_t n) {
+    if (given_up_ || slots_.empty() || n > kMax_Unit_Bytes) return nullptr;
     if (++window_lookups_ == kWindow) {
       given_up_ = window_hits_ < kWindow / 8;
       window_lookups_ = window_hits_ = 0;
@@ -58,89 +52,65 @@ class Unit_Results {
     }
     return nullptr;
   }
-  // Keeps a unit's bytes as leading to entry e (a lone unit spelled otherwise), room allowing.
-  void Key_Bytes(const char* unit, size_t n, uint32_t e) {
-    if (n > kMax_Keyed_Bytes || given_up_ || 2 * (keyed_ + 1) > kMax_Slots ||
-        pool_.size() + n > kMax_Pool_Bytes)
-      return;
-    const size_t mask = slots_.size() - 1;
-    for (size_t i = slots_.empty() ? 0 : Hash(unit, n) & mask;
-         !slots_.empty() && slots_[i].entry != kNo_Step; i = (i + 1) & mask)
-      if (Holds(slots_[i], unit, n)) return;
-    if (2 * (keyed_ + 1) > slots_.size()) {
+  // Whether a unit of n bytes is to be kept: then Begin and End bracket its working out.
+  bool Keeps(size_t n) const {
+    return n <= kMax_Unit_Bytes && !given_up_ && 2 * (kept_ + 1) <= kMax_Slots;
+  }
+  void Begin() {
+    log_.clear();
+    plan_.Set_Record_Log(&log_);
+  }
+  // Keeps the result r of the unit when it is at hand, room allowing; returns its entry, or
+  // kNo_Step.
+  uint32_t End(const char* unit, size_t n, bool at_hand, const Result& r) {
+    plan_.Set_Record_Log(nullptr);
+    if (!at_hand || pool_.size() + n + r.size > kMax_Pool_Bytes ||
+        logs_.size() + log_.size() > kMax_Log_Entries)
+      return kNo_Step;
+    if (2 * (kept_ + 1) > slots_.size()) {
       std::vector<Slot> old(std::max<size_t>(256, 2 * slots_.size()));
       old.swap(slots_);
       for (const Slot& s : old)
         if (s.entry != kNo_Step) Put(s);
     }
-    // The pool stays below 4 MB, so its offsets fit.
-    const Entry& entry = entries_[e];
-    Slot s{e, static_cast<uint32_t>(pool_.size()), static_cast<uint32_t>(entry.text_at),
-           static_cast<uint32_t>(entry.size)};
+    // The pool stays below 4 MB and the logs below 2^18 entries, so their offsets fit.
+    Slot s;
+    s.entry = static_cast<uint32_t>(kept_++);
+    s.bytes_at = static_cast<uint32_t>(pool_.size());
     s.size = static_cast<uint32_t>(n);
-    s.changed = entry.changed;
     if (n <= sizeof s.head)
       std::memcpy(s.head, unit, n);
     else
       pool_.append(unit, n);
-    Put(s);
-    ++keyed_;
-  }
-  // Brackets the working out of a unit: taker is the step that takes a lone one, or kNo_Step;
-  // keep tells whether its result r is at hand.
-  void Begin() {
-    log_.clear();
-    plan_.Set_Record_Log(&log_);
-  }
-  // Returns the entry made, or kNo_Step.
-  uint32_t End(const char* unit, size_t n, uint32_t taker, bool keep, const Result& r) {
-    plan_.Set_Record_Log(nullptr);
-    const bool by_bytes = n <= kMax_Keyed_Bytes && !given_up_ && 2 * (keyed_ + 1) <= kMax_Slots;
-    if (!keep || (taker == kNo_Step && !by_bytes) || pool_.size() + n + r.size > kMax_Pool_Bytes ||
-        logs_.size() + log_.size() > kMax_Log_Entries)
-      return kNo_Step;
-    const auto e = static_cast<uint32_t>(entries_.size());
-    entries_.push_back({pool_.size(), r.size, logs_.size(), log_.size(), 0, r.changed});
+    s.text_at = static_cast<uint32_t>(pool_.size());
+    s.text_size = static_cast<uint32_t>(r.size);
+    s.changed = r.changed;
     pool_.append(r.text, r.size);
+    s.log_at = static_cast<uint32_t>(logs_.size());
+    s.log_size = static_cast<uint32_t>(log_.size());
     logs_.insert(logs_.end(), log_.begin(), log_.end());
-    if (taker != kNo_Step) {
-      if (by_step_.empty()) by_step_.assign(size_t{plan_.Last_Step()} + 1, kNo_Step);
-      by_step_[taker] = e;
-    }
-    if (by_bytes) Key_Bytes(unit, n, e);
-    return e;
+    Put(s);
+    return s.entry;
   }
   // Books the replacements of the copies with the plan; before its sizes are checked.
   void Book_Copies() {
     for (const Slot& s : slots_)
-      if (s.entry != kNo_Step) entries_[s.entry].uses += s.uses;
-    for (const Entry& e : entries_)
-      for (size_t i = e.log_at; i < e.log_at + e.log_size && e.uses > 0; ++i)
-        plan_.Book(logs_[i].first, logs_[i].second * e.uses);
+      for (size_t i = s.log_at; s.entry != kNo_Step && i < s.log_at + s.log_size; ++i)
+        if (s.uses > 0) plan_.Book(logs_[i].first, logs_[i].second * s.uses);
   }
 
  private:
   static constexpr size_t kMax_Pool_Bytes = size_t{1} << 22, kMax_Slots = size_t{1} << 16;
   static constexpr size_t kMax_Log_Entries = size_t{1} << 18;
-  static constexpr uint32_t kWindow = 4096;  // byte look-ups are judged per window
-  struct Entry {
-    size_t text_at, size, log_at, log_size, uses;
-    bool changed;
-  };
-  // A unit kept by bytes, with what a look-up needs of its entry.
+  static constexpr uint32_t kWindow = 4096;  // look-ups are judged per window
+  // A unit kept, with what a look-up needs of it.
   struct Slot {
     uint32_t entry = kNo_Step, bytes_at = 0, text_at = 0, text_size = 0;
     uint64_t uses = 0;
-    uint32_t size = 0;  // the unit's, whose bytes are in the pool at bytes_at
+    uint32_t size = 0, log_at = 0, log_size = 0;  // the unit's bytes are in the pool at bytes_at
     bool changed = false;
     char head[16] = {};  // or here, when they fit
   };
-  const Result* Use(uint32_t k) {
-    Entry& e = entries_[k];
-    ++e.uses;
-    found_ = {pool_.data() + e.text_at, e.size, e.changed, k};
-    return &found_;
-  }
   void Put(const Slot& s) {
     const size_t mask = slots_.size() - 1;
     size_t i = Hash(Bytes(s), s.size) & mask;
@@ -186,12 +156,10 @@ class Unit_Results {
   }
 
   Replace_Plan& plan_;
-  std::vector<uint32_t> by_step_;  // per step: the entry of the lone units it takes, or kNo_Step
-  std::vector<Slot> slots_;        // units kept by bytes, open addressing, at most half full
-  size_t keyed_ = 0;
+  std::vector<Slot> slots_;  // open addressing, at most half full
+  size_t kept_ = 0;
   uint32_t window_lookups_ = 0, window_hits_ = 0;
   bool given_up_ = false;
-  std::vector<Entry> entries_;
   std::string pool_;
   std::vector<std::pair<uint32_t, size_t>> log_, logs_;
   Result found_{};
@@ -325,15 +293,15 @@ bool Run_Engine(std::string_view text, const Replace_Step_List& steps, size_t fi
   Pair_Filter::Cursor starts;
   while (pos < n) {
     size_t from = pos;
-    if (tuning.lone_results && known.Keeps_Bytes()) {
+    if (tuning.keep_results && known.Active()) {
       // A unit met before is known by its bytes, without running the automaton through it.
       from = ac.First_Start(t, pos, n, starts);
       if (from >= n) break;
       size_t us = from;
-      while (us > pos && from - us <= Unit_Results::kMax_Keyed_Bytes && !is_barrier(us - 1)) --us;
+      while (us > pos && from - us <= Unit_Results::kMax_Unit_Bytes && !is_barrier(us - 1)) --us;
       const size_t ue =
-          ac.Next_Barrier(t, from, std::min(n, us + Unit_Results::kMax_Keyed_Bytes + 1), n);
-      if (const auto* r = known.Find_Bytes(t + us, ue - us)) {
+          ac.Next_Barrier(t, from, std::min(n, us + Unit_Results::kMax_Unit_Bytes + 1), n);
+      if (const auto* r = known.Find(t + us, ue - us)) {
         if (r->changed) write(us, ue, *r);
         pos = ue;
         continue;
@@ -352,45 +320,29 @@ bool Run_Engine(std::string_view text, const Replace_Step_List& steps, size_t fi
     while (us > pos && !is_barrier(us - 1)) --us;
     const size_t ue = ac.Next_Barrier(t, match_end, n, n);
     pos = ue;
-    uint32_t taker = kNo_Step;  // for a lone unit: the step that takes it
-    if (tuning.lone_results && ue - us == ac.Key_Length(key)) {
-      int outputs = 0;
-      ac.For_Each_Output(state, [&](uint32_t) { ++outputs; });
-      if (outputs == 1) {
-        taker = plan.Next_Step(key, 0);
-        while (taker != kNo_Step && !plan.Takes(taker, t + us))
-          taker = plan.Next_Step(key, taker + 1);
-        if (taker == kNo_Step) continue;  // no step takes it: it stays
-        if (const auto* r = known.Find_Lone(taker)) {
-          if (r->changed) write(us, ue, *r);
-          known.Key_Bytes(t + us, ue - us, r->entry);  // last: it may move the pool
-          continue;
-        }
-      }
-    }
-    if (taker == kNo_Step && tuning.lone_results) {
-      if (const auto* r = known.Find_Bytes(t + us, ue - us)) {
+    const bool keeping = tuning.keep_results && known.Keeps(ue - us);
+    if (keeping) {
+      if (const auto* r = known.Find(t + us, ue - us)) {
         if (r->changed) write(us, ue, *r);
         continue;
       }
+      known.Begin();
     }
-    const bool keeping =
-        tuning.lone_results && (taker != kNo_Step || ue - us <= Unit_Results::kMax_Keyed_Bytes);
-    if (keeping) known.Begin();
     plan.Set_Worked(worked += ue - us);
     const bool changed = units.Rewrite(t + us, ue - us);
-    const bool keep = keeping && units.Size() <= int64_t{Unit_Results::kMax_Result_Bytes};
-    kept.clear();
-    if (keep && changed) units.Emit([&](const char* p, size_t size) { kept.append(p, size); });
-    uint32_t entry = kNo_Step;
-    if (keeping)
-      entry =
-          known.End(t + us, ue - us, taker, keep, {kept.data(), kept.size(), changed, kNo_Step});
-    if (!changed) continue;
-    if (keep) {
-      write(us, ue, {kept.data(), kept.size(), true, entry});
-      continue;
+    if (keeping) {
+      // A result too long to keep is not at hand: it stays in the blocks.
+      const bool at_hand = !changed || units.Size() <= int64_t{Unit_Results::kMax_Result_Bytes};
+      kept.clear();
+      if (changed && at_hand) units.Emit([&](const char* p, size_t size) { kept.append(p, size); });
+      const uint32_t entry =
+          known.End(t + us, ue - us, at_hand, {kept.data(), kept.size(), changed, 0});
+      if (entry != kNo_Step && changed) {
+        write(us, ue, {kept.data(), kept.size(), true, entry});
+        continue;
+      }
     }
+    if (!changed) continue;
     changed_any = true;
     out.Unit(t, us, ue, kNo_Step);
     units.Emit([&](const char* p, size_t size) { out.Append(p, size, ue); });
