@@ -7,8 +7,10 @@ Each row generates its page (and the definition files, parts and folders it need
 and at 8N, runs the release build of tq on both with output to /dev/null, and prints the time
 ratio and the peak memory. Linear is 8, quadratic 64: a row fails when the ratio passes 20 or
 when the peak resident memory passes 4 x max(bytes read, bytes written) + 20 MB (the bytes of the
-parameters count as read). N grows until its run takes at least ten times tq's start-up, except
-in a row whose generator is marked fixed (its N and 8N are the sizes it is meant for). The self-inserting part is a row of its own
+parameters count as read). A row whose work is not linear in its bytes names the replacements it
+makes: its ratio may reach 2.5 x W(8N) / W(N), W = bytes read + replacements made + bytes written.
+N grows until its run takes at least ten times tq's start-up, except in a row that names its work
+or whose generator is marked fixed (its N and 8N are the sizes it is meant for). The self-inserting part is a row of its own
 with a fixed size (the insertion cap ends it): it must end within seconds.
 
 --record writes the SHA-256 of every output (rows at both sizes) to FILE; --compare checks
@@ -103,6 +105,35 @@ def chain_defs(n):
     return defs_page(defs, rep(b"$c0$ \r\n", n))
 
 
+def prefix_lines(n):
+    # 1,000 lines of n a's under a, aa, ... 64 a's: every key ends at every byte of a line.
+    defs = b"".join(b"a" * k + b"=b\r\n" for k in range(1, 65))
+    return defs_page(defs, (b"a" * n + b"\r\n") * 1000)
+
+
+def dash_rules(n):
+    # HTML comment rules of n dashes under -, --, ... 16 dashes.
+    defs = b"".join(b"-" * k + b"=~\r\n" for k in range(1, 17))
+    return defs_page(defs, (b"<!--" + b"-" * n + b"-->\r\n") * 1000)
+
+
+def chain_count(n):
+    return max(16, n // 16)
+
+
+def chain_distinct(n):
+    # A chain of as many names as there are lines, each line a unit of its own: every line takes
+    # every step, the work grows as the square.
+    count = chain_count(n)
+    defs = b"".join(b"$c%d$=$c%d$\r\n" % (i, i + 1) for i in range(count))
+    return defs_page(defs, b"".join(b"$c0$%d\r\n" % i for i in range(count)))
+
+
+def chain64_distinct(n):
+    defs = b"".join(b"$c%d$=$c%d$\r\n" % (i, i + 1) for i in range(64))
+    return defs_page(defs, b"".join(b"$c0$%d\r\n" % i for i in range(max(1, n // 10))))
+
+
 def fan_out(n):
     # Every part inserts the next one eight times: each level multiplies the page by 8.
     levels = max(1, round(__import__("math").log(max(n, 64) / 64, 8)))
@@ -153,7 +184,8 @@ def pe_calls(n):
     return files, []
 
 
-# name, generator, starting N in bytes. The groups follow the passes.
+# name, generator, starting N in bytes, and for rows whose work is not linear in their bytes the
+# replacements they make at N. The groups follow the passes.
 ROWS = [
     # Lines holding "%" that the writer has to look at.
     ("css width: 100%;", lambda n: page(rep(b"width: 100%;\r\n", n)), 2 * MB),
@@ -192,6 +224,10 @@ ROWS = [
     ("nested names $a$ $ab$ ...", nested_names, 2 * MB),
     ("a million definitions", million_defs, 4 * MB),
     ("chained definitions", chain_defs, 1 * MB),
+    ("long lines, prefix names", prefix_lines, 1024, lambda n: 1000 * n),
+    ("comment rules, dash names", dash_rules, 1024, lambda n: 1000 * (n + 4)),
+    ("a chain per distinct line", chain_distinct, 16 * 1024, lambda n: chain_count(n) ** 2),
+    ("a chain of 64, distinct lines", chain64_distinct, 1 * MB, lambda n: 64 * max(1, n // 10)),
     ("a chain on a one-line page", lambda n: defs_page(
         b"".join(b"$d%d$=<$d%d$>\r\n" % (i, i + 1) for i in range(max(1, n // 16))), b"[$d0$]\r\n"), 1 * MB),
     ("self-holding value", lambda n: defs_page(b"$self$=[$self$]\r\n", rep(b"$self$ \r\n", n)), 2 * MB),
@@ -346,9 +382,10 @@ def main():
     if a.outputs:
         # The same pages for every build, so that two builds' files can be compared.
         digests = {}
-        for name, gen, n in rows:
-            sizes = (n, 8 * n) if getattr(gen, "fixed", False) else (int(x) for x in a.sizes.split(","))
-            for size in sizes:
+        for name, gen, n, *made in rows:
+            # A row that names its work or is marked fixed is taken at its own sizes.
+            fixed = made or getattr(gen, "fixed", False)
+            for size in (n, 8 * n) if fixed else (int(x) for x in a.sizes.split(",")):
                 files, params = gen(size)
                 write_files(folder, files)
                 written, sha = output_digest(tq, folder, params)
@@ -374,7 +411,7 @@ def main():
         digests["%s @ %s" % (name, size_label)] = sha
         return written
 
-    for name, gen, n in rows:
+    for name, gen, n, *made in rows:
         sys.stdout.flush()
         while True:
             files, params = gen(n)
@@ -382,7 +419,8 @@ def main():
             t1, kb1 = best_time(tq, folder, params, 3, a.cap)
             written1 = digest(name, "N", params) if t1 is not None else 0
             # N stops growing before 8N would write near the page limit of 1 GiB.
-            if t1 is None or t1 >= floor or n >= 512 * MB or 16 * written1 > 1024 * MB:
+            # A row that names its work is measured at the N it gives: its cliff may lie past 2N.
+            if t1 is None or t1 >= floor or made or n >= 512 * MB or 16 * written1 > 1024 * MB:
                 break
             if getattr(gen, "fixed", False):
                 break
@@ -391,12 +429,16 @@ def main():
         files, params = gen(8 * n)
         read8 = write_files(folder, files) + param_bytes(params)
         del files
-        limit = min(max(25 * (t1 or 1), 2.0), a.cap)
+        # The ratio a row may reach: 20, or 2.5 x W(8N) / W(N) for a row that names its work.
+        allowed = 20
+        if made:
+            allowed = 2.5 * (read8 + made[0](8 * n) + 8 * written1) / (read1 + made[0](n) + written1)
+        limit = min(max(1.25 * allowed * (t1 or 1), 2.0), a.cap)
         t8, kb8 = best_time(tq, folder, params, 2, limit) if t1 is not None else (None, 0)
         written8 = digest(name, "8N", params) if t8 is not None else 0
         ok8 = kb8 <= bound_kb(read8, written8)
         ratio = t8 / t1 if t8 is not None else None
-        if t1 is not None and (ratio is None or ratio > 20) and ok1 and ok8:
+        if t1 is not None and (ratio is None or ratio > allowed) and ok1 and ok8:
             # A busy moment of the machine can slow one size: both sizes once more, the better
             # ratio counts (a cliff stays a cliff).
             files, params = gen(n)
@@ -408,8 +450,12 @@ def main():
             r8, _ = best_time(tq, folder, params, 2, limit) if r1 is not None else (None, 0)
             if r1 is not None and r8 is not None and (ratio is None or r8 / r1 < ratio):
                 t1, t8, ratio = r1, r8, r8 / r1
-        ok = ratio is not None and ratio <= 20 and ok1 and ok8
+        if made and written8:
+            allowed = 2.5 * (read8 + made[0](8 * n) + written8) / (read1 + made[0](n) + written1)
+        ok = ratio is not None and ratio <= allowed and ok1 and ok8
         verdict = "ok" if ok else "open: " + OPEN[name] if name in OPEN else "FAIL"
+        if made:
+            verdict += " (W allows %.1f)" % allowed
         print("%-28s %9d %9s %9s %7s %9.1f %9.1f  %s" % (
             name, read1, "%.3f" % t1 if t1 is not None else "> %.0f" % a.cap,
             "%.3f" % t8 if t8 is not None else "> %.0f" % limit,

@@ -8,9 +8,10 @@ give the same bytes.
     bench/record_outputs.py --compare FILE_A FILE_B
 
 The pages: the benchmark pages (bench/gen_pages.py at --bench-mb), every pathological row at two
-sizes, and --random generated sites (pages with directives, definitions, parts, comments, script
-blocks, entities, indentation, parameters, inline functions and odd bytes), a tenth of them
-again with byte order marks opening some of their parts and definition files. For each run the file
+sizes (its N and 8N for a row that names its work or is marked fixed), and --random generated
+sites (pages with directives, definitions, parts, comments, script blocks, entities, indentation,
+parameters, inline functions and odd bytes), a tenth of them again with byte order marks opening
+some of their parts and definition files. For each run the file
 holds the SHA-256 of standard output, of standard error with the closing line's seconds taken
 out, and the exit code. The clock is fixed with faketime (file times stay real: every generated
 file gets a fixed modification time), so that the time stamps are the same in every run.
@@ -163,9 +164,10 @@ def main():
         if name.endswith(".tq"):
             results["bench %s" % name] = run(tq, bench, [name[:-3]])
 
-    for name, gen, n in pathological.ROWS:
-        # A fixed row is made at its own sizes (the parameter rows: 524,288 would pass ARG_MAX).
-        for size in (n, 8 * n) if getattr(gen, "fixed", False) else (65536, 524288):
+    for name, gen, n, *made in pathological.ROWS:
+        # A row that names its work is taken at its own sizes (its bytes may grow as the square),
+        # and so is a fixed row (the parameter rows: 524,288 would pass ARG_MAX).
+        for size in (n, 8 * n) if made or getattr(gen, "fixed", False) else (65536, 524288):
             files, params = gen(size)
             write_files(folder, {k: v for k, v in files.items() if v is not None})
             results["pathological %s @ %d" % (name, size)] = run(tq, folder, ["page"] + params)

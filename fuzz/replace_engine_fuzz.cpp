@@ -212,6 +212,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tuning.block_bytes = kBlock_Bytes[tuning_byte & 7];
   tuning.dense_entries = kDense_Entries[(tuning_byte >> 3) & 3];
   tuning.label_bits = kLabel_Bits[(tuning_byte >> 5) & 3];
+  tuning.keep_results = (text.size() & 2) == 0;
 
   // A UTF-8 page for this input only.
   struct Rules_Scope {

@@ -5,14 +5,13 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <string>
 
 #include "Tq_Failure.h"
 #include "text/Byte_Vector.h"
 #include "text/Line_Scan.h"
 #include "text/Pattern_Finder.h"
-#include "text/String_Fill.h"
+#include "text/Piece_Sharing.h"
 
 namespace tq {
 
@@ -112,62 +111,38 @@ void For_Each_Utf8_Letter(std::string_view text, On_Letter&& on_letter) {
 bool Utf8_Letter_Entities(std::string_view text, size_t max_bytes, std::string& out,
                           Platform* platform, size_t piece_bytes) {
   // Pieces of about piece_bytes each end before an ASCII byte, which no character spans: each
-  // holds the letters it would hold in the whole text. A first pass counts them, in parallel
-  // where the platform runs work so, and the new text is made once at its size, each piece
-  // written at its place; a text without a letter is not copied.
-  struct Piece {
-    size_t from = 0, to = 0, size = 0;
-    bool changed = false;
-  };
-  std::vector<Piece> pieces;
-  piece_bytes = std::max<size_t>(piece_bytes, 1);
-  for (size_t from = 0; from < text.size();) {
-    size_t to = from + std::min(piece_bytes, text.size() - from);
-    while (to < text.size() && static_cast<unsigned char>(text[to]) >= 0x80) ++to;
-    pieces.push_back({from, to, to - from, false});
-    from = to;
-  }
-  auto share_out = [&](const std::function<void(size_t)>& work) {
-    if (platform != nullptr && pieces.size() > 1)
-      platform->Run_Parallel(pieces.size(), work);
-    else
-      for (size_t k = 0; k < pieces.size(); ++k) work(k);
-  };
-  share_out([&](size_t k) {
-    Piece& piece = pieces[k];
-    For_Each_Utf8_Letter(text.substr(piece.from, piece.to - piece.from),
-                         [&](size_t, std::string_view entity, size_t skip) {
-                           piece.changed = true;
-                           piece.size += entity.size() - skip;
-                         });
-  });
-  size_t size = 0;
-  bool changed = false;
-  std::vector<size_t> at(pieces.size());
-  for (size_t k = 0; k < pieces.size(); ++k) {
-    at[k] = size;
-    size += pieces[k].size;
-    changed = changed || pieces[k].changed;
-  }
-  if (!changed) return false;
-  if (size > max_bytes) Throw_Too_Large();
-  Fill_String(out, size, [&](char* bytes) {
-    share_out([&](size_t k) {
-      const Piece& piece = pieces[k];
-      const std::string_view part = text.substr(piece.from, piece.to - piece.from);
-      char* p = bytes + at[k];
-      size_t copied = 0;  // part before this is written
-      For_Each_Utf8_Letter(part, [&](size_t where, std::string_view entity, size_t skip) {
-        std::memcpy(p, part.data() + copied, where - copied);
-        p += where - copied;
-        std::memcpy(p, entity.data(), entity.size());
-        p += entity.size();
-        copied = where + skip;
-      });
-      std::memcpy(p, part.data() + copied, part.size() - copied);
-    });
-  });
-  return true;
+  // holds the letters it would hold in the whole text. A first pass counts them, and the new
+  // text is made once at its size, each piece written at its place; a text without a letter is
+  // not copied.
+  const std::vector<Text_Piece> pieces = Cut_Pieces(
+      text, piece_bytes, [&](size_t to) { return static_cast<unsigned char>(text[to]) < 0x80; });
+  auto part = [&](size_t k) { return text.substr(pieces[k].from, pieces[k].to - pieces[k].from); };
+  return Rewrite_In_Pieces(
+      text, pieces, platform, max_bytes,
+      [&](size_t k, size_t& size) {
+        // Counted here, not in size: pieces' sizes side by side would share cache lines.
+        bool changed = false;
+        size_t grown = 0;
+        For_Each_Utf8_Letter(part(k), [&](size_t, std::string_view entity, size_t skip) {
+          changed = true;
+          grown += entity.size() - skip;
+        });
+        size = pieces[k].to - pieces[k].from + grown;
+        return changed;
+      },
+      [&](size_t k, char* p) {
+        const std::string_view bytes = part(k);
+        size_t copied = 0;  // bytes before this are written
+        For_Each_Utf8_Letter(bytes, [&](size_t where, std::string_view entity, size_t skip) {
+          std::memcpy(p, bytes.data() + copied, where - copied);
+          p += where - copied;
+          std::memcpy(p, entity.data(), entity.size());
+          p += entity.size();
+          copied = where + skip;
+        });
+        std::memcpy(p, bytes.data() + copied, bytes.size() - copied);
+      },
+      [] { Throw_Too_Large(); }, out);
 }
 
 void Apply_Entity_Table(Line_List& source, const Entity_Options& options) {

@@ -111,29 +111,42 @@ void Block_Rewriter::Register(uint32_t left, uint32_t first, uint32_t last, uint
     data = region_.data();
     size = region_.size();
   }
-  found_.clear();
-  uint32_t state = Aho_Corasick::kStart, last_key = kNo_Step, last_owner = kNo_Step;
-  plan_.Automaton().Scan(data, 0, size, state, [&](size_t end, uint32_t key) {
-    const size_t start = end - plan_.Automaton().Key_Length(key);
-    if (start >= span_end || end <= span_start) return false;
-    uint32_t owner = segments_[0].second;
-    if (segments_.size() > 1) {
-      auto seg = std::upper_bound(segments_.begin(), segments_.end(),
-                                  std::pair<size_t, uint32_t>{start, kNo_Step});
-      owner = std::prev(seg)->second;
+  // Each key is queued once per block it starts in. A key met again in the block it was queued
+  // for, its occurrence within that block, ends the report at this end: the shorter keys that
+  // end here are suffixes of it, and were queued for this block when it was first met here (a
+  // key's blocks only move on along the text). So the outputs read are those queued, and the
+  // ones near a block's edges, not every key at every byte.
+  const Aho_Corasick& ac = plan_.Automaton();
+  if (seen_.size() != ac.Key_Count()) seen_.assign(ac.Key_Count(), Seen{});
+  if (++stamp_ == 0) {
+    std::fill(seen_.begin(), seen_.end(), Seen{});
+    stamp_ = 1;
+  }
+  auto owner_of = [&](size_t at) {
+    if (segments_.size() == 1) return segments_[0].second;
+    return std::prev(std::upper_bound(segments_.begin(), segments_.end(),
+                                      std::pair<size_t, uint32_t>{at, kNo_Step}))
+        ->second;
+  };
+  size_t done_end = SIZE_MAX;
+  uint32_t state = Aho_Corasick::kStart;
+  ac.Scan(data, 0, size, state, [&](size_t end, uint32_t key) {
+    if (end == done_end || end <= span_start) return false;
+    const size_t start = end - ac.Key_Length(key);
+    if (start >= span_end) {
+      done_end = end;  // the shorter keys start later still
+      return false;
     }
-    if (key == last_key && owner == last_owner) return false;
-    last_key = key;
-    last_owner = owner;
-    const uint32_t step = plan_.Next_Step(key, from);
-    if (step != kNo_Step) found_.push_back({step, owner});
+    const uint32_t owner = owner_of(start);
+    Seen& seen = seen_[key];
+    if (seen.stamp == stamp_ && seen.owner == owner) {
+      if (end <= span_end && owner_of(end - 1) == owner) done_end = end;
+      return false;
+    }
+    seen = {stamp_, owner};
+    Push(plan_.Next_Step(key, from), owner);
     return false;
   });
-  if (found_.size() > 1) {
-    std::sort(found_.begin(), found_.end());
-    found_.erase(std::unique(found_.begin(), found_.end()), found_.end());
-  }
-  for (const auto& [step, owner] : found_) Push(step, owner);
 }
 
 void Block_Rewriter::Apply(uint32_t k, uint32_t b) {

@@ -1,5 +1,5 @@
-// Rewriting a long unit (see Replace_Units.cpp) as a list of blocks and a queue of events
-// (step, block), taken in step order and, within a step, in text order.
+// Rewriting a unit (see Replace_Engine.h) as a list of blocks and a queue of events (step,
+// block), taken in step order and, within a step, in text order.
 #pragma once
 
 #include <algorithm>
@@ -28,12 +28,14 @@ class Block_Rewriter {
   // given by Emit.
   bool Rewrite(const char* unit, size_t n, uint32_t first_step = 0);
   int64_t Size() const { return unit_size_; }
-  // Calls write(data, size) for the new text piece by piece, releasing each piece.
+  // Calls write(data, size) for the new text piece by piece; the pieces of a long unit are
+  // released on the way.
   template <class Write>
   void Emit(Write&& write) {
+    const bool release = block_count_ > 64;
     for (uint32_t b = head_; b != kNo_Step; b = blocks_[b].next) {
       write(blocks_[b].text.data(), blocks_[b].text.size());
-      std::string().swap(blocks_[b].text);
+      if (release) std::string().swap(blocks_[b].text);
     }
   }
 
@@ -75,7 +77,12 @@ class Block_Rewriter {
   std::string region_, scratch_, lookahead_;
   std::vector<std::pair<size_t, uint32_t>> segments_;  // region offset where a block's bytes begin
   std::vector<std::pair<uint32_t, size_t>> back_;
-  std::vector<std::pair<uint32_t, uint32_t>> found_;  // (step, block)
+  // Per key: the scan of Register that met it last (its stamp) and the block it started in.
+  struct Seen {
+    uint32_t stamp = 0, owner = kNo_Step;
+  };
+  std::vector<Seen> seen_;
+  uint32_t stamp_ = 0;
   std::vector<size_t> hits_;
   Pattern_Finder finder_;
   uint32_t finder_step_ = kNo_Step;

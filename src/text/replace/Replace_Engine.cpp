@@ -2,12 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <string_view>
 
 #include "text/Case_Fold.h"
 #include "text/Pattern_Finder.h"
-#include "text/String_Fill.h"
+#include "text/Piece_Sharing.h"
 #include "text/Text_Ops.h"
 #include "text/replace/Replace_Engine_Internal.h"
 
@@ -173,66 +172,33 @@ void Apply_Replace_Steps(std::string& text, const Replace_Step_List& steps, size
     Apply_Replace_Steps(text, steps, max_bytes);
     return;
   }
-  // Each piece is worked out as edits of the text (what changes, and its new bytes), so that
-  // the new text is written once, at its full size, from the text and the edits.
-  struct Piece {
-    size_t from = 0, to = 0;
-    bool changed = false;
-    Replace_Edits edits;
-  };
-  std::vector<Piece> pieces;
-  pieces.reserve(text.size() / piece_bytes + 2);
-  for (size_t from = 0; from < text.size();) {
-    // A piece ends after a byte that no search holds: no occurrence ever spans one.
-    size_t to = from + piece_bytes - 1;
-    while (to < text.size() && held[static_cast<uint8_t>(text[to])]) ++to;
-    to = std::min(to + 1, text.size());
-    if (to - from > UINT32_MAX) {
+  // The pieces end after a byte that no search holds: no occurrence ever spans one.
+  const std::vector<Text_Piece> pieces = Cut_Pieces(
+      text, piece_bytes, [&](size_t to) { return !held[static_cast<uint8_t>(text[to - 1])]; });
+  for (const Text_Piece& piece : pieces)
+    if (piece.to - piece.from > UINT32_MAX) {
       // A run of 4 GiB without such a byte: the edits cannot number its bytes.
       Apply_Replace_Steps(text, steps, max_bytes);
       return;
     }
-    pieces.emplace_back();
-    pieces.back().from = from;
-    pieces.back().to = to;
-    from = to;
-  }
-  auto share_out = [&](const std::function<void(size_t)>& work) {
-    if (sharing.platform != nullptr && pieces.size() > 1)
-      sharing.platform->Run_Parallel(pieces.size(), work);
-    else
-      for (size_t k = 0; k < pieces.size(); ++k) work(k);
-  };
-  // A failure of a piece (the first one's when several fail) comes out of share_out.
-  share_out([&](size_t k) {
-    Piece& piece = pieces[k];
-    piece.changed =
-        Edits_By_Engine(std::string_view(text).substr(piece.from, piece.to - piece.from), steps,
-                        max_bytes, Replace_Tuning{}, piece.edits);
-  });
-  size_t total = 0;
-  bool changed = false;
-  std::vector<size_t> out_from(pieces.size());
-  for (size_t k = 0; k < pieces.size(); ++k) {
-    const Piece& piece = pieces[k];
-    out_from[k] = total;
-    total += piece.changed ? piece.edits.size : piece.to - piece.from;
-    changed = changed || piece.changed;
-  }
-  if (!changed) return;
-  if (total > max_bytes) Throw_Page_Too_Large(max_bytes);
+  // Each piece is worked out as edits of the text (what changes, and its new bytes), so that
+  // the new text is written once, at its full size, from the text and the edits.
+  std::vector<Replace_Edits> edits(pieces.size());
   std::string result;
-  Fill_String(result, total, [&](char* out) {
-    // Copying bytes cannot fail.
-    share_out([&](size_t k) {
-      const Piece& piece = pieces[k];
-      if (piece.changed)
-        piece.edits.Write(text.data() + piece.from, piece.to - piece.from, out + out_from[k]);
-      else
-        std::memcpy(out + out_from[k], text.data() + piece.from, piece.to - piece.from);
-    });
-  });
-  text.swap(result);
+  const bool changed = Rewrite_In_Pieces(
+      text, pieces, sharing.platform, max_bytes,
+      [&](size_t k, size_t& size) {
+        const std::string_view piece(text.data() + pieces[k].from, pieces[k].to - pieces[k].from);
+        if (!Edits_By_Engine(piece, steps, max_bytes, Replace_Tuning{}, edits[k])) return false;
+        size = edits[k].size;
+        return true;
+      },
+      [&](size_t k, char* out) {
+        edits[k].Write(text.data() + pieces[k].from, pieces[k].to - pieces[k].from, out);
+        edits[k] = Replace_Edits();  // released as soon as written
+      },
+      [&] { Throw_Page_Too_Large(max_bytes); }, result);
+  if (changed) text.swap(result);
 }
 
 }  // namespace tq

@@ -7,37 +7,58 @@
 // matches nothing. A later step sees what earlier steps inserted, the inserted value of a step is
 // never searched again by that same step.
 //
-// The design. A byte that no search holds is never part of a match, so the text between two
-// such bytes (a unit: mostly a word or a bit of markup) evolves on its own under all the steps.
-// One scan with an automaton of every search finds the units that hold an occurrence; every
-// other byte is copied once, and not at all when nothing changes. A short unit keeps each
-// occurrence as a candidate and runs each step as a walk over its candidates; a long unit is
-// cut into blocks worked through a queue of (step, block) events; a unit met before is
-// replayed from a cache. Per-step size sums tell the size after every step without building
-// it, so a page that would pass the limit fails as the step-by-step form does. A long text may
-// be shared out in pieces, each worked out as edits (its changed units and their
-// new bytes), so that the new text is written once. Replace_Units.cpp tells how and why each
-// part is exact.
+// The one mechanism, and why it is exact.
+// - Units. A byte that no search holds (folded, where a step ignores case) is never part of a
+//   match, and no match spans it: the text between two such bytes, a unit, evolves on its own,
+//   and each step's Replace_All over the text is Replace_All over each unit in turn. One scan
+//   with an automaton of every search finds the units that hold an occurrence; no other byte
+//   ever changes, and each is copied once.
+// - Blocks and events. A unit is a list of blocks (one block up to twice the block size, and
+//   never shorter than the longest search) and a queue of events (step, block) taken in step
+//   order and, within a step, in text order. The queue holds, for every occurrence of a key
+//   (a distinct folded search), an event at the key's next step for the block it starts in.
+//   Taking (k, b) runs step k's literal Replace_All over the matches starting in b, a last one
+//   running on into the next blocks and taking their leading bytes. Blocks before b are then
+//   done for step k and blocks after it are as step k finds them: what the one-pass scan sees,
+//   leftmost first and going on after each match. A new occurrence holds a changed byte or a
+//   join, so rescanning the changed bytes and the longest search less one byte on each side
+//   finds every one, queued at its key's next later step; an occurrence nothing touched keeps
+//   its event. A step that ignores case takes every occurrence of its key it meets; an exact
+//   step (or one that checks, in a UTF-8 page) that takes none in a block hands the block on to
+//   the key's next step, as case variants may be left.
+// - Sizes. Every step's count * (|replacement| - |search|) is summed per step, so the size after
+//   each step is known without building it; the page after step k is at least as long as the
+//   units worked out so far after step k (the others can only shrink to nothing), so a growing
+//   step that takes them past the limit fails the page as the step-by-step form does, early.
+// - UTF-8 pages. A letter's fold there depends on its neighbours, which no byte table tells: the
+//   keys fold by a cover of every fold (more occurrences than there are), and each step checks
+//   an occurrence against its search (Replace_Plan::Takes), as an exact step does.
+// Cost: the scan reads each byte once; an event costs its block and the longest search and
+// either replaces or hands a key on; a rescan reads each key's outputs once per block it starts
+// in. Time follows bytes read + replacements + bytes written, with a log for the queue.
 //
-// Everything except the literal form is speed; the tests compare against it.
+// Two layers on top, each exact because it copies what the mechanism would do:
+// - the results of short units met before (a unit's result and what it books depend on its bytes
+//   alone): copied, their bookings added at the end; bounded room (the defs rows of bench/run.py);
+// - pieces for threads (Replace_Sharing): pieces end after a byte no search holds, so each
+//   evolves on its own; used when no step shrinks, so the page is longest after the last step
+//   and the limit is checked on the sum (the entity rows of bench/run.py).
+// Everything except the literal form is speed; the tests and the fuzz target compare against it.
 //
 // The files:
 //   Replace_Engine.h/.cpp      this interface: the step list, the literal form, the choice
 //                              between passes and the engine, the sharing out in pieces
 //   Apply_Steps.cpp            the steps over a line list
 //   Replace_Engine_Internal.h  the engine's entry and tuning, for its tests, bench and fuzzing
-//   Replace_Units.cpp          the engine's scan: units found, worked out and written (as a
-//                              whole new text, or as edits)
+//   Replace_Units.cpp          the scan: units found, worked out, copied, written
+//   Replace_Blocks.h/.cpp      a unit's blocks and queue of events
 //   Replace_Plan.h/.cpp        the steps as the engine holds them: keys, their steps, sizes
 //   Aho_Corasick.h/.cpp        the automaton of every search, folding as it scans
-//   Pair_Filter.h/.cpp         the vector filter for places where a search may start
-//   Replace_Short_Unit.h/.cpp  a short unit: candidates and a walk per step
-//   Replace_Blocks.h/.cpp      a long unit: blocks and a queue of events
-//   Replace_Unit_Cache.h/.cpp  the results of units seen before
+//   Pair_Filter.h/.cpp         the automaton's vector filter for places where a search may start
 //
-// Code outside this folder includes only this header. Callers pass searches
-// and replacements without CR, LF or NUL. The result does not rely on that (any bytes are
-// handled exactly); the speed does: with no CR or LF in a search, no piece of work spans a line.
+// Code outside this folder includes only this header. Callers pass searches and replacements
+// without CR, LF or NUL. The result does not rely on that (any bytes are handled exactly); the
+// speed does: with no CR or LF in a search, no unit spans a line.
 #pragma once
 
 #include <cstddef>

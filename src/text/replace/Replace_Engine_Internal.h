@@ -13,20 +13,26 @@
 namespace tq {
 
 struct Replace_Tuning {
-  // A unit up to twice this long is short; a longer one, or a short one grown past eight times
-  // this, is worked on in blocks of about this size.
+  // A unit up to twice this long is one block; a longer one is cut into blocks of about this
+  // size, and a block that grows past twice it is cut again.
   size_t block_bytes = 512;
   size_t dense_entries = Aho_Corasick::kDefault_Dense_Entries;
   int label_bits = 32;  // room between the order labels of neighbouring blocks, as a power of 2
+  bool keep_results = true;  // copy the results of short units met before
 };
 
 // Apply_Replace_Steps by the engine, whatever the steps; the steps before first_step are left out.
 void Apply_Replace_Steps_Engine(std::string& text, const Replace_Step_List& steps, size_t max_bytes,
                                 const Replace_Tuning& tuning, size_t first_step = 0);
 
+// The same for a text that is read, not rewritten: false when no step changes it, else its new
+// text is in out.
+bool Replace_By_Engine(std::string_view text, const Replace_Step_List& steps, size_t max_bytes,
+                       const Replace_Tuning& tuning, std::string& out, size_t first_step = 0);
+
 // The result of the steps over a text (of less than 4 GiB) as edits of it: the changed units in
-// the order of the text, each with the number of its kind (units of one length that become the
-// same short bytes are one kind), and each kind's new bytes.
+// the order of the text, each with its kind (units whose result was kept share one), and each
+// kind's new bytes.
 struct Replace_Edits {
   struct Edit {
     uint32_t start, kind;

@@ -102,38 +102,6 @@ Replace_Plan::Replace_Plan(const Replace_Step_List& steps, size_t first_step, si
   step_count_.assign(count, 0);
 }
 
-const std::vector<Replace_Candidate>& Replace_Plan::Value_Candidates(uint32_t k) {
-  auto slot_of = [&](uint32_t step) {
-    // Steps in a row land in slots in a row: a multiplicative hash spreads them.
-    const size_t mask = value_slots_.size() - 1;
-    size_t i = (size_t{step} * 0x9E3779B1u) & mask;
-    while (value_slots_[i].first != kNo_Step && value_slots_[i].first != step) i = (i + 1) & mask;
-    return i;
-  };
-  if (!value_slots_.empty()) {
-    const auto& slot = value_slots_[slot_of(k)];
-    if (slot.first == k) return value_lists_[slot.second];
-  }
-  if (2 * (value_lists_.size() + 1) > value_slots_.size()) {
-    std::vector<std::pair<uint32_t, uint32_t>> old(std::max<size_t>(64, 2 * value_slots_.size()),
-                                                   {kNo_Step, 0});
-    old.swap(value_slots_);
-    for (const auto& slot : old)
-      if (slot.first != kNo_Step) value_slots_[slot_of(slot.first)] = slot;
-  }
-  value_slots_[slot_of(k)] = {k, static_cast<uint32_t>(value_lists_.size())};
-  std::vector<Replace_Candidate>& list = value_lists_.emplace_back();
-  const std::string_view v = steps_[k].replacement;
-  uint32_t state = Aho_Corasick::kStart;
-  ac_->Scan(v.data(), 0, v.size(), state, [&](size_t end, uint32_t key) {
-    const uint32_t next = Next_Step(key, k + 1);
-    if (next != kNo_Step)
-      list.push_back({static_cast<uint32_t>(end - ac_->Key_Length(key)), key, next});
-    return false;
-  });
-  return list;
-}
-
 void Replace_Plan::Count_Large(uint32_t k, size_t count) {
   auto it = std::lower_bound(
       large_counts_.begin(), large_counts_.end(), k,

@@ -1,5 +1,5 @@
 // The steps as the engine works with them: the distinct searches (keys) in one automaton, the
-// steps of each key, the occurrences inside each replacement, and the size each step adds.
+// steps of each key, and the size each step adds.
 #pragma once
 
 #include <algorithm>
@@ -19,11 +19,6 @@
 namespace tq {
 
 constexpr uint32_t kNo_Step = UINT32_MAX;
-
-// An occurrence of a key in a unit, and the first step of the key not yet taken there.
-struct Replace_Candidate {
-  uint32_t start, key, next;
-};
 
 class Replace_Plan {
  public:
@@ -45,6 +40,7 @@ class Replace_Plan {
   // steps hold letters, where the keys fold by a cover of the letters' folds, when the bytes
   // equal its search ignoring case.
   bool Takes(uint32_t k, const char* at) const {
+    if (!fold_) return true;  // unfolded keys are spelled as their searches
     const Replace_Step_View st = steps_[k];
     if (!st.ignore_case) return std::memcmp(at, st.search.data(), st.search.size()) == 0;
     return !utf8_ || Equal_Ignoring_Case(std::string_view(at, st.search.size()), st.search);
@@ -64,11 +60,9 @@ class Replace_Plan {
     const uint32_t* it = std::lower_bound(lo, hi, from);
     return it == hi ? kNo_Step : *it;
   }
-  // The occurrences inside step k's replacement, with the steps after k that take them.
-  const std::vector<Replace_Candidate>& Value_Candidates(uint32_t k);
-
   // Units are worked out left to right. worked: the bytes of the old text in the units worked
-  // out so far, the one now worked on included (replayed ones are booked at the end). The page
+  // out so far, the one now worked on included (units whose kept result is used are booked at
+  // the end). The page
   // after step k is at least as long as these units after step k: other units can only shrink
   // to nothing, bytes outside units never change.
   void Set_Worked(size_t worked) { worked_ = static_cast<int64_t>(worked); }
@@ -81,10 +75,8 @@ class Replace_Plan {
       // Blocks book a step block by block, one after another: one entry for them all.
       if (!log_->empty() && log_->back().first == k)
         log_->back().second += count;
-      else if (log_->size() < log_cap_)
-        log_->push_back({k, count});
       else
-        log_ = nullptr;
+        log_->push_back({k, count});
     }
     Count(k, count);
     unit_size += delta;
@@ -100,16 +92,8 @@ class Replace_Plan {
     Count(k, count);
     if (!sums_.empty()) Add_To_Sums(k, static_cast<int64_t>(count) * Growth(k));
   }
-  // While log is set, Record also books each (step, count) in it.
-  void Set_Record_Log(std::vector<std::pair<uint32_t, size_t>>* log) {
-    log_ = log;
-    log_cap_ = SIZE_MAX;
-  }
-  // From now on the log takes at most entries more steps; past that it is let go.
-  void Cap_Record_Log(size_t entries) {
-    if (log_) log_cap_ = log_->size() + entries;
-  }
-  bool Logging() const { return log_ != nullptr; }
+  // While log is set (not null), Record also books each (step, count) in it.
+  void Set_Record_Log(std::vector<std::pair<uint32_t, size_t>>* log) { log_ = log; }
   // Throws unless the text, n bytes before the first step, stayed within bounds after each step.
   void Check_Sizes(size_t n) const;
 
@@ -156,12 +140,7 @@ class Replace_Plan {
   std::vector<std::pair<uint32_t, uint64_t>> large_counts_;  // (step, count) past 32 bits, by step
   int64_t worked_ = 0, grown_ = 0;  // see Set_Worked; grown_: every growth booked, added up
   std::vector<int64_t> sums_;
-  // The value lists made so far, found by step in an open-addressing table of (step, index)
-  // that stays at most half full: few steps replace anything.
-  std::vector<std::pair<uint32_t, uint32_t>> value_slots_;
-  std::vector<std::vector<Replace_Candidate>> value_lists_;
   std::vector<std::pair<uint32_t, size_t>>* log_ = nullptr;
-  size_t log_cap_ = SIZE_MAX;
 };
 
 }  // namespace tq

@@ -1,320 +1,308 @@
-// How Apply_Replace_Steps gets the literal result from one scan of the text.
-//
-// Units. A byte that no search holds (after folding, when a step ignores case) is never part of a
-// match: it is never replaced and no match spans it. So the text between two such bytes, a unit,
-// evolves on its own, and each step's Replace_All over the text equals Replace_All over each unit
-// in turn. One scan with an Aho-Corasick automaton of all searches finds the units that hold an
-// occurrence; every other byte is copied once, and not at all when nothing changes. (Searches
-// hold no CR or LF, so a unit lies within a line; mostly it is a word or a bit of markup.)
-//
-// Short units (Replace_Short_Unit.cpp) keep every occurrence of every key (distinct folded
-// search) as a candidate, with the next step of its key. The least such step is taken next; its
-// Replace_All is the greedy walk over the candidates of its key in order of start (exact steps
-// compare the bytes; see UTF-8 pages below), which is leftmost-first without overlaps because the
-// list holds every occurrence in the unit as it stands. Afterwards a candidate stays if no replaced
-// byte was in it; new occurrences hold an inserted byte or a join a deletion made, so they lie
-// inside an inserted value (found once per step by scanning its replacement) or within (longest
-// search - 1) bytes across an edge of one (found by scanning that window). Together that is again
-// every occurrence.
-//
-// Known units (Replace_Unit_Cache.cpp). A unit's result, and the replacements booked on the
-// way, depend only on its bytes, so a short unit met again is replayed, and what it books is
-// booked once per kind of unit at the end (it stayed within bounds the first time); one that
-// grew long on the way too. A unit that is exactly one occurrence of a key and holds no other
-// has one candidate; the first step of the key that takes it (one that ignores case, or an
-// exact one spelled as the unit) replaces it whole, and from then on it is that step's value:
-// such units are known by that step alone, and a result of theirs too long to keep is copied
-// from where it was written in the new text.
-// Units are bounded by barriers, so once units are kept, the unit around the next position where
-// a key may start is looked up by its bytes before the automaton runs through it; a unit not
-// found there is scanned as ever (it may even hold no occurrence, and then the scan goes on).
-//
-// Long units, and short ones that grew long, are worked on as blocks (Replace_Blocks.cpp) with a
-// queue of events (step, block) in step order and, within a step, in text order; an event means
-// an occurrence of the step's key may start in the block. Taking one runs the step's literal
-// Replace_All on the block; a match starting in it may run on into the next blocks and takes
-// their leading bytes. Blocks before it are done for the step, blocks after it are as the step
-// found them - what the one-pass scan sees. Every block is scanned at the start; after a change,
-// the changed bytes and (longest search - 1) bytes around them are rescanned and each occurrence
-// overlapping them or spanning the join is queued under the next later step of its key. An
-// occurrence nothing touched keeps its event. A step that ignores case consumes every occurrence
-// of its key that it meets; an exact step (or one that checks, in a UTF-8 page) that replaces
-// nothing in a block re-queues its key, as case variants may remain. A block search costs O(block),
-// so no step costs more than its blocks with occurrences; blocks split when they grow past twice
-// their size.
-//
-// Sizes. Every step's count * (|replacement| - |search|) is summed per step, so the size after
-// each step is known without building that text. Units are worked out left to right, and the
-// page after step k is at least as long as the units worked out so far after step k: the others
-// can only shrink to nothing, bytes outside units never change. A growing step that takes them
-// past the limit fails the page (the step-by-step form fails at that step or before), so what
-// is done before "page too large" is bounded by the bytes read and the limit, not by what the
-// text would become. (Replayed units are booked at the end, and left out until then.)
-//
-// UTF-8 pages. There a letter's fold depends on the byte before or after it, which no byte table
-// can say. When a step that ignores case holds a letter, the keys fold by a table that folds
-// every byte with each byte it may fold to in some neighbours (kUtf8_Fold_Cover: more
-// occurrences than there are), and every step checks an occurrence as an exact step does, by
-// comparing it with its search ignoring case (Replace_Plan::Takes); an occurrence a step does not
-// take goes on to the key's next step, as case variants do for exact steps. A window and a
-// search are upper-cased each on its own, so an occurrence depends on its bytes alone here too.
-//
-// Edits. The same scan can hand its result over as edits of the text instead of a new text: the
-// place of each changed unit and its new bytes, held once for the results the cache numbers and
-// for short ones that repeat. A text shared out in pieces (each ending after a byte no search
-// holds, so that each evolves on its own) is worked out that way, piece by piece, and the new
-// text is then written once, from the old text and the edits.
+// The engine's scan: the units that hold an occurrence are found and worked out left to right
+// (see Replace_Engine.h), the bytes between them copied once.
 #include <algorithm>
 #include <cstring>
-#include <optional>
-#include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "text/Byte_Scan.h"
 #include "text/replace/Aho_Corasick.h"
 #include "text/replace/Replace_Blocks.h"
 #include "text/replace/Replace_Engine_Internal.h"
 #include "text/replace/Replace_Plan.h"
-#include "text/replace/Replace_Short_Unit.h"
-#include "text/replace/Replace_Unit_Cache.h"
 
 namespace tq {
 
 namespace {
 
-// The new text, copied into a string kept longer than what is written; cut to size at the end.
-// A text that would pass max_bytes fails before the room for it is asked for: the result is
-// then too large whatever the rest of the page does, since every step only grows the units
-// it works on and the written part is final.
-class Text_Writer {
+// The results of short units met before. A unit's result, and what it books on the way,
+// depend only on its bytes, so a unit met again is copied, and what a copy books is booked at
+// the end (the unit stayed within bounds the first time). Room is bounded: past it, units are
+// worked out as any other, and look-ups stop where units seldom recur.
+class Unit_Results {
  public:
-  Text_Writer(size_t total, size_t max_bytes) : total_(total), max_(max_bytes) {}
-  size_t Size() const { return used_; }
-  // Copies the old text's bytes [from, to), then a unit's new text [to, unit_end) follows.
-  void Copy_Text(const char* t, size_t from, size_t to) { Append(t + from, to - from, to); }
-  void Begin_Unit(size_t, size_t, uint32_t) {}
-  // done: how much of the old text the written part stands for, to project the final size.
-  void Append(const char* p, size_t n, size_t done) {
-    if (n > max_ - std::min(max_, used_)) Throw_Page_Too_Large(max_);
-    if (n > buf_.size() - used_) Grow(n, done, n);
-    std::memcpy(&buf_[used_], p, n);
-    used_ += n;
+  static constexpr size_t kMax_Unit_Bytes = 32, kMax_Result_Bytes = 4096;
+  explicit Unit_Results(Replace_Plan& plan) : plan_(plan) {}
+
+  struct Result {
+    const char* text;
+    size_t size;
+    bool changed;
+    uint32_t entry;  // units of one entry have the same bytes and result
+  };
+  bool Active() const { return kept_ > 0 && !given_up_; }
+  // The result kept for a unit of these bytes, or null.
+  const Result* Find(const char* unit, size_t n) {
+    if (given_up_ || slots_.empty() || n > kMax_Unit_Bytes) return nullptr;
+    if (++window_lookups_ == kWindow) {
+      given_up_ = window_hits_ < kWindow / 8;
+      window_lookups_ = window_hits_ = 0;
+    }
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = Hash(unit, n) & mask; slots_[i].entry != kNo_Step; i = (i + 1) & mask) {
+      Slot& s = slots_[i];
+      if (Holds(s, unit, n)) {
+        // Read from the slot alone: one look-up, one cache line.
+        ++window_hits_;
+        ++s.uses;
+        found_ = {pool_.data() + s.text_at, s.text_size, s.changed, s.entry};
+        return &found_;
+      }
+    }
+    return nullptr;
   }
-  // Appends again the n bytes written at offset at.
-  void Append_Written(size_t at, size_t n, size_t done) {
-    if (n > max_ - std::min(max_, used_)) Throw_Page_Too_Large(max_);
-    if (n > buf_.size() - used_) Grow(n, done, n);
-    std::memcpy(&buf_[used_], &buf_[at], n);
-    used_ += n;
+  // Whether a unit of n bytes is to be kept: then Begin and End bracket its working out.
+  bool Keeps(size_t n) const {
+    return n <= kMax_Unit_Bytes && !given_up_ && 2 * (kept_ + 1) <= kMax_Slots;
   }
-  // Makes room for n more bytes, written before done bytes of the old text are.
-  void Expect(size_t n, size_t done) {
-    if (n > max_ - std::min(max_, used_)) Throw_Page_Too_Large(max_);
-    if (used_ + n > buf_.capacity()) Grow(n, done, 0);
+  void Begin() {
+    log_.clear();
+    plan_.Set_Record_Log(&log_);
   }
-  void Finish(std::string& text) {
-    buf_.resize(used_);
-    text.swap(buf_);
+  // Keeps the result r of the unit when it is at hand, room allowing; returns its entry, or
+  // kNo_Step.
+  uint32_t End(const char* unit, size_t n, bool at_hand, const Result& r) {
+    plan_.Set_Record_Log(nullptr);
+    if (!at_hand || pool_.size() + n + r.size > kMax_Pool_Bytes ||
+        logs_.size() + log_.size() > kMax_Log_Entries)
+      return kNo_Step;
+    if (2 * (kept_ + 1) > slots_.size()) {
+      std::vector<Slot> old(std::max<size_t>(256, 2 * slots_.size()));
+      old.swap(slots_);
+      for (const Slot& s : old)
+        if (s.entry != kNo_Step) Put(s);
+    }
+    // The pool stays below 4 MB and the logs below 2^18 entries, so their offsets fit.
+    Slot s;
+    s.entry = static_cast<uint32_t>(kept_++);
+    s.bytes_at = static_cast<uint32_t>(pool_.size());
+    s.size = static_cast<uint32_t>(n);
+    if (n <= sizeof s.head)
+      std::memcpy(s.head, unit, n);
+    else
+      pool_.append(unit, n);
+    s.text_at = static_cast<uint32_t>(pool_.size());
+    s.text_size = static_cast<uint32_t>(r.size);
+    s.changed = r.changed;
+    pool_.append(r.text, r.size);
+    s.log_at = static_cast<uint32_t>(logs_.size());
+    s.log_size = static_cast<uint32_t>(log_.size());
+    logs_.insert(logs_.end(), log_.begin(), log_.end());
+    Put(s);
+    return s.entry;
+  }
+  // Books the replacements of the copies with the plan; before its sizes are checked.
+  void Book_Copies() {
+    for (const Slot& s : slots_)
+      for (size_t i = s.log_at; s.entry != kNo_Step && i < s.log_at + s.log_size; ++i)
+        if (s.uses > 0) plan_.Book(logs_[i].first, logs_[i].second * s.uses);
   }
 
  private:
-  // Reserves the projected final size, seldom moving the buffer, but lengthens the string (and
-  // so touches memory) by touch bytes, at least a megabyte.
-  void Grow(size_t n, size_t done, size_t touch) {
+  static constexpr size_t kMax_Pool_Bytes = size_t{1} << 22, kMax_Slots = size_t{1} << 16;
+  static constexpr size_t kMax_Log_Entries = size_t{1} << 18;
+  static constexpr uint32_t kWindow = 4096;  // look-ups are judged per window
+  // A unit kept, with what a look-up needs of it.
+  struct Slot {
+    uint32_t entry = kNo_Step, bytes_at = 0, text_at = 0, text_size = 0;
+    uint64_t uses = 0;
+    uint32_t size = 0, log_at = 0, log_size = 0;  // the unit's bytes are in the pool at bytes_at
+    bool changed = false;
+    char head[16] = {};  // or here, when they fit
+  };
+  void Put(const Slot& s) {
+    const size_t mask = slots_.size() - 1;
+    size_t i = Hash(Bytes(s), s.size) & mask;
+    while (slots_[i].entry != kNo_Step) i = (i + 1) & mask;
+    slots_[i] = s;
+  }
+  static uint64_t Word(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+  }
+  // From the first and last eight bytes (the units are short).
+  static size_t Hash(const char* p, size_t n) {
+    uint64_t h = 0x9E3779B97F4A7C15u * (n + 1);
+    if (n >= 8) {
+      const uint64_t last = Word(p + n - 8);
+      h ^= Word(p) ^ (last << 29 | last >> 35);
+    } else {
+      for (size_t i = 0; i < n; ++i) h ^= uint64_t{static_cast<uint8_t>(p[i])} << (8 * i);
+    }
+    // Every input bit reaches the low bits that pick the slot.
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDu;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53u;
+    return static_cast<size_t>(h ^ (h >> 33));
+  }
+  const char* Bytes(const Slot& s) const {
+    return s.size <= sizeof s.head ? s.head : pool_.data() + s.bytes_at;
+  }
+  // By words, the last one overlapping: most units are shorter than a call to compare them.
+  bool Holds(const Slot& s, const char* unit, size_t n) const {
+    if (s.size != n) return false;
+    const char* a = Bytes(s);
+    if (n < 8) {
+      for (size_t i = 0; i < n; ++i)
+        if (a[i] != unit[i]) return false;
+      return true;
+    }
+    for (size_t i = 0; i + 8 < n; i += 8)
+      if (Word(a + i) != Word(unit + i)) return false;
+    return Word(a + n - 8) == Word(unit + n - 8);
+  }
+
+  Replace_Plan& plan_;
+  std::vector<Slot> slots_;  // open addressing, at most half full
+  size_t kept_ = 0;
+  uint32_t window_lookups_ = 0, window_hits_ = 0;
+  bool given_up_ = false;
+  std::string pool_;
+  std::vector<std::pair<uint32_t, size_t>> log_, logs_;
+  Result found_{};
+};
+
+// The new text, begun at the first change. A text that would pass max_bytes fails before the
+// room for it is asked for: the written part is final, and what follows cannot be shorter
+// than nothing.
+class Text_Writer {
+ public:
+  Text_Writer(size_t total, size_t max_bytes) : total_(total), max_(max_bytes) {}
+  // Begins the changed unit [start, end) of the old text t.
+  void Unit(const char* t, size_t start, size_t, uint32_t) {
+    Append(t + copied_, start - copied_, start);
+  }
+  bool Known(uint32_t) { return false; }  // every unit's bytes are appended
+  // done: how much of the old text the written part stands for, to project the final size.
+  void Append(const char* p, size_t n, size_t done) {
+    if (n > max_ - std::min(max_, used_)) Throw_Page_Too_Large(max_);
+    if (n > out_.size() - used_) Grow(n, done);
+    std::memcpy(out_.data() + used_, p, n);
+    used_ += n;
+  }
+  void End_Unit(size_t end) { copied_ = end; }
+  void Finish(const char* t, std::string& result) {
+    Append(t + copied_, total_ - copied_, total_);
+    out_.resize(used_);
+    result.swap(out_);
+  }
+
+ private:
+  // Reserves the projected final size, seldom moving the text (while little is written, a
+  // better guess moves it cheaply), and lengthens the string by at least a megabyte, its bytes
+  // left as they are until written.
+  void Grow(size_t n, size_t done) {
     const size_t need = used_ + n;
     const double ratio = done > 0 ? static_cast<double>(need) / static_cast<double>(done) : 1.0;
     const double rest = static_cast<double>(total_ - std::min(done, total_)) * std::max(ratio, 1.0);
     const double guess = static_cast<double>(need) + rest * 1.0625 + 4096;
     const size_t want =
         guess < static_cast<double>(max_) ? static_cast<size_t>(guess) : std::max(need, max_);
-    // The first guess rests on the first change alone: while little is written, a better one
-    // moves the buffer cheaply, instead of all of it near the end.
-    if (need > buf_.capacity() || (want > buf_.capacity() && used_ < buf_.capacity() / 8))
-      buf_.reserve(want);
-    buf_.resize(std::min(buf_.capacity(), used_ + std::max(touch, size_t{1} << 20)));
+    if (need > out_.capacity() || (want > out_.capacity() && used_ < out_.capacity() / 8))
+      out_.reserve(want);
+    const size_t size = std::min(out_.capacity(), need + (size_t{1} << 20));
+    out_.resize_and_overwrite(size, [](char*, size_t k) { return k; });
   }
-
-  std::string buf_;
-  size_t used_ = 0;
+  std::string out_;  // its first used_ bytes are written
+  size_t used_ = 0, copied_ = 0;
   const size_t total_, max_;
 };
 
-// The new text as edits of the old one (see Replace_Edits): the old text's bytes between the
-// changed units are not copied, and the short new texts that repeat are held once. The size
-// and the page limit are those of the text it stands for.
+// The new text as edits of the old one (see Replace_Edits): the bytes between changed units are
+// not copied, and a kept result is held once. Size and limit are those of the new text.
 class Edit_Writer {
  public:
-  Edit_Writer(size_t, size_t max_bytes) : max_(max_bytes) {}
-  size_t Size() const { return size_; }
-  void Copy_Text(const char*, size_t from, size_t to) { Grow(to - from); }
-  void Begin_Unit(size_t start, size_t end, uint32_t entry) {
-    Close_Unit();
-    open_ = true;
-    open_entry_ = entry;
-    open_start_ = start;
-    open_size_ = end - start;
-    open_new_at_ = size_;
-    open_bytes_at_ = out_.bytes.size();
+  Edit_Writer(size_t total, size_t max_bytes) : total_(total), max_(max_bytes) {}
+  void Unit(const char*, size_t start, size_t end, uint32_t entry) {
+    Grow(start - copied_);
+    open_ = {static_cast<uint32_t>(end - start), static_cast<uint32_t>(out_.bytes.size()), 0};
+    start_ = static_cast<uint32_t>(start);
+    entry_ = entry;
+    known_ = false;
+  }
+  // True when the unit's entry has its bytes here already: its edit is then made.
+  bool Known(uint32_t entry) {
+    if (entry >= kind_of_entry_.size() || kind_of_entry_[entry] == kNo_Step) return false;
+    Grow(out_.kinds[kind_of_entry_[entry]].bytes_size);
+    out_.edits.push_back({start_, kind_of_entry_[entry]});
+    return known_ = true;
   }
   void Append(const char* p, size_t n, size_t) {
     Grow(n);
     out_.bytes.append(p, n);
   }
-  // Appends again the n bytes that stand at offset at of the new text: the start of an
-  // earlier unit's new bytes, one too long to be held once per kind.
-  void Append_Written(size_t at, size_t n, size_t) {
-    const auto w = std::lower_bound(written_.begin(), written_.end(), at,
-                                    [](const Written& x, size_t v) { return x.new_at < v; });
-    if (w == written_.end() || w->new_at != at)
-      throw std::logic_error("a unit's new bytes were not kept");
-    Grow(n);
-    out_.bytes.append(out_.bytes.data() + out_.kinds[w->kind].bytes_at, n);
+  void End_Unit(size_t end) {
+    copied_ = end;
+    if (known_) return;
+    open_.bytes_size = static_cast<uint32_t>(out_.bytes.size() - open_.bytes_at);
+    const auto kind = static_cast<uint32_t>(out_.kinds.size());
+    out_.kinds.push_back(open_);
+    out_.edits.push_back({start_, kind});
+    if (entry_ == kNo_Step) return;
+    if (entry_ >= kind_of_entry_.size()) kind_of_entry_.resize(size_t{entry_} + 1, kNo_Step);
+    kind_of_entry_[entry_] = kind;
   }
-  void Expect(size_t n, size_t) {
-    if (n > max_ - std::min(max_, size_)) Throw_Page_Too_Large(max_);
-  }
-  void Finish(Replace_Edits& edits) {
-    Close_Unit();
+  void Finish(const char*, Replace_Edits& edits) {
+    Grow(total_ - copied_);
     out_.size = size_;
     edits = std::move(out_);
   }
 
  private:
-  static constexpr size_t kShort = 16;  // new texts up to this long are held once per kind
-  struct Written {
-    size_t new_at;
-    uint32_t kind;
-  };
   void Grow(size_t n) {
     if (n > max_ - std::min(max_, size_)) Throw_Page_Too_Large(max_);
     size_ += n;
   }
-  // Ends the unit begun last: its new bytes become a kind, or are found to be one already.
-  void Close_Unit() {
-    if (!open_) return;
-    open_ = false;
-    const auto bytes_size = static_cast<uint32_t>(out_.bytes.size() - open_bytes_at_);
-    const std::string_view bytes(out_.bytes.data() + open_bytes_at_, bytes_size);
-    const auto unit_size = static_cast<uint32_t>(open_size_);
-    uint32_t kind;
-    if (open_entry_ != kNo_Step) {
-      // A result the cache numbered: one kind per number.
-      if (open_entry_ >= kind_of_entry_.size()) kind_of_entry_.resize(open_entry_ + 1, kFree);
-      kind = kind_of_entry_[open_entry_];
-      if (kind != kFree && out_.kinds[kind].unit_size == unit_size &&
-          out_.kinds[kind].bytes_size == bytes_size) {
-        out_.bytes.resize(open_bytes_at_);  // held already
-      } else {
-        kind = kind_of_entry_[open_entry_] = New_Kind(unit_size, bytes_size);
-        if (bytes_size > kShort) written_.push_back({open_new_at_, kind});
-      }
-    } else if (bytes_size <= kShort) {
-      if (slots_.empty()) slots_.assign(256, kFree);
-      uint64_t h = 0xcbf29ce484222325ULL ^ unit_size;
-      for (char c : bytes) h = (h ^ static_cast<uint8_t>(c)) * 0x100000001b3ULL;
-      size_t i = static_cast<size_t>(h ^ (h >> 29)) & (slots_.size() - 1);
-      for (;; i = (i + 1) & (slots_.size() - 1)) {
-        const uint32_t k = slots_[i];
-        if (k == kFree) break;
-        const Replace_Edits::Kind& o = out_.kinds[k];
-        if (o.unit_size == unit_size && o.bytes_size == bytes_size &&
-            std::string_view(out_.bytes).substr(o.bytes_at, o.bytes_size) == bytes)
-          break;
-      }
-      if (slots_[i] != kFree) {
-        kind = slots_[i];
-        out_.bytes.resize(open_bytes_at_);  // held already
-      } else {
-        kind = New_Kind(unit_size, bytes_size);
-        slots_[i] = kind;
-        if (2 * ++short_kinds_ > slots_.size()) Grow_Slots();
-      }
-    } else {
-      kind = New_Kind(unit_size, bytes_size);
-      written_.push_back({open_new_at_, kind});
-    }
-    out_.edits.push_back({static_cast<uint32_t>(open_start_), kind});
-  }
-  uint32_t New_Kind(uint32_t unit_size, uint32_t bytes_size) {
-    out_.kinds.push_back({unit_size, static_cast<uint32_t>(open_bytes_at_), bytes_size});
-    return static_cast<uint32_t>(out_.kinds.size() - 1);
-  }
-  void Grow_Slots() {
-    std::vector<uint32_t> old = std::move(slots_);
-    slots_.assign(old.size() * 2, kFree);
-    for (uint32_t k : old) {
-      if (k == kFree) continue;
-      const Replace_Edits::Kind& o = out_.kinds[k];
-      uint64_t h = 0xcbf29ce484222325ULL ^ o.unit_size;
-      for (uint32_t j = 0; j < o.bytes_size; ++j)
-        h = (h ^ static_cast<uint8_t>(out_.bytes[o.bytes_at + j])) * 0x100000001b3ULL;
-      size_t i = static_cast<size_t>(h ^ (h >> 29)) & (slots_.size() - 1);
-      while (slots_[i] != kFree) i = (i + 1) & (slots_.size() - 1);
-      slots_[i] = k;
-    }
-  }
-  static constexpr uint32_t kFree = ~uint32_t{0};
   Replace_Edits out_;
-  std::vector<uint32_t> kind_of_entry_;  // per result the cache numbered: its kind, or kFree
-  std::vector<uint32_t> slots_;          // kinds of short new texts, by their bytes and unit size
-  size_t short_kinds_ = 0;
-  std::vector<Written> written_;  // where the long new texts start in the new text
-  bool open_ = false;
-  uint32_t open_entry_ = kNo_Step;
-  size_t open_start_ = 0, open_size_ = 0, open_new_at_ = 0, open_bytes_at_ = 0;
-  size_t size_ = 0;
-  const size_t max_;
+  Replace_Edits::Kind open_{};
+  std::vector<uint32_t> kind_of_entry_;  // per entry of Unit_Results: its kind, or kNo_Step
+  size_t copied_ = 0, size_ = 0;
+  uint32_t start_ = 0, entry_ = kNo_Step;
+  bool known_ = false;
+  const size_t total_, max_;
 };
 
-// The engine's scan of text, its result handed to a Writer; false when nothing changes.
+// The engine over text, its result handed to a Writer; false when nothing changes.
 template <typename Writer, typename Result>
 bool Run_Engine(std::string_view text, const Replace_Step_List& steps, size_t first_step,
                 size_t max_bytes, const Replace_Tuning& tuning, Result& result) {
   bool any = false;
-  for (size_t k = first_step; k < steps.Size(); ++k) any |= !steps[k].search.empty();
+  for (size_t k = first_step; k < steps.Size() && !any; ++k) any = !steps[k].search.empty();
   if (!any) return false;
   Replace_Plan plan(steps, first_step, max_bytes, tuning.dense_entries);
   const Aho_Corasick& ac = plan.Automaton();
-  Short_Unit_Rewriter short_units(plan, 8 * std::max<size_t>(tuning.block_bytes, 1));
-  Block_Rewriter long_units(plan, tuning.block_bytes, tuning.label_bits);
-  Unit_Cache cache(plan);
-  const size_t short_bytes = 2 * std::max<size_t>(tuning.block_bytes, 1);
-
+  Block_Rewriter units(plan, tuning.block_bytes, tuning.label_bits);
+  Unit_Results known(plan);
   const size_t n = text.size();
   const char* t = text.data();
-  std::optional<Writer> out;  // made at the first change
-  size_t copied = 0, pos = 0;
+  Writer out(n, max_bytes);
+  bool changed_any = false;
+  size_t pos = 0;
   size_t worked = 0;  // the bytes of the units worked out so far (see Replace_Plan::Set_Worked)
-  std::string grown;  // the text of a unit that grew long and ended short
-  // entry: the cache's number of the unit's result, or kNo_Step.
-  auto write = [&](size_t us, size_t ue, size_t unit_bytes, uint32_t entry) {
-    if (!out) out.emplace(n, max_bytes);
-    out->Expect(us - copied + unit_bytes, ue);
-    out->Copy_Text(t, copied, us);
-    out->Begin_Unit(us, ue, entry);
-  };
+  std::string kept;   // a unit's result, to be kept
   auto is_barrier = [&](size_t i) { return ac.Is_Barrier(static_cast<uint8_t>(t[i])); };
+  auto write = [&](size_t us, size_t ue, const Unit_Results::Result& r) {
+    changed_any = true;
+    out.Unit(t, us, ue, r.entry);
+    if (!out.Known(r.entry)) out.Append(r.text, r.size, ue);
+    out.End_Unit(ue);
+  };
   Pair_Filter::Cursor starts;
   while (pos < n) {
     size_t from = pos;
-    if (cache.Keeps_Bytes()) {
+    if (tuning.keep_results && known.Active()) {
       // A unit met before is known by its bytes, without running the automaton through it.
       from = ac.First_Start(t, pos, n, starts);
       if (from >= n) break;
-      constexpr size_t kMax = Unit_Cache::kMax_Keyed_Bytes;
-      size_t us = from, ue = from;
-      while (us > pos && from - us <= kMax && !is_barrier(us - 1)) --us;
-      ue = ac.Next_Barrier(t, from, std::min(n, us + kMax + 1), n);
-      bool changed = false;
-      const char* unit_text = nullptr;
-      size_t unit_bytes = 0;
-      if (ue - us <= kMax && cache.Lookup_Bytes(t + us, ue - us, changed, unit_text, unit_bytes)) {
-        if (changed) {
-          write(us, ue, unit_bytes, cache.Last_Entry());
-          out->Append(unit_text, unit_bytes, ue);
-          copied = ue;
-          if (out->Size() > max_bytes) Throw_Page_Too_Large(max_bytes);
-        }
+      size_t us = from;
+      while (us > pos && from - us <= Unit_Results::kMax_Unit_Bytes && !is_barrier(us - 1)) --us;
+      const size_t ue =
+          ac.Next_Barrier(t, from, std::min(n, us + Unit_Results::kMax_Unit_Bytes + 1), n);
+      if (const auto* r = known.Find(t + us, ue - us)) {
+        if (r->changed) write(us, ue, *r);
         pos = ue;
         continue;
       }
@@ -327,92 +315,62 @@ bool Run_Engine(std::string_view text, const Replace_Step_List& steps, size_t fi
       return true;
     });
     if (key == kNo_Step) break;
-    size_t us = match_end - ac.Key_Length(key), ue = match_end;
+    // The unit around the first occurrence: no key ends before it, none spans a barrier.
+    size_t us = match_end - ac.Key_Length(key);
     while (us > pos && !is_barrier(us - 1)) --us;
-    while (ue < n && !is_barrier(ue)) ++ue;
-    const bool is_short = ue - us <= short_bytes;
-    bool changed;
-    const char* unit_text = nullptr;  // a short unit's new text
-    size_t unit_bytes = 0;
-    bool in_blocks = false;     // the new text is in long_units
-    uint32_t entry = kNo_Step;  // the cache's number of the result
-    const bool one_key = ue - us == ac.Key_Length(key);
-    if (one_key && cache.Lookup_Lone(t + us, ue - us, key, changed, unit_text, unit_bytes)) {
-      // Known: the result of the step that takes it.
-      entry = cache.Last_Entry();
-    } else if (is_short && ue - us <= Unit_Cache::kMax_Keyed_Bytes && cache.Keeps_Bytes() &&
-               cache.Lookup_Bytes(t + us, ue - us, changed, unit_text, unit_bytes)) {
-      // Known: a unit of the same bytes came before.
-      entry = cache.Last_Entry();
-    } else if (is_short) {
-      plan.Set_Worked(worked += ue - us);
-      // The scan goes on through the unit: its occurrences are the short unit's candidates.
-      std::vector<Replace_Candidate>& found = short_units.Candidates();
-      found.clear();
-      auto add = [&](size_t end, uint32_t k) {
-        const uint32_t next = plan.Next_Step(k, 0);
-        if (next != kNo_Step)
-          found.push_back({static_cast<uint32_t>(end - us - ac.Key_Length(k)), k, next});
-        return false;
-      };
-      ac.For_Each_Output(state, [&](uint32_t k) { add(match_end, k); });
-      ac.Scan(t, match_end, ue, state, add);
-      const uint32_t lone_key = one_key && found.size() == 1 ? key : kNo_Step;
-      cache.Begin();
-      changed = short_units.Rewrite(t + us, ue - us);
-      if (short_units.Resume_From() != kNo_Step) {
-        // Grown long, it goes on in blocks, and is kept all the same: copies of a unit that grows
-        // and shrinks again are replayed (and a lone unit's long result copied, see below).
-        cache.Going_On_In_Blocks();
-        long_units.Rewrite(short_units.Text(), short_units.Size(), short_units.Resume_From());
-        unit_bytes = static_cast<size_t>(long_units.Size());
-        if (unit_bytes <= Unit_Cache::kMax_Unit_Bytes) {
-          grown.clear();
-          long_units.Emit([&](const char* p, size_t size) { grown.append(p, size); });
-          unit_text = grown.data();
-        }
-      } else {
-        unit_text = short_units.Text();
-        unit_bytes = short_units.Size();
-      }
-      const size_t written_at = (out ? out->Size() : 0) + (us - copied);
-      cache.End(t + us, ue - us, lone_key, changed, unit_text, unit_bytes, written_at);
-      entry = cache.Last_Entry();
-      in_blocks = unit_text == nullptr;
-    } else {
-      plan.Set_Worked(worked += ue - us);
-      changed = long_units.Rewrite(t + us, ue - us);
-      unit_bytes = static_cast<size_t>(long_units.Size());
-      in_blocks = true;
-    }
-    if (changed) {
-      write(us, ue, unit_bytes, entry);
-      if (in_blocks)
-        long_units.Emit([&](const char* p, size_t size) { out->Append(p, size, ue); });
-      else if (unit_text != nullptr)
-        out->Append(unit_text, unit_bytes, ue);
-      else
-        out->Append_Written(cache.Written_At(), unit_bytes, ue);  // known, long: written before
-      copied = ue;
-      if (out->Size() > max_bytes) Throw_Page_Too_Large(max_bytes);
-    }
+    const size_t ue = ac.Next_Barrier(t, match_end, n, n);
     pos = ue;
+    const bool keeping = tuning.keep_results && known.Keeps(ue - us);
+    if (keeping) {
+      if (const auto* r = known.Find(t + us, ue - us)) {
+        if (r->changed) write(us, ue, *r);
+        continue;
+      }
+      known.Begin();
+    }
+    plan.Set_Worked(worked += ue - us);
+    const bool changed = units.Rewrite(t + us, ue - us);
+    if (keeping) {
+      // A result too long to keep is not at hand: it stays in the blocks.
+      const bool at_hand = !changed || units.Size() <= int64_t{Unit_Results::kMax_Result_Bytes};
+      kept.clear();
+      if (changed && at_hand) units.Emit([&](const char* p, size_t size) { kept.append(p, size); });
+      const uint32_t entry =
+          known.End(t + us, ue - us, at_hand, {kept.data(), kept.size(), changed, 0});
+      if (entry != kNo_Step && changed) {
+        write(us, ue, {kept.data(), kept.size(), true, entry});
+        continue;
+      }
+    }
+    if (!changed) continue;
+    changed_any = true;
+    out.Unit(t, us, ue, kNo_Step);
+    units.Emit([&](const char* p, size_t size) { out.Append(p, size, ue); });
+    out.End_Unit(ue);
   }
-  cache.Book_Replays();
+  known.Book_Copies();
   plan.Check_Sizes(n);
-  if (!out) return false;
-  out->Copy_Text(t, copied, n);
-  out->Finish(result);
+  if (!changed_any) return false;
+  out.Finish(t, result);
   return true;
 }
 
 }  // namespace
 
+bool Replace_By_Engine(std::string_view text, const Replace_Step_List& steps, size_t max_bytes,
+                       const Replace_Tuning& tuning, std::string& out, size_t first_step) {
+  return Run_Engine<Text_Writer>(text, steps, first_step, max_bytes, tuning, out);
+}
+
 void Apply_Replace_Steps_Engine(std::string& text, const Replace_Step_List& steps, size_t max_bytes,
                                 const Replace_Tuning& tuning, size_t first_step) {
   std::string result;
-  if (Run_Engine<Text_Writer>(text, steps, first_step, max_bytes, tuning, result))
-    text.swap(result);
+  if (Replace_By_Engine(text, steps, max_bytes, tuning, result, first_step)) text.swap(result);
+}
+
+bool Edits_By_Engine(std::string_view text, const Replace_Step_List& steps, size_t max_bytes,
+                     const Replace_Tuning& tuning, Replace_Edits& edits) {
+  return Run_Engine<Edit_Writer>(text, steps, 0, max_bytes, tuning, edits);
 }
 
 void Replace_Edits::Write(const char* old_text, size_t old_size, char* out) const {
@@ -426,11 +384,6 @@ void Replace_Edits::Write(const char* old_text, size_t old_size, char* out) cons
     done = e.start + k.unit_size;
   }
   std::memcpy(out, old_text + done, old_size - done);
-}
-
-bool Edits_By_Engine(std::string_view text, const Replace_Step_List& steps, size_t max_bytes,
-                     const Replace_Tuning& tuning, Replace_Edits& edits) {
-  return Run_Engine<Edit_Writer>(text, steps, 0, max_bytes, tuning, edits);
 }
 
 }  // namespace tq

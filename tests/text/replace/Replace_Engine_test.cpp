@@ -38,10 +38,12 @@ Outcome Run_With(const Runner& runner, std::string text, const std::vector<Repla
   return text;
 }
 
-Runner Engine_With(size_t block_bytes, size_t dense_entries, int label_bits = 32) {
+Runner Engine_With(size_t block_bytes, size_t dense_entries, int label_bits = 32,
+                   bool keep_results = true) {
   return [=](std::string& text, const std::vector<Replace_Step>& steps, size_t max_bytes) {
-    Apply_Replace_Steps_Engine(text, steps, max_bytes,
-                               Replace_Tuning{block_bytes, dense_entries, label_bits});
+    Apply_Replace_Steps_Engine(
+        text, steps, max_bytes,
+        Replace_Tuning{block_bytes, dense_entries, label_bits, keep_results});
   };
 }
 
@@ -69,6 +71,8 @@ std::vector<Named_Runner> All_Runners() {
       {"engine/block3", Engine_With(3, 8)},
       {"engine/block5/sparse", Engine_With(5, 0)},
       {"engine/block2/relabel", Engine_With(2, 64, 0)},
+      {"engine/nothing kept", Engine_With(512, Aho_Corasick::kDefault_Dense_Entries, 32, false)},
+      {"engine/block3/nothing kept", Engine_With(3, 8, 32, false)},
       {"shared/piece1", Shared_With(1)},
       {"shared/piece8", Shared_With(8)},
       // The first half step by step, the rest by the engine from where they stand in the list.
