@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Pathological pages: adversarial inputs that must cost time in proportion to their size.
 
-    bench/pathological.py [--tq PATH] [--only REGEX] [--record FILE] [--compare FILE] [--list]
+    bench/pathological.py [--tq PATH] [--only REGEX] [--scale F] [--record FILE] [--compare FILE] [--list]
 
 Each row generates its page (and the definition files, parts and folders it needs) at a size N
 and at 8N, runs the release build of tq on both with output to /dev/null, and prints the time
 ratio and the peak memory. Linear is 8, quadratic 64: a row fails when the ratio passes 20 or
 when the peak resident memory passes 4 x max(bytes read, bytes written) + 20 MB. N grows until
-its run takes at least ten times tq's start-up. The self-inserting part is a row of its own
+its run takes at least ten times tq's start-up; --scale F (at most 1) starts every row at F
+times its N, for a machine of few cores (CI). The self-inserting part is a row of its own
 with a fixed size (the insertion cap ends it): it must end within seconds.
 
 --record writes the SHA-256 of every output (rows at both sizes) to FILE; --compare checks
@@ -314,7 +315,10 @@ def main():
     ap.add_argument("--cap", type=float, default=120, help="stop a run after this many seconds")
     ap.add_argument("--outputs", help="no timing: write the outputs' SHA-256 at the --sizes to this file")
     ap.add_argument("--sizes", default="65536,524288", help="sizes in bytes for --outputs")
+    ap.add_argument("--scale", type=float, default=1.0, help="start every row at this fraction of its N")
     a = ap.parse_args()
+    if not 0 < a.scale <= 1:
+        ap.error("--scale must be above 0 and at most 1")
     if a.list:
         for name, _, _ in ROWS:
             print(name)
@@ -357,6 +361,7 @@ def main():
 
     for name, gen, n in rows:
         sys.stdout.flush()
+        n = max(4096, int(n * a.scale))
         while True:
             files, params = gen(n)
             read1 = write_files(folder, files)
