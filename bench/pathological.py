@@ -347,7 +347,7 @@ def main():
     write_files(folder, page(b"x\r\n")[0])
     startup = min(run(tq, folder, [], 10)[0] for _ in range(20))
     floor = max(10 * startup, 0.02)
-    print("tq start-up %.1f ms; N grows until its run takes %.0f ms; %d cores" % (startup * 1e3, floor * 1e3, os.cpu_count()))
+    print("tq start-up %.1f ms; N grows until its run takes %.0f ms; %d cores" % (startup * 1e3, floor * 1e3, len(os.sched_getaffinity(0))))
     print("%-28s %9s %9s %9s %7s %9s %9s  %s" % ("row", "N bytes", "N s", "8N s", "ratio", "peak MB", "limit MB", ""))
     digests, failed = {}, []
 
