@@ -47,5 +47,5 @@ depends=$(dpkg-deb -f "$deb" Depends)
 version=$("$root/usr/bin/tq" --version)
 [ "$version" = $'tq (-T-ext -Q-uilter) v1.91\r' ] || { echo "tq --version gave: $version"; exit 1; }
 printf '; a comment\r\n<p>$this_param_1$</p>\r\n' > "$scratch/page.tq"
-page=$("$root/usr/bin/tq" "$scratch/page" packaged)
+page=$("$root/usr/bin/tq" "$scratch/page" packaged 2> /dev/null)
 [ "$page" = $'<p>packaged</p>\r' ] || { echo "the unpacked tq wrote: $page"; exit 1; }
