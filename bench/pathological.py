@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Pathological pages: adversarial inputs that must cost time in proportion to their size.
 
-    bench/pathological.py [--tq PATH] [--only REGEX] [--record FILE] [--compare FILE] [--list]
+    bench/pathological.py [--tq PATH] [--only REGEX] [--scale F] [--record FILE] [--compare FILE] [--list]
 
 Each row generates its page (and the definition files, parts and folders it needs) at a size N
 and at 8N, runs the release build of tq on both with output to /dev/null, and prints the time
@@ -10,7 +10,8 @@ when the peak resident memory passes 4 x max(bytes read, bytes written) + 20 MB 
 parameters count as read). A row whose work is not linear in its bytes names the replacements it
 makes: its ratio may reach 2.5 x W(8N) / W(N), W = bytes read + replacements made + bytes written.
 N grows until its run takes at least ten times tq's start-up, except in a row that names its work
-or whose generator is marked fixed (its N and 8N are the sizes it is meant for). The self-inserting part is a row of its own
+or whose generator is marked fixed (its N and 8N are the sizes it is meant for); --scale F (at
+most 1) starts every other row at F times its N, for a machine of few cores (CI). The self-inserting part is a row of its own
 with a fixed size (the insertion cap ends it): it must end within seconds.
 
 --record writes the SHA-256 of every output (rows at both sizes) to FILE; --compare checks
@@ -368,7 +369,10 @@ def main():
     ap.add_argument("--cap", type=float, default=120, help="stop a run after this many seconds")
     ap.add_argument("--outputs", help="no timing: write the outputs' SHA-256 at the --sizes to this file")
     ap.add_argument("--sizes", default="65536,524288", help="sizes in bytes for --outputs")
+    ap.add_argument("--scale", type=float, default=1.0, help="start every row at this fraction of its N")
     a = ap.parse_args()
+    if not 0 < a.scale <= 1:
+        ap.error("--scale must be above 0 and at most 1")
     if a.list:
         for name, _, _ in ROWS:
             print(name)
@@ -399,7 +403,7 @@ def main():
     write_files(folder, page(b"x\r\n")[0])
     startup = min(run(tq, folder, [], 10)[0] for _ in range(20))
     floor = max(10 * startup, 0.02)
-    print("tq start-up %.1f ms; N grows until its run takes %.0f ms; %d cores" % (startup * 1e3, floor * 1e3, os.cpu_count()))
+    print("tq start-up %.1f ms; N grows until its run takes %.0f ms; %d cores" % (startup * 1e3, floor * 1e3, len(os.sched_getaffinity(0))))
     print("%-28s %9s %9s %9s %7s %9s %9s  %s" % ("row", "N bytes", "N s", "8N s", "ratio", "peak MB", "limit MB", ""))
     digests, failed = {}, []
 
@@ -413,6 +417,8 @@ def main():
 
     for name, gen, n, *made in rows:
         sys.stdout.flush()
+        if not made and not getattr(gen, "fixed", False):
+            n = max(4096, int(n * a.scale))  # rows that keep their N keep it here too
         while True:
             files, params = gen(n)
             read1 = write_files(folder, files) + param_bytes(params)
