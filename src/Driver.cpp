@@ -47,7 +47,10 @@ Line_List Load_Source(Run_Context& run, const std::string& source_name,
                       Command_Options::Charset charset, bool& bom) {
   Line_List lines;
   std::string bytes;
-  run.platform.Read_Whole_File(File_Name_Part(source_name), bytes);
+  if (source_name == kStandard_Input_Name)
+    run.platform.Read_Standard_Input(bytes);
+  else
+    run.platform.Read_Whole_File(File_Name_Part(source_name), bytes);
   run.drop_byte_order_marks = charset != Command_Options::Charset::Windows_1252;
   bom = run.drop_byte_order_marks && Drop_Byte_Order_Mark(bytes);
   run.utf8 = charset == Command_Options::Charset::Utf8 || bom;
@@ -64,15 +67,18 @@ bool Holds_Percent(const Line_List& lines) {
 
 // Loads the source and runs every pass, in their fixed order, up to the written page.
 // With no --charset, the page is UTF-8 when its text after the insertions declares it so.
-void Run_Passes(Run_Context& run, const std::string& source_name,
-                const std::vector<std::string>& params, const Run_Options& options,
-                Command_Options::Charset charset) {
+void Run_Passes(Run_Context& run, const std::string& source_name, const Command_Options& command,
+                const Run_Options& options) {
+  const std::vector<std::string>& params = command.params;
+  const Command_Options::Charset charset = command.charset;
   const size_t cap = options.max_page_bytes;
   Platform& platform = run.platform;
   bool bom = false;
   Line_List source_lines = Load_Source(run, source_name, charset, bom);
   Strip_Comment_Lines(source_lines);
+  // The command line's definitions come before every definition file's, so they win.
   Line_List user_defs;
+  for (const std::string& line : command.defines) user_defs.Add_Line(line);
   bool percent = Holds_Percent(source_lines);
   const bool from_page = charset == Command_Options::Charset::From_Page && !run.utf8;
   if (percent) {
@@ -117,9 +123,10 @@ void Write_Failure(Platform& platform, bool on_stderr, const std::string& kind,
     platform.Write_Stdout(report.data(), report.size());
 }
 
-// A line of the command line's own errors, then the usage text; the exit code 2.
+// A line of the command line's own errors, then where to find help; the exit code 2.
 int Usage_Error(Platform& platform, const std::string& message) {
-  const std::string text = message + "\r\n" + Usage_Text(platform);
+  const std::string text = message + "\r\nTry '" + File_Name_Part(platform.Program_Path()) +
+                           " --help' for more information.\r\n";
   platform.Write_Stderr(text.data(), text.size());
   return 2;
 }
@@ -148,9 +155,11 @@ int Run_Source(Platform& system, const Command_Options& command, const Run_Optio
   // The names of the options are taken from the folder tq was started in.
   const std::string start_folder = command.depfile.empty() ? "" : system.Full_Path(".");
   if (!command.depfile.empty()) pipeline.Note_Files_Read();
+  // "-" is the page on standard input: no extension, no file, the start folder its folder.
   std::string source_name = command.params[0];
-  if (Ext_Part(source_name).empty()) source_name += kDefault_Ext;
-  if (!File_Exists(platform, source_name)) {
+  const bool from_input = source_name == kStandard_Input_Name;
+  if (!from_input && Ext_Part(source_name).empty()) source_name += kDefault_Ext;
+  if (!from_input && !File_Exists(platform, source_name)) {
     run.diag.Write_Line("");
     run.diag.Write_Line("Fatal: file '" + source_name + "' not found!");
     return command.options_given ? 1 : 0;
@@ -169,9 +178,9 @@ int Run_Source(Platform& system, const Command_Options& command, const Run_Optio
     }
   }
   pipeline.Send_Page_To(page_file.get());
-  platform.Set_Current_Directory(Dir_Part(platform.Full_Path(source_name)));
+  if (!from_input) platform.Set_Current_Directory(Dir_Part(platform.Full_Path(source_name)));
   try {
-    Run_Passes(run, source_name, command.params, options, command.charset);
+    Run_Passes(run, source_name, command, options);
   } catch (const Tq_Failure& failure) {
     Write_Failure(system, report_on_stderr, failure.Kind(), failure.Where(), failure.what());
     return 1;
@@ -199,7 +208,7 @@ int Run_Source(Platform& system, const Command_Options& command, const Run_Optio
       std::string name = Dependency_Name(full, start_folder);
       if (seen.insert(name).second) names.push_back(std::move(name));
     }
-    if (!names.empty()) std::sort(names.begin() + 1, names.end());
+    if (!names.empty()) std::sort(names.begin() + (from_input ? 0 : 1), names.end());
     const std::string text =
         Depfile_Text(command.target.empty() ? command.output : command.target, names);
     depfile->Write(text.data(), text.size());  // a failure shows at Commit
@@ -219,7 +228,7 @@ int Run_Source(Platform& system, const Command_Options& command, const Run_Optio
   const uint32_t elapsed_ms = system.Tick_Count() - start_ticks;
   if (run.has_warnings)
     run.diag.Write_Line(caution);
-  else
+  else if (!command.quiet)
     run.diag.Write_Line("Success: <" + source_name + "> compiled fine (" +
                         Seconds_Text(elapsed_ms, system.Locale().decimal_separator) +
                         " sec.), thank you.");
@@ -259,8 +268,8 @@ int Run_Tq(Platform& platform, const std::vector<std::string>& params, const Run
     return 0;
   }
   if (command.help) {
-    const std::string usage = Usage_Text(platform);
-    platform.Write_Stdout(usage.data(), usage.size());
+    const std::string help = Help_Text(File_Name_Part(platform.Program_Path()));
+    platform.Write_Stdout(help.data(), help.size());
     return 0;
   }
   Run_Options run_options = options;
