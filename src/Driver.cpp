@@ -13,13 +13,16 @@
 #include "Version_Texts.h"
 #include "passes/Entities.h"
 #include "passes/Insert_Files.h"
+#include "passes/Line_Origins.h"
 #include "passes/Page_Variables.h"
+#include "passes/Strict_Checks.h"
 #include "passes/Strip_Comment_Lines.h"
 #include "passes/Substitutions.h"
 #include "passes/User_Defs.h"
 #include "passes/Write_Page.h"
 #include "pipeline/Command_Options.h"
 #include "pipeline/Depfile.h"
+#include "pipeline/Include_Dirs_Platform.h"
 #include "pipeline/Pipeline_Platform.h"
 #include "platform/Name_Parts.h"
 #include "text/Case_Fold.h"
@@ -75,7 +78,15 @@ void Run_Passes(Run_Context& run, const std::string& source_name, const Command_
   Platform& platform = run.platform;
   bool bom = false;
   Line_List source_lines = Load_Source(run, source_name, charset, bom);
-  Strip_Comment_Lines(source_lines);
+  Line_Origins* origins = run.origins;
+  if (origins != nullptr) {
+    origins->Start(run.Name_Of_Source(), source_lines.Line_Count());
+    std::vector<uint32_t> removed;
+    Strip_Comment_Lines(source_lines, &removed);
+    origins->Remove_Lines(removed);
+  } else {
+    Strip_Comment_Lines(source_lines);
+  }
   // The command line's definitions come before every definition file's, so they win.
   Line_List user_defs;
   for (const std::string& line : command.defines) user_defs.Add_Line(line);
@@ -85,6 +96,7 @@ void Run_Passes(Run_Context& run, const std::string& source_name, const Command_
     Line_List include_lines;  // scratch for every loaded file
     Include_User_Defs(run, source_lines, include_lines, user_defs);
     Insert_Files(run, source_lines, cap);
+    if (run.strict) Check_Directives_And_Calls(run, source_lines, user_defs);
     // A part or definition file that opened with a byte order mark makes the page UTF-8, as
     // the source's own mark does.
     if (from_page)
@@ -101,21 +113,40 @@ void Run_Passes(Run_Context& run, const std::string& source_name, const Command_
   } rules_scope;
   if (run.utf8) Set_Run_Utf8(true);
   Apply_Substitutions(platform, source_lines,
-                      {source_name, params, user_defs, percent, cap, options.fixed_now});
+                      {source_name, params, user_defs, percent, cap, options.fixed_now, origins});
+  // The entities split lines holding breaks of their own first: so does this, followed.
+  if (origins != nullptr && source_lines.Split_Pending()) {
+    origins->Follow_Rebuild(source_lines, nullptr, Line_Origins::kNo_Match, "");
+    source_lines.Normalise_Lines();
+  }
   Entity_Options entity_options;
   entity_options.max_bytes = cap;
   entity_options.platform = &platform;
   entity_options.utf8 = run.utf8;
   Apply_Entity_Table(source_lines, entity_options);
+  if (run.strict) Check_Names_Left(run, source_lines);
   Collapse_Blank_Lines(source_lines);
   if (bom) platform.Write_Stdout(kUtf8_Bom.data(), kUtf8_Bom.size());
   Write_Page(source_lines, platform);
 }
 
-// The failure report: on standard output, or on standard error when the page goes to a file.
-void Write_Failure(Platform& platform, bool on_stderr, const std::string& kind,
+// How the run's closing texts are written.
+struct Report_Form {
+  bool on_stderr = false;  // the page goes to a file
+  bool gnu = false;        // --message-format=gnu
+};
+
+// The failure report: on standard output, or on standard error when the page goes to a file;
+// under --message-format=gnu one line "tq: error: MESSAGE" on standard error.
+void Write_Failure(Platform& platform, Report_Form form, const std::string& kind,
                    const std::string& where, std::string message) {
   if (message.empty() || message.back() != '.') message += '.';
+  if (form.gnu) {
+    const std::string line = "tq: error: " + message + std::string(kNative_Newline);
+    platform.Write_Stderr(line.data(), line.size());
+    return;
+  }
+  const bool on_stderr = form.on_stderr;
   std::string report = "Failure: " + kind + " in " + where + "\r\n" + message + "\r\n";
   if (on_stderr)
     platform.Write_Stderr(report.data(), report.size());
@@ -150,21 +181,49 @@ int Run_Source(Platform& system, const Command_Options& command, const Run_Optio
                uint32_t start_ticks) {
   Pipeline_Platform pipeline(system);
   const bool piped = command.Changes_The_Run();
-  Platform& platform = piped ? static_cast<Platform&>(pipeline) : system;
+  Platform& inner = piped ? static_cast<Platform&>(pipeline) : system;
+  // The -I folders are taken from the folder tq was started in; their layer stands outside
+  // the pipeline, which so sees every place looked at.
+  std::vector<std::string> dirs;
+  for (const std::string& dir : command.include_dirs) dirs.push_back(system.Full_Path(dir));
+  Include_Dirs_Platform include_dirs(inner, dirs);
+  Platform& platform = dirs.empty() ? inner : static_cast<Platform&>(include_dirs);
   Run_Context run(platform);
-  // The names of the options are taken from the folder tq was started in.
-  const std::string start_folder = command.depfile.empty() ? "" : system.Full_Path(".");
+  // The names of the options and of the messages are taken from the folder tq was started in.
+  const bool track = command.gnu_messages || command.strict;
+  const std::string start_folder = command.depfile.empty() && !track ? "" : system.Full_Path(".");
   if (!command.depfile.empty()) pipeline.Note_Files_Read();
+  Line_Origins origins;
+  run.gnu = command.gnu_messages;
+  run.strict = command.strict;
+  run.start_folder = start_folder;
+  if (track) run.origins = &origins;
+  if (!dirs.empty()) {
+    run.looked_in = " (looked in ";
+    for (size_t k = 0; k < command.include_dirs.size(); ++k)
+      run.looked_in += (k > 0 ? ", " : "") + command.include_dirs[k];
+    run.looked_in += ")";
+    run.found_in_dirs = [&include_dirs](const std::string& name) {
+      return include_dirs.Found_In_Dirs(name);
+    };
+  }
   // "-" is the page on standard input: no extension, no file, the start folder its folder.
   std::string source_name = command.params[0];
   const bool from_input = source_name == kStandard_Input_Name;
   if (!from_input && Ext_Part(source_name).empty()) source_name += kDefault_Ext;
-  if (!from_input && !File_Exists(platform, source_name)) {
+  if (!from_input && !File_Exists(inner, source_name)) {
+    if (run.gnu) {
+      run.Write_Native_Line("tq: error: file '" + source_name + "' not found");
+      return 1;
+    }
     run.diag.Write_Line("");
     run.diag.Write_Line("Fatal: file '" + source_name + "' not found!");
     return command.options_given ? 1 : 0;
   }
-  const bool report_on_stderr = !command.output.empty();
+  if (track)
+    run.source_shown =
+        from_input ? source_name : Dependency_Name(system.Full_Path(source_name), start_folder);
+  const Report_Form report{!command.output.empty(), run.gnu};
   // Both files are made before the run moves into the source's folder, and take the place
   // of their targets only when the run succeeds.
   std::unique_ptr<Output_File> page_file, depfile;
@@ -173,7 +232,7 @@ int Run_Source(Platform& system, const Command_Options& command, const Run_Optio
     std::string error;
     *file = system.Create_Output_File(*name, error);
     if (!*file) {
-      Write_Failure(system, report_on_stderr, "file create error", "Run_Tq", error);
+      Write_Failure(system, report, "file create error", "Run_Tq", error);
       return 1;
     }
   }
@@ -182,20 +241,19 @@ int Run_Source(Platform& system, const Command_Options& command, const Run_Optio
   try {
     Run_Passes(run, source_name, command, options);
   } catch (const Tq_Failure& failure) {
-    Write_Failure(system, report_on_stderr, failure.Kind(), failure.Where(), failure.what());
+    Write_Failure(system, report, failure.Kind(), failure.Where(), failure.what());
     return 1;
   } catch (const std::bad_alloc&) {
-    Write_Failure(system, report_on_stderr, "out of memory", "Run_Tq",
-                  "The page does not fit into memory.");
+    Write_Failure(system, report, "out of memory", "Run_Tq", "The page does not fit into memory.");
     return 1;
   } catch (const std::exception& e) {
-    Write_Failure(system, report_on_stderr, "internal error", "Run_Tq", e.what());
+    Write_Failure(system, report, "internal error", "Run_Tq", e.what());
     return 1;
   }
   pipeline.Send_Page_To(nullptr);
   const std::string caution = ">>> Caution: <" + source_name + "> has warnings and/ or errors.";
   if (run.has_warnings && command.fatal_warnings) {
-    run.diag.Write_Line(caution);
+    if (!run.gnu) run.diag.Write_Line(caution);
     return 1;  // the page file is removed and never takes the place of its target
   }
   if (depfile) {
@@ -214,18 +272,19 @@ int Run_Source(Platform& system, const Command_Options& command, const Run_Optio
     depfile->Write(text.data(), text.size());  // a failure shows at Commit
     std::string error;
     if (!depfile->Commit(error)) {
-      Write_Failure(system, report_on_stderr, "file write error", "Write_Depfile", error);
+      Write_Failure(system, report, "file write error", "Write_Depfile", error);
       return 1;
     }
   }
   if (page_file) {
     std::string error;
     if (!page_file->Commit(error)) {
-      Write_Failure(system, true, "file write error", "Write_Page", error);
+      Write_Failure(system, Report_Form{true, run.gnu}, "file write error", "Write_Page", error);
       return 1;
     }
   }
   const uint32_t elapsed_ms = system.Tick_Count() - start_ticks;
+  if (run.gnu) return 0;  // the warnings said all there is to say
   if (run.has_warnings)
     run.diag.Write_Line(caution);
   else if (!command.quiet)

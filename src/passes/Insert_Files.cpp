@@ -35,6 +35,7 @@ struct Candidate {
 // A directive line met by a walk.
 struct Directive {
   uint32_t start, next;  // the line and the one after it
+  uint32_t line;         // its index in the page, when origins are kept
   uint32_t block;        // index into the walk's blocks
   uint16_t depth;
   bool pre;
@@ -49,6 +50,9 @@ struct Block {
   File_Read read;                    // its content goes into text
   std::string text;                  // markers and the prepared lines
   std::vector<uint32_t> candidates;  // lines of text holding "%insert_file"
+  bool track = false;                // origins are kept: kept is filled
+  std::vector<uint32_t> kept;        // the number in the file of every line of the body
+  std::string shown_name;            // the file's name for messages, once asked for
 };
 
 // An insertion decided during a walk: the line at start is replaced by a block.
@@ -95,10 +99,13 @@ void Prepare(Block& block, const std::string& arg, bool drop_byte_order_mark) {
   Line_List include_lines;
   include_lines.Set_From_Text(std::move(block.read.content));
   include_lines.Normalise_Lines();
+  std::vector<uint32_t> removed;
+  const size_t read_lines = block.track ? include_lines.Line_Count() : 0;
   if (block.pre)
     Escape_For_Pre(include_lines);
   else
-    Strip_Comment_Lines(include_lines);
+    Strip_Comment_Lines(include_lines, block.track ? &removed : nullptr);
+  if (block.track) block.kept = Kept_Line_Numbers(read_lines, removed);
   std::string path = arg;  // the marker path uses forward slashes
   std::replace(path.begin(), path.end(), '\\', '/');
   const std::string& body = include_lines.Get_Joined_Text();
@@ -156,9 +163,25 @@ class Read_Ahead {
   size_t batch_from_ = 0, ready_upto_ = 0, batch_size_ = 8;
 };
 
-void Warn_Nested(Run_Context& run, const std::string& arg) {
-  run.Warn(">>> (%insert_file%) Warning: include file <" + arg +
-           "> nested too deeply, not inserted!");
+void Warn_Nested(Run_Context& run, uint32_t line, const std::string& arg) {
+  run.Warn_At_Line(
+      line,
+      ">>> (%insert_file%) Warning: include file <" + arg + "> nested too deeply, not inserted!",
+      "%insert_file%: file '" + arg + "' nested too deeply, not inserted");
+}
+
+// The index in the page of every candidate's line (candidates in page order).
+std::vector<uint32_t> Candidate_Lines(const std::string& text,
+                                      const std::vector<Candidate>& candidates) {
+  std::vector<uint32_t> lines;
+  lines.reserve(candidates.size());
+  size_t counted = 0, line = 0;
+  for (const Candidate& c : candidates) {
+    line += static_cast<size_t>(std::count(text.data() + counted, text.data() + c.start, '\n'));
+    counted = c.start;
+    lines.push_back(static_cast<uint32_t>(line));
+  }
+  return lines;
 }
 
 }  // namespace
@@ -171,8 +194,11 @@ void Insert_Files(Run_Context& run, Line_List& source, size_t size_cap) {
     for (uint32_t s : starts) candidates.push_back(Candidate{s, 0});
   }
   bool capped = false;
+  Line_Origins* origins = run.origins;
   while (!candidates.empty() && !capped) {
     const std::string& text = source.Get_Joined_Text();
+    const std::vector<uint32_t> candidate_lines =
+        origins != nullptr ? Candidate_Lines(text, candidates) : std::vector<uint32_t>();
 
     // The directives of this walk, from the bottom up, and the blocks they name.
     std::vector<Directive> directives;
@@ -185,14 +211,19 @@ void Insert_Files(Run_Context& run, Line_List& source, size_t size_cap) {
       std::string_view line(text.data() + cand.start, next - cand.start - 2);
       bool pre = Find_Lower_Ascii(line, kPre, 0) != std::string_view::npos;
       if (!pre && Find_Lower_Ascii(line, kPlain, 0) == std::string_view::npos) continue;
-      Directive dir{cand.start, next, 0,
-                    static_cast<uint16_t>(std::min<uint32_t>(cand.depth, kMax_Insert_Depth)), pre};
+      Directive dir{cand.start,
+                    next,
+                    origins != nullptr ? candidate_lines[c] : 0,
+                    0,
+                    static_cast<uint16_t>(std::min<uint32_t>(cand.depth, kMax_Insert_Depth)),
+                    pre};
       if (dir.depth < kMax_Insert_Depth) {
         std::string_view arg = Directive_Arg_View(line);
         auto [it, fresh] = block_of[pre].try_emplace(arg, static_cast<uint32_t>(blocks.size()));
         if (fresh) {
           blocks.emplace_back();
           blocks.back().pre = pre;
+          blocks.back().track = origins != nullptr;
           names.emplace_back(arg);
         }
         dir.block = it->second;
@@ -205,19 +236,22 @@ void Insert_Files(Run_Context& run, Line_List& source, size_t size_cap) {
     size_t page_size = text.size();
     for (const Directive& dir : directives) {
       if (dir.depth >= kMax_Insert_Depth) {
-        Warn_Nested(run, Arg_Of(text, dir.start, dir.next));
+        Warn_Nested(run, dir.line, Arg_Of(text, dir.start, dir.next));
         continue;
       }
       ahead.Need(dir.block);
       Block& block = blocks[dir.block];
       if (block.read.failure) std::rethrow_exception(block.read.failure);
       if (!block.read.exists) {
-        run.Warn(">>> (%insert_file%) Warning: include file <" + names[dir.block] + "> not found!");
+        run.Warn_At_Line(
+            dir.line,
+            ">>> (%insert_file%) Warning: include file <" + names[dir.block] + "> not found!",
+            "%insert_file%: file '" + names[dir.block] + "' not found" + run.looked_in);
         continue;
       }
       const size_t grown = page_size - (dir.next - dir.start) + block.text.size();
       if (grown > size_cap) {
-        Warn_Nested(run, names[dir.block]);
+        Warn_Nested(run, dir.line, names[dir.block]);
         capped = true;
         break;
       }
@@ -233,17 +267,36 @@ void Insert_Files(Run_Context& run, Line_List& source, size_t size_cap) {
     out.reserve(page_size);
     std::vector<Candidate> next_candidates;
     size_t done = 0, c = 0;
+    // With origins, the new page's origins in the same sweep; old_line is the line at done.
+    std::vector<Line_Origin> new_origins;
+    size_t old_line = 0;
     auto keep_up_to = [&](size_t upto) {
       for (; c < candidates.size() && candidates[c].start < upto; ++c)
         next_candidates.push_back(Candidate{
             static_cast<uint32_t>(candidates[c].start - done + out.size()), candidates[c].depth});
+      if (origins != nullptr) {
+        const auto lines =
+            static_cast<size_t>(std::count(text.data() + done, text.data() + upto, '\n'));
+        const auto from = origins->Lines().begin() + static_cast<std::ptrdiff_t>(old_line);
+        new_origins.insert(new_origins.end(), from, from + static_cast<std::ptrdiff_t>(lines));
+        old_line += lines;
+      }
       out.append(text, done, upto - done);
     };
     for (size_t i = insertions.size(); i-- > 0;) {
       const Insertion& ins = insertions[i];
       keep_up_to(ins.start);
       if (c < candidates.size() && candidates[c].start == ins.start) ++c;
-      const Block& block = blocks[ins.block];
+      Block& block = blocks[ins.block];
+      if (origins != nullptr) {
+        // The markers stand for the directive; the body's lines keep their numbers in the file.
+        const Line_Origin at = origins->At(old_line++);
+        if (block.shown_name.empty()) block.shown_name = run.Name_From_Start(names[ins.block]);
+        const uint32_t file = origins->Add_File(block.shown_name, at);
+        new_origins.push_back(at);
+        for (uint32_t number : block.kept) new_origins.push_back(Line_Origin{file, number});
+        new_origins.push_back(at);
+      }
       for (uint32_t s : block.candidates)
         next_candidates.push_back(Candidate{static_cast<uint32_t>(out.size() + s), ins.depth});
       out += block.text;
@@ -254,6 +307,7 @@ void Insert_Files(Run_Context& run, Line_List& source, size_t size_cap) {
     blocks.clear();
     candidates = std::vector<Candidate>();
     source.Take_Joined_Text(std::move(out));
+    if (origins != nullptr) origins->Lines() = std::move(new_origins);
     candidates = std::move(next_candidates);
   }
 }

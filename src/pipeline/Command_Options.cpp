@@ -24,6 +24,12 @@ constexpr std::array kOptions = {
     Option_Row{Id::Quiet, "--quiet", 'q', "", "write no success line"},
     Option_Row{Id::Define, "--define", 'D', "NAME=VALUE",
                "a definition line that comes before every definition file"},
+    Option_Row{Id::Message_Format, "--message-format", 0, "FORMAT",
+               "write messages as classic (the default) or gnu (FILE:LINE: ...)"},
+    Option_Row{Id::Strict, "--strict", 0, "",
+               "warn about unknown directives and functions, names left"},
+    Option_Row{Id::Include_Dir, "--include-dir", 'I', "DIR",
+               "look in DIR for a file not found (repeatable, in order)"},
     Option_Row{Id::Help, "--help", 0, "", "show this help and exit"},
     Option_Row{Id::Version, "--version", 0, "", "show the version and exit"},
 };
@@ -47,6 +53,8 @@ std::string Needs(const Option_Row& row) {
   if (row.value_name == "FILE") return "a file name";
   if (row.id == Id::Charset) return "a charset name";
   if (row.id == Id::Define) return "NAME=VALUE";
+  if (row.id == Id::Message_Format) return "a format name";
+  if (row.id == Id::Include_Dir) return "a folder name";
   return "a name";
 }
 
@@ -68,6 +76,12 @@ std::string Apply(const Option_Row& row, const std::string& value, Command_Optio
                value + "'";
       options.defines.push_back(value);
       break;
+    case Id::Message_Format:
+      if (value != "classic" && value != "gnu") return "tq: unknown message format " + value;
+      options.gnu_messages = value == "gnu";
+      break;
+    case Id::Strict: options.strict = true; break;
+    case Id::Include_Dir: options.include_dirs.push_back(value); break;
     case Id::Help: options.help = true; break;
     case Id::Version: options.version = true; break;
   }

@@ -18,9 +18,13 @@ struct Command_Options {
   bool fatal_warnings = false;       // --fatal-warnings: a warning makes the run fail
   bool quiet = false;                // --quiet, -q: no success line
   std::vector<std::string> defines;  // --define, -D: definition lines, in command-line order
-  bool help = false;                 // --help
-  bool version = false;              // --version
-  std::vector<std::string> params;   // the source name and the page's parameters
+  bool gnu_messages = false;         // --message-format=gnu (else classic)
+  bool strict = false;               // --strict: warnings about names that are none of tq's
+  // --include-dir, -I: the folders a file not found is looked for in, in command-line order.
+  std::vector<std::string> include_dirs;
+  bool help = false;                // --help
+  bool version = false;             // --version
+  std::vector<std::string> params;  // the source name and the page's parameters
   // At least one argument came before the source name ("--" too): the run is part of a
   // build, so a missing source is a failure (exit code 1) instead of an orderly end.
   bool options_given = false;
@@ -35,7 +39,20 @@ inline constexpr std::string_view kStandard_Input_Name = "-";
 // One option of the command line: the table the parser, the help text and the completion
 // follow.
 struct Option_Row {
-  enum class Id { Output, Depfile, Target, Charset, Fatal_Warnings, Quiet, Define, Help, Version };
+  enum class Id {
+    Output,
+    Depfile,
+    Target,
+    Charset,
+    Fatal_Warnings,
+    Quiet,
+    Define,
+    Message_Format,
+    Strict,
+    Include_Dir,
+    Help,
+    Version
+  };
   Id id;
   std::string_view long_name;   // "--output"
   char short_name;              // 'o', or 0 when it has none
@@ -49,7 +66,8 @@ std::span<const Option_Row> Option_Table();
 // with "-" (or is "-" itself) or up to "--": "--name", "--name=value", "--name value", and
 // short forms as getopt reads them ("-o FILE", "-oFILE", "-qo FILE"). Gives the empty text
 // when they are well formed, else the message line ("tq: ..."). The charset names are
-// "utf-8" (or "utf8") and "windows-1252" (or "cp1252"), in any letter case.
+// "utf-8" (or "utf8") and "windows-1252" (or "cp1252"), in any letter case; the message
+// formats "classic" and "gnu".
 std::string Parse_Command_Options(const std::vector<std::string>& args, Command_Options& options);
 
 // The --help text: a usage line, then one line for every option; lines end with CR LF.

@@ -16,6 +16,13 @@
 
 namespace tq {
 
+// The line end of the system's own tools, for messages meant for them.
+#ifdef _WIN32
+inline constexpr std::string_view kNative_Newline = "\r\n";
+#else
+inline constexpr std::string_view kNative_Newline = "\n";
+#endif
+
 // A calendar date and time of day, local unless said otherwise.
 struct Local_Time {
   int year = 1899, month = 12, day = 30;
