@@ -80,7 +80,7 @@ void Run_Passes(Run_Context& run, const std::string& source_name, const Command_
   Line_List source_lines = Load_Source(run, source_name, charset, bom);
   Line_Origins* origins = run.origins;
   if (origins != nullptr) {
-    origins->Start(run.Name_Of_Source(), source_lines.Line_Count());
+    origins->Start(run.Name_Of_Source());
     std::vector<uint32_t> removed;
     Strip_Comment_Lines(source_lines, &removed);
     origins->Remove_Lines(removed);

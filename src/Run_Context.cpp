@@ -10,6 +10,17 @@ std::string Run_Context::Name_From_Start(const std::string& name) {
   return Dependency_Name(full, start_folder);
 }
 
+const std::string& Run_Context::Shown_Name(uint32_t file) {
+  if (file >= shown_names_.size()) shown_names_.resize(origins->File_Count());
+  std::string& shown = shown_names_[file];
+  if (shown.empty()) {
+    // The source's name is made at the start, before the run moves into its folder.
+    const std::string name(origins->Name(file));
+    shown = file == 0 ? name : Name_From_Start(name);
+  }
+  return shown;
+}
+
 void Run_Context::Write_Native_Line(std::string_view text) {
   std::string line(text);
   line += kNative_Newline;
@@ -28,20 +39,20 @@ void Run_Context::Warn_At(Line_Origin where, std::string_view classic, std::stri
   if (!chain_written_ || chain != last_chain_) {
     for (size_t k = 0; k < chain.size(); ++k) {
       std::string line = k == 0 ? "In file included from " : "                 from ";
-      line += origins->Name(chain[k].file) + ":" + std::to_string(chain[k].line);
+      line += Shown_Name(chain[k].file) + ":" + std::to_string(chain[k].line);
       line += k + 1 == chain.size() ? ":" : ",";
       Write_Native_Line(line);
     }
     last_chain_ = std::move(chain);
     chain_written_ = true;
   }
-  Write_Native_Line(origins->Name(where.file) + ":" + std::to_string(where.line) +
+  Write_Native_Line(Shown_Name(where.file) + ":" + std::to_string(where.line) +
                     ": warning: " + std::string(text));
 }
 
 void Run_Context::Warn_Strict(Line_Origin where, std::string_view text) {
   Warn_At(where,
-          ">>> (--strict) Warning: " + std::string(text) + " in <" + origins->Name(where.file) +
+          ">>> (--strict) Warning: " + std::string(text) + " in <" + Shown_Name(where.file) +
               "> line " + std::to_string(where.line) + "!",
           text);
 }

@@ -36,6 +36,9 @@ struct Run_Context {
   // The name of a file the passes named name (from the page's folder), from the folder tq
   // started in, for the messages.
   std::string Name_From_Start(const std::string& name);
+  // The name of a file of the origins in the messages, made when a message first needs it
+  // (the folder it was found in does not change during the passes).
+  const std::string& Shown_Name(uint32_t file);
   // The source's name in the messages.
   const std::string& Name_Of_Source() const { return source_shown; }
   // Writes text and the platform's newline on standard error.
@@ -60,6 +63,7 @@ struct Run_Context {
 
  private:
   bool chain_written_ = false;
+  std::vector<std::string> shown_names_;  // by file; empty: not made yet
   std::vector<Line_Origin> last_chain_;
 };
 

@@ -1,8 +1,11 @@
 #include "passes/Insert_Files.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <exception>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -51,13 +54,21 @@ struct Block {
   std::string text;                  // markers and the prepared lines
   std::vector<uint32_t> candidates;  // lines of text holding "%insert_file"
   bool track = false;                // origins are kept: kept is filled
-  std::vector<uint32_t> kept;        // the number in the file of every line of the body
-  std::string shown_name;            // the file's name for messages, once asked for
+  // The body's lines as stretches of the file's lines (first number, count): a few of them
+  // in the block itself, which the insertion reads anyway, more in kept_more.
+  std::array<std::pair<uint32_t, uint32_t>, 4> kept{};
+  uint32_t kept_count = 0;
+  std::vector<std::pair<uint32_t, uint32_t>> kept_more;
+  std::span<const std::pair<uint32_t, uint32_t>> Kept() const {
+    if (kept_count <= kept.size()) return {kept.data(), kept_count};
+    return kept_more;
+  }
 };
 
 // An insertion decided during a walk: the line at start is replaced by a block.
 struct Insertion {
   uint32_t start, next, block, depth;
+  uint32_t line;  // the directive's index in the page, when origins are kept
 };
 
 // The argument of the directive line at start.
@@ -99,13 +110,21 @@ void Prepare(Block& block, const std::string& arg, bool drop_byte_order_mark) {
   Line_List include_lines;
   include_lines.Set_From_Text(std::move(block.read.content));
   include_lines.Normalise_Lines();
-  std::vector<uint32_t> removed;
-  const size_t read_lines = block.track ? include_lines.Line_Count() : 0;
+  thread_local std::vector<uint32_t> removed;  // kept for the thread's next file
+  removed.clear();
+  const size_t read_lines = block.track ? Count_Lines(include_lines) : 0;
   if (block.pre)
     Escape_For_Pre(include_lines);
   else
     Strip_Comment_Lines(include_lines, block.track ? &removed : nullptr);
-  if (block.track) block.kept = Kept_Line_Numbers(read_lines, removed);
+  if (block.track) {
+    std::vector<std::pair<uint32_t, uint32_t>> runs = Kept_Line_Runs(read_lines, removed);
+    block.kept_count = static_cast<uint32_t>(runs.size());
+    if (runs.size() <= block.kept.size())
+      std::copy(runs.begin(), runs.end(), block.kept.begin());
+    else
+      block.kept_more = std::move(runs);
+  }
   std::string path = arg;  // the marker path uses forward slashes
   std::replace(path.begin(), path.end(), '\\', '/');
   const std::string& body = include_lines.Get_Joined_Text();
@@ -177,7 +196,7 @@ std::vector<uint32_t> Candidate_Lines(const std::string& text,
   lines.reserve(candidates.size());
   size_t counted = 0, line = 0;
   for (const Candidate& c : candidates) {
-    line += static_cast<size_t>(std::count(text.data() + counted, text.data() + c.start, '\n'));
+    line += Count_Line_Feeds(std::string_view(text).substr(counted, c.start - counted));
     counted = c.start;
     lines.push_back(static_cast<uint32_t>(line));
   }
@@ -257,7 +276,7 @@ void Insert_Files(Run_Context& run, Line_List& source, size_t size_cap) {
       }
       page_size = grown;
       if (block.byte_order_mark) run.met_byte_order_mark = true;
-      insertions.push_back(Insertion{dir.start, dir.next, dir.block, dir.depth + 1u});
+      insertions.push_back(Insertion{dir.start, dir.next, dir.block, dir.depth + 1u, dir.line});
     }
     directives = std::vector<Directive>();
     if (insertions.empty()) break;
@@ -268,19 +287,13 @@ void Insert_Files(Run_Context& run, Line_List& source, size_t size_cap) {
     std::vector<Candidate> next_candidates;
     size_t done = 0, c = 0;
     // With origins, the new page's origins in the same sweep; old_line is the line at done.
-    std::vector<Line_Origin> new_origins;
-    size_t old_line = 0;
+    std::optional<Line_Origins::Builder> new_origins;
+    if (origins != nullptr) new_origins.emplace(*origins);
+    uint32_t old_line = 0;
     auto keep_up_to = [&](size_t upto) {
       for (; c < candidates.size() && candidates[c].start < upto; ++c)
         next_candidates.push_back(Candidate{
             static_cast<uint32_t>(candidates[c].start - done + out.size()), candidates[c].depth});
-      if (origins != nullptr) {
-        const auto lines =
-            static_cast<size_t>(std::count(text.data() + done, text.data() + upto, '\n'));
-        const auto from = origins->Lines().begin() + static_cast<std::ptrdiff_t>(old_line);
-        new_origins.insert(new_origins.end(), from, from + static_cast<std::ptrdiff_t>(lines));
-        old_line += lines;
-      }
       out.append(text, done, upto - done);
     };
     for (size_t i = insertions.size(); i-- > 0;) {
@@ -288,14 +301,16 @@ void Insert_Files(Run_Context& run, Line_List& source, size_t size_cap) {
       keep_up_to(ins.start);
       if (c < candidates.size() && candidates[c].start == ins.start) ++c;
       Block& block = blocks[ins.block];
-      if (origins != nullptr) {
+      if (new_origins) {
         // The markers stand for the directive; the body's lines keep their numbers in the file.
-        const Line_Origin at = origins->At(old_line++);
-        if (block.shown_name.empty()) block.shown_name = run.Name_From_Start(names[ins.block]);
-        const uint32_t file = origins->Add_File(block.shown_name, at);
-        new_origins.push_back(at);
-        for (uint32_t number : block.kept) new_origins.push_back(Line_Origin{file, number});
-        new_origins.push_back(at);
+        new_origins->Keep(old_line, ins.line);
+        old_line = ins.line + 1;
+        const Line_Origin at = origins->At(ins.line);
+        const uint32_t file = origins->Add_File(names[ins.block], at);
+        new_origins->Add(at);
+        for (const auto& [first, count] : block.Kept())
+          new_origins->Add_Run(Line_Origin{file, first}, count);
+        new_origins->Add(at);
       }
       for (uint32_t s : block.candidates)
         next_candidates.push_back(Candidate{static_cast<uint32_t>(out.size() + s), ins.depth});
@@ -307,7 +322,10 @@ void Insert_Files(Run_Context& run, Line_List& source, size_t size_cap) {
     blocks.clear();
     candidates = std::vector<Candidate>();
     source.Take_Joined_Text(std::move(out));
-    if (origins != nullptr) origins->Lines() = std::move(new_origins);
+    if (new_origins) {
+      new_origins->Keep(old_line, Line_Origins::kOpen_End);
+      new_origins->Finish(*origins);
+    }
     candidates = std::move(next_candidates);
   }
 }

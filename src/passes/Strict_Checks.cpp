@@ -97,8 +97,10 @@ void Check_Names_Left(Run_Context& run, const Line_List& source) {
     for (size_t p = line.find('$'); p != std::string_view::npos; p = line.find('$', p + 1)) {
       const size_t n = Name_Length(line.substr(p + 1));
       if (n == 0 || p + 1 + n >= line.size() || line[p + 1 + n] != '$') continue;
-      run.Warn_Strict(run.origins->At(at),
-                      "'" + std::string(line.substr(p, n + 2)) + "' left in the page");
+      std::string message(1, '\'');
+      message.append(line.substr(p, n + 2));
+      message += "' left in the page";
+      run.Warn_Strict(run.origins->At(at), message);
       p += n + 1;  // the closing "$" opens no name
     }
   });

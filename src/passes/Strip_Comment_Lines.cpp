@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "passes/Line_Origins.h"
 #include "text/Line_List.h"
 #include "text/Line_Scan.h"
 #include "text/Pattern_Finder.h"
@@ -89,7 +90,7 @@ void Strip_Comment_Lines(Line_List& list, std::vector<uint32_t>* removed) {
     if (script_depth == 0 && p == candidate &&
         Is_Comment_Line(std::string_view(base + p, next - p - 2))) {
       if (removed != nullptr) {  // the moves only reach bytes before the line being looked at
-        line_index += static_cast<size_t>(std::count(base + counted, base + p, '\n'));
+        line_index += Count_Line_Feeds(std::string_view(base + counted, p - counted));
         removed->push_back(static_cast<uint32_t>(line_index++));
         counted = next;
       }

@@ -58,18 +58,18 @@ void Include_User_Defs(Run_Context& run, Line_List& source, Line_List& include_l
        hit = Find_Lower_Ascii(text, kDirective, done)) {
     const auto [start, next] = Line_Around(text, hit);
     if (origins != nullptr) {
-      line_index += static_cast<size_t>(std::count(base + counted, base + start, '\n'));
+      line_index += Count_Line_Feeds(std::string_view(base + counted, start - counted));
       counted = next;
     }
     const std::string arg = Get_Directive_Arg(Line_Span{start, next}.In(text));
     bool bom = false;
     if (Load_Lines(run.platform, arg, include_lines, run.drop_byte_order_marks ? &bom : nullptr)) {
       if (bom) run.met_byte_order_mark = true;
-      const size_t read_lines = run.strict ? include_lines.Line_Count() : 0;
+      const size_t read_lines = run.strict ? Count_Lines(include_lines) : 0;
       stripped.clear();
       Strip_Comment_Lines(include_lines, run.strict ? &stripped : nullptr);
       if (run.strict) {
-        const uint32_t file = origins->Add_File(run.Name_From_Start(arg), origins->At(line_index));
+        const uint32_t file = origins->Add_File(arg, origins->At(line_index));
         Check_Definitions(run, include_lines, Kept_Line_Numbers(read_lines, stripped), file);
       }
       user_defs.Append_Lines(include_lines);

@@ -40,16 +40,17 @@ TEST(Split_Line_Starts, SplitsAsTheLineListDoes) {
   }
 }
 
-// One page line of each origin, numbered from 1.
-Line_Origins Numbered(size_t count) {
+// The source's lines, numbered from 1.
+Line_Origins Numbered() {
   Line_Origins origins;
-  origins.Start("page.tq", count);
+  origins.Start("page.tq");
   return origins;
 }
 
-std::vector<uint32_t> Numbers(const Line_Origins& origins) {
+// The line numbers of the first count page lines.
+std::vector<uint32_t> Numbers(const Line_Origins& origins, size_t count) {
   std::vector<uint32_t> numbers;
-  for (const Line_Origin& o : origins.Lines()) numbers.push_back(o.line);
+  for (size_t i = 0; i < count; ++i) numbers.push_back(origins.At(i).line);
   return numbers;
 }
 
@@ -74,7 +75,7 @@ TEST(Line_Origins, FollowsAReplacementThatSplitsLines) {
   for (const auto& c : cases) {
     Line_List list;
     list.Set_From_Text(c.page);
-    Line_Origins origins = Numbered(list.Line_Count());
+    Line_Origins origins = Numbered();
     std::vector<uint32_t> model;
     for (size_t i = 0; i < list.Line_Count(); ++i) {
       Line_List one;
@@ -89,8 +90,8 @@ TEST(Line_Origins, FollowsAReplacementThatSplitsLines) {
                            first == Pattern_Finder::kNone ? Line_Origins::kNo_Match : first,
                            c.replacement);
     list.Replace_In_List(c.search, c.replacement, false);
-    EXPECT_EQ(Numbers(origins), model) << c.page << " / " << c.search;
-    EXPECT_EQ(origins.Lines().size(), list.Line_Count()) << c.page;
+    EXPECT_EQ(model.size(), list.Line_Count()) << c.page;
+    EXPECT_EQ(Numbers(origins, model.size()), model) << c.page << " / " << c.search;
   }
 }
 
@@ -108,11 +109,11 @@ TEST(Line_Origins, FollowsTheSplitOfLinesHoldingBreaks) {
     Line_List list;
     for (size_t i = 0; i < c.lines.size(); ++i) list.Add_Line("");
     for (size_t i = 0; i < c.lines.size(); ++i) list.Put_Line(i, c.lines[i]);
-    Line_Origins origins = Numbered(c.lines.size());
+    Line_Origins origins = Numbered();
     origins.Follow_Rebuild(list, nullptr, Line_Origins::kNo_Match, "");
     list.Normalise_Lines();
-    EXPECT_EQ(Numbers(origins), c.numbers) << testing::PrintToString(c.lines);
-    EXPECT_EQ(origins.Lines().size(), list.Line_Count());
+    EXPECT_EQ(c.numbers.size(), list.Line_Count());
+    EXPECT_EQ(Numbers(origins, c.numbers.size()), c.numbers) << testing::PrintToString(c.lines);
   }
 }
 
@@ -134,7 +135,7 @@ TEST(Line_Origins, CommentStrippingReportsTheLinesItRemoves) {
 }
 
 TEST(Line_Origins, ChainsOfFilesBroughtIn) {
-  Line_Origins origins = Numbered(3);
+  Line_Origins origins = Numbered();
   const uint32_t a = origins.Add_File("parts/a.txt", Line_Origin{0, 2});
   const uint32_t b = origins.Add_File("b.txt", Line_Origin{a, 5});
   const uint32_t a_again = origins.Add_File("parts/a.txt", Line_Origin{0, 3});
@@ -144,7 +145,28 @@ TEST(Line_Origins, ChainsOfFilesBroughtIn) {
   EXPECT_EQ(origins.Name(a_again), "parts/a.txt");
   EXPECT_EQ(origins.Name(0), "page.tq");
   origins.Remove_Lines({0, 2});
-  EXPECT_EQ(Numbers(origins), (std::vector<uint32_t>{2}));
+  EXPECT_EQ(Numbers(origins, 3), (std::vector<uint32_t>{2, 4, 5}));
+}
+
+// The runs of a page built in a sweep, as the insertions build it.
+TEST(Line_Origins, BuilderKeepsAndAddsRuns) {
+  Line_Origins origins = Numbered();
+  origins.Remove_Lines({1});  // page lines 1, 3, 4, 5, ...
+  const uint32_t part = origins.Add_File("p.txt", origins.At(2));
+  Line_Origins::Builder builder(origins);
+  builder.Keep(0, 2);                        // source lines 1 and 3
+  builder.Add(origins.At(2));                // the start marker at the directive (source line 4)
+  builder.Add_Run({part, 1}, 2);             // p.txt lines 1 and 2
+  builder.Add_Run({part, 5}, 1);             // p.txt line 5 (3 and 4 were comments)
+  builder.Add(origins.At(2));                // the end marker
+  builder.Keep(3, Line_Origins::kOpen_End);  // source lines 5 on
+  builder.Finish(origins);
+  const std::vector<Line_Origin> expected = {{0, 1},    {0, 3}, {0, 4}, {part, 1}, {part, 2},
+                                             {part, 5}, {0, 4}, {0, 5}, {0, 6}};
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(origins.At(i), expected[i]) << i;
+  EXPECT_EQ(Kept_Line_Runs(6, {0, 3, 4}),
+            (std::vector<std::pair<uint32_t, uint32_t>>{{2, 2}, {6, 1}}));
+  EXPECT_EQ(Kept_Line_Runs(2, {}), (std::vector<std::pair<uint32_t, uint32_t>>{{1, 2}}));
 }
 
 }  // namespace
