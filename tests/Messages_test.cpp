@@ -130,6 +130,20 @@ TEST(Messages, MissingFilesAtEachDepth) {
   EXPECT_NE(classic.err.find(">>> Caution: <page.tq>"), std::string::npos);
 }
 
+// The page on standard input is "-" in the messages; its parts are named from the start folder.
+TEST(Messages, StandardInputIsNamedDash) {
+  testing::Fake_Platform fake;
+  fake.current_dir = "/site";
+  fake.in = "x\r\n%insert_file% gone.txt\r\n%insert_file% sub/p.txt\r\n";
+  fake.files["sub/p.txt"].contents = "$left$\r\n";
+  EXPECT_EQ(Run_Tq(fake, {"--message-format=gnu", "--strict", "-"}), 0);
+  EXPECT_EQ(fake.err,
+            "-:2: warning: %insert_file%: file 'gone.txt' not found\n"
+            "-:2: warning: %insert_file%: file 'gone.txt' not found\n"
+            "In file included from -:3:\n"
+            "sub/p.txt:1: warning: '$left$' left in the page\n");
+}
+
 TEST(Messages, NestedTooDeeply) {
   const Outcome run = Run_With(
       {{"page.tq", "%insert_file% self.txt\r\n"}, {"self.txt", "x\r\n%insert_file% self.txt\r\n"}},
@@ -285,6 +299,13 @@ TEST(Messages, IncludeDirs) {
   const std::string missing =
       "page.tq:7: warning: %insert_file%: file 'nowhere.txt' not found (looked in inc, more)\n";
   EXPECT_NE(run.err.find(missing), std::string::npos) << run.err;
+  // -I alone: the classic texts stay as they are, the files are found all the same.
+  const Outcome classic = Run_With(files, {"-I", "inc", "--include-dir=more", "page"});
+  EXPECT_EQ(classic.out, run.out);
+  EXPECT_NE(
+      classic.err.find(">>> (%insert_file%) Warning: include file <nowhere.txt> not found!\r\n"),
+      std::string::npos);
+  EXPECT_EQ(classic.err.find("looked in"), std::string::npos);
   // A warning inside a part found in a folder names it from the start folder.
   const Outcome nested = Run_With({{"page.tq", "%insert_file% p.txt\r\n"},
                                    {"/site/inc/p.txt", "x\r\n%insert_file% gone.txt\r\n"}},
