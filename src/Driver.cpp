@@ -17,13 +17,16 @@
 #include "Version_Texts.h"
 #include "passes/Entities.h"
 #include "passes/Insert_Files.h"
+#include "passes/Line_Origins.h"
 #include "passes/Page_Variables.h"
+#include "passes/Strict_Checks.h"
 #include "passes/Strip_Comment_Lines.h"
 #include "passes/Substitutions.h"
 #include "passes/User_Defs.h"
 #include "passes/Write_Page.h"
 #include "pipeline/Command_Options.h"
 #include "pipeline/Depfile.h"
+#include "pipeline/Include_Dirs_Platform.h"
 #include "pipeline/Pipeline_Platform.h"
 #include "platform/Name_Parts.h"
 #include "text/Case_Fold.h"
@@ -51,7 +54,10 @@ Line_List Load_Source(Run_Context& run, const std::string& source_name,
                       Command_Options::Charset charset, bool& bom) {
   Line_List lines;
   std::string bytes;
-  run.platform.Read_Whole_File(File_Name_Part(source_name), bytes);
+  if (source_name == kStandard_Input_Name)
+    run.platform.Read_Standard_Input(bytes);
+  else
+    run.platform.Read_Whole_File(File_Name_Part(source_name), bytes);
   run.drop_byte_order_marks = charset != Command_Options::Charset::Windows_1252;
   bom = run.drop_byte_order_marks && Drop_Byte_Order_Mark(bytes);
   run.utf8 = charset == Command_Options::Charset::Utf8 || bom;
@@ -70,21 +76,33 @@ bool Holds_Percent(const Line_List& lines) {
 // With no --charset, the page is UTF-8 when its text after the insertions declares it so.
 // ready is called after every other pass, right before the first byte of the page is
 // written; when it gives false nothing of the page is written, and neither is it here.
-bool Run_Passes(Run_Context& run, const std::string& source_name,
-                const std::vector<std::string>& params, const Run_Options& options,
-                Command_Options::Charset charset, const std::function<bool()>& ready) {
+bool Run_Passes(Run_Context& run, const std::string& source_name, const Command_Options& command,
+                const Run_Options& options, const std::function<bool()>& ready) {
+  const std::vector<std::string>& params = command.params;
+  const Command_Options::Charset charset = command.charset;
   const size_t cap = options.max_page_bytes;
   Platform& platform = run.platform;
   bool bom = false;
   Line_List source_lines = Load_Source(run, source_name, charset, bom);
-  Strip_Comment_Lines(source_lines);
+  Line_Origins* origins = run.origins;
+  if (origins != nullptr) {
+    origins->Start(run.Name_Of_Source());
+    std::vector<uint32_t> removed;
+    Strip_Comment_Lines(source_lines, &removed);
+    origins->Remove_Lines(removed);
+  } else {
+    Strip_Comment_Lines(source_lines);
+  }
+  // The command line's definitions come before every definition file's, so they win.
   Line_List user_defs;
+  for (const std::string& line : command.defines) user_defs.Add_Line(line);
   bool percent = Holds_Percent(source_lines);
   const bool from_page = charset == Command_Options::Charset::From_Page && !run.utf8;
   if (percent) {
     Line_List include_lines;  // scratch for every loaded file
     Include_User_Defs(run, source_lines, include_lines, user_defs);
     Insert_Files(run, source_lines, cap);
+    if (run.strict) Check_Directives_And_Calls(run, source_lines, user_defs);
     // A part or definition file that opened with a byte order mark makes the page UTF-8, as
     // the source's own mark does.
     if (from_page)
@@ -101,12 +119,18 @@ bool Run_Passes(Run_Context& run, const std::string& source_name,
   } rules_scope;
   if (run.utf8) Set_Run_Utf8(true);
   Apply_Substitutions(platform, source_lines,
-                      {source_name, params, user_defs, percent, cap, options.fixed_now});
+                      {source_name, params, user_defs, percent, cap, options.fixed_now, origins});
+  // The entities split lines holding breaks of their own first: so does this, followed.
+  if (origins != nullptr && source_lines.Split_Pending()) {
+    origins->Follow_Rebuild(source_lines, nullptr, Line_Origins::kNo_Match, "");
+    source_lines.Normalise_Lines();
+  }
   Entity_Options entity_options;
   entity_options.max_bytes = cap;
   entity_options.platform = &platform;
   entity_options.utf8 = run.utf8;
   Apply_Entity_Table(source_lines, entity_options);
+  if (run.strict) Check_Names_Left(run, source_lines);
   Collapse_Blank_Lines(source_lines);
   if (!ready()) return false;
   if (bom) platform.Write_Stdout(kUtf8_Bom.data(), kUtf8_Bom.size());
@@ -114,14 +138,21 @@ bool Run_Passes(Run_Context& run, const std::string& source_name,
   return true;
 }
 
-// The failure report: on standard output, or on standard error when the page goes to a file.
-// It is put together on the stack, so that it is written when memory has run out too.
-void Write_Failure(Platform& platform, bool on_stderr, std::string_view kind,
+// How the run's closing texts are written.
+struct Report_Form {
+  bool on_stderr = false;  // the page goes to a file
+  bool gnu = false;        // --message-format=gnu
+};
+
+// The failure report: on standard output, or on standard error when the page goes to a file;
+// under --message-format=gnu one line "tq: error: MESSAGE" on standard error. It is put
+// together on the stack, so that it is written when memory has run out too.
+void Write_Failure(Platform& platform, Report_Form form, std::string_view kind,
                    std::string_view where, std::string_view message) {
   char buffer[1024];
   size_t used = 0;
   const auto flush = [&] {
-    if (on_stderr)
+    if (form.on_stderr || form.gnu)
       platform.Write_Stderr(buffer, used);
     else
       platform.Write_Stdout(buffer, used);
@@ -136,18 +167,26 @@ void Write_Failure(Platform& platform, bool on_stderr, std::string_view kind,
       text.remove_prefix(n);
     }
   };
-  for (std::string_view part : {std::string_view("Failure: "), kind, std::string_view(" in "),
-                                where, std::string_view("\r\n"), message})
-    put(part);
-  put(message.ends_with('.') ? "\r\n" : ".\r\n");
+  if (form.gnu) {
+    put("tq: error: ");
+    put(message);
+    if (!message.ends_with('.')) put(".");
+    put(kNative_Newline);
+  } else {
+    for (std::string_view part : {std::string_view("Failure: "), kind, std::string_view(" in "),
+                                  where, std::string_view("\r\n"), message})
+      put(part);
+    put(message.ends_with('.') ? "\r\n" : ".\r\n");
+  }
   flush();
 }
 
 constexpr std::string_view kOut_Of_Memory = "The page does not fit into memory.";
 
-// A line of the command line's own errors, then the usage text; the exit code 2.
+// A line of the command line's own errors, then where to find help; the exit code 2.
 int Usage_Error(Platform& platform, const std::string& message) {
-  const std::string text = message + "\r\n" + Usage_Text(platform);
+  const std::string text = message + "\r\nTry '" + File_Name_Part(platform.Program_Path()) +
+                           " --help' for more information.\r\n";
   platform.Write_Stderr(text.data(), text.size());
   return 2;
 }
@@ -168,22 +207,51 @@ std::optional<uint64_t> Whole_Seconds(const std::string& text) {
 // Runs the source named by command, from the loading of the source to the closing line.
 // platform is system itself, or a pipeline around it when an option asks for one.
 int Run_Source(Platform& system, const Command_Options& command, const Run_Options& options,
-               uint32_t start_ticks) {
+               uint32_t start_ticks, Report_Form report) {
   Pipeline_Platform pipeline(system);
   const bool piped = command.Changes_The_Run();
-  Platform& platform = piped ? static_cast<Platform&>(pipeline) : system;
+  Platform& inner = piped ? static_cast<Platform&>(pipeline) : system;
+  // The -I folders are taken from the folder tq was started in; their layer stands outside
+  // the pipeline, which so sees every place looked at.
+  std::vector<std::string> dirs;
+  for (const std::string& dir : command.include_dirs) dirs.push_back(system.Full_Path(dir));
+  Include_Dirs_Platform include_dirs(inner, dirs);
+  Platform& platform = dirs.empty() ? inner : static_cast<Platform&>(include_dirs);
   Run_Context run(platform);
-  // The names of the options are taken from the folder tq was started in.
-  const std::string start_folder = command.depfile.empty() ? "" : system.Full_Path(".");
+  // The names of the options and of the messages are taken from the folder tq was started in.
+  const bool track = command.gnu_messages || command.strict;
+  const std::string start_folder = command.depfile.empty() && !track ? "" : system.Full_Path(".");
   if (!command.depfile.empty()) pipeline.Note_Files_Read();
+  Line_Origins origins;
+  run.gnu = command.gnu_messages;
+  run.strict = command.strict;
+  run.start_folder = start_folder;
+  if (track) run.origins = &origins;
+  if (!dirs.empty()) {
+    run.looked_in = " (looked in ";
+    for (size_t k = 0; k < command.include_dirs.size(); ++k)
+      run.looked_in += (k > 0 ? ", " : "") + command.include_dirs[k];
+    run.looked_in += ")";
+    run.found_in_dirs = [&include_dirs](const std::string& name) {
+      return include_dirs.Found_In_Dirs(name);
+    };
+  }
+  // "-" is the page on standard input: no extension, no file, the start folder its folder.
   std::string source_name = command.params[0];
-  if (Ext_Part(source_name).empty()) source_name += kDefault_Ext;
-  if (!File_Exists(platform, source_name)) {
+  const bool from_input = source_name == kStandard_Input_Name;
+  if (!from_input && Ext_Part(source_name).empty()) source_name += kDefault_Ext;
+  if (!from_input && !File_Exists(inner, source_name)) {
+    if (run.gnu) {
+      run.Write_Native_Line("tq: error: file '" + source_name + "' not found");
+      return 1;
+    }
     run.diag.Write_Line("");
     run.diag.Write_Line("Fatal: file '" + source_name + "' not found!");
     return command.options_given ? 1 : 0;
   }
-  const bool report_on_stderr = !command.output.empty();
+  if (track)
+    run.source_shown =
+        from_input ? source_name : Dependency_Name(system.Full_Path(source_name), start_folder);
   // Both files are made before the run moves into the source's folder, and take the place
   // of their targets only when the run succeeds. A file written directly (standard output,
   // a device, a FIFO) is opened only when the page is ready to be written.
@@ -193,12 +261,12 @@ int Run_Source(Platform& system, const Command_Options& command, const Run_Optio
     std::string error;
     *file = system.Create_Output_File(*name, error);
     if (!*file) {
-      Write_Failure(system, report_on_stderr, "file create error", "Run_Tq", error);
+      Write_Failure(system, report, "file create error", "Run_Tq", error);
       return 1;
     }
   }
   pipeline.Send_Page_To(page_file.get());
-  platform.Set_Current_Directory(Dir_Part(platform.Full_Path(source_name)));
+  if (!from_input) platform.Set_Current_Directory(Dir_Part(platform.Full_Path(source_name)));
   const std::string caution = ">>> Caution: <" + source_name + "> has warnings and/ or errors.";
   bool fatal = false;
   std::string depfile_text;
@@ -220,45 +288,45 @@ int Run_Source(Platform& system, const Command_Options& command, const Run_Optio
         std::string name = Dependency_Name(full, start_folder);
         if (seen.insert(name).second) names.push_back(std::move(name));
       }
-      if (!names.empty()) std::sort(names.begin() + 1, names.end());
+      if (!names.empty()) std::sort(names.begin() + (from_input ? 0 : 1), names.end());
       if (!Depfile_Text(command.target.empty() ? command.output : command.target, names,
                         depfile_text, error) ||
           !Check_Ninja_Pieces(system, start_folder, names, error)) {
-        Write_Failure(system, report_on_stderr, "depfile name error", "Write_Depfile", error);
+        Write_Failure(system, report, "depfile name error", "Write_Depfile", error);
         return false;
       }
     }
     if (page_file && !page_file->Open(error)) {
-      Write_Failure(system, report_on_stderr, "file open error", "Write_Page", error);
+      Write_Failure(system, report, "file open error", "Write_Page", error);
       return false;
     }
     return true;
   };
   try {
-    if (!Run_Passes(run, source_name, command.params, options, command.charset, ready)) {
-      if (fatal) run.diag.Write_Line(caution);
+    if (!Run_Passes(run, source_name, command, options, ready)) {
+      if (fatal && !run.gnu) run.diag.Write_Line(caution);
       return 1;  // the temporary files are removed and never take the place of their targets
     }
   } catch (const Tq_Failure& failure) {
-    Write_Failure(system, report_on_stderr, failure.Kind(), failure.Where(), failure.what());
+    Write_Failure(system, report, failure.Kind(), failure.Where(), failure.what());
     return 1;
   } catch (const std::bad_alloc&) {
-    Write_Failure(system, report_on_stderr, "out of memory", "Run_Tq", kOut_Of_Memory);
+    Write_Failure(system, report, "out of memory", "Run_Tq", kOut_Of_Memory);
     return 1;
   } catch (const std::exception& e) {
-    Write_Failure(system, report_on_stderr, "internal error", "Run_Tq", e.what());
+    Write_Failure(system, report, "internal error", "Run_Tq", e.what());
     return 1;
   }
   pipeline.Send_Page_To(nullptr);
   if (fatal) {
-    run.diag.Write_Line(caution);
+    if (!run.gnu) run.diag.Write_Line(caution);
     return 1;
   }
   // Both files are complete and closed before either takes the place of its target; the
   // depfile goes first, so that a page never stands beside an older depfile than its own.
   std::string error;
   if (page_file && !page_file->Close(error)) {
-    Write_Failure(system, report_on_stderr, "file write error", "Write_Page", error);
+    Write_Failure(system, report, "file write error", "Write_Page", error);
     return 1;
   }
   if (depfile) {
@@ -268,18 +336,19 @@ int Run_Source(Platform& system, const Command_Options& command, const Run_Optio
       written = depfile->Close(error) && depfile->Replace(error);
     }
     if (!written) {
-      Write_Failure(system, report_on_stderr, "file write error", "Write_Depfile", error);
+      Write_Failure(system, report, "file write error", "Write_Depfile", error);
       return 1;
     }
   }
   if (page_file && !page_file->Replace(error)) {
-    Write_Failure(system, report_on_stderr, "file write error", "Write_Page", error);
+    Write_Failure(system, report, "file write error", "Write_Page", error);
     return 1;
   }
   const uint32_t elapsed_ms = system.Tick_Count() - start_ticks;
+  if (run.gnu) return 0;  // the warnings said all there is to say
   if (run.has_warnings)
     run.diag.Write_Line(caution);
-  else
+  else if (!command.quiet)
     run.diag.Write_Line("Success: <" + source_name + "> compiled fine (" +
                         Seconds_Text(elapsed_ms, system.Locale().decimal_separator) +
                         " sec.), thank you.");
@@ -287,7 +356,7 @@ int Run_Source(Platform& system, const Command_Options& command, const Run_Optio
 }
 
 int Run_Command(Platform& platform, std::vector<std::string> params, const Run_Options& options,
-                bool& report_on_stderr);
+                Report_Form& report);
 
 }  // namespace
 
@@ -304,11 +373,11 @@ int Run_Tq(Platform& platform, std::vector<std::string> params, const Run_Option
   // Memory may run out anywhere, outside the passes too (the depfile, the closing line): the
   // report then goes where the options send it once they are read. The output files are
   // removed on the way here.
-  bool report_on_stderr = false;
+  Report_Form report;
   try {
-    return Run_Command(platform, std::move(params), options, report_on_stderr);
+    return Run_Command(platform, std::move(params), options, report);
   } catch (const std::bad_alloc&) {
-    Write_Failure(platform, report_on_stderr, "out of memory", "Run_Tq", kOut_Of_Memory);
+    Write_Failure(platform, report, "out of memory", "Run_Tq", kOut_Of_Memory);
     return 1;
   }
 }
@@ -316,7 +385,7 @@ int Run_Tq(Platform& platform, std::vector<std::string> params, const Run_Option
 namespace {
 
 int Run_Command(Platform& platform, std::vector<std::string> params, const Run_Options& options,
-                bool& report_on_stderr) {
+                Report_Form& report) {
   const uint32_t start_ticks = platform.Tick_Count();
   if (params.empty()) {
     const std::string usage = Usage_Text(platform);
@@ -334,15 +403,15 @@ int Run_Command(Platform& platform, std::vector<std::string> params, const Run_O
       error = "tq: --depfile with --output - needs --target";
   }
   if (!error.empty()) return Usage_Error(platform, error);
-  report_on_stderr = !command.output.empty();
+  report = Report_Form{!command.output.empty(), command.gnu_messages};
   if (command.version) {
     const std::string banner = std::string(kGenerator_Banner) + " v" + kGenerator_Version + "\r\n";
     platform.Write_Stdout(banner.data(), banner.size());
     return 0;
   }
   if (command.help) {
-    const std::string usage = Usage_Text(platform);
-    platform.Write_Stdout(usage.data(), usage.size());
+    const std::string help = Help_Text(File_Name_Part(platform.Program_Path()));
+    platform.Write_Stdout(help.data(), help.size());
     return 0;
   }
   Run_Options run_options = options;
@@ -354,7 +423,7 @@ int Run_Command(Platform& platform, std::vector<std::string> params, const Run_O
       return 2;
     }
   }
-  return Run_Source(platform, command, run_options, start_ticks);
+  return Run_Source(platform, command, run_options, start_ticks, report);
 }
 
 }  // namespace

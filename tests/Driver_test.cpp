@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "pipeline/Command_Options.h"
 #include "support/Fake_Platform.h"
 
 namespace tq {
@@ -102,7 +103,7 @@ TEST(Run_Tq, CommandLineErrorsShowTheUsageText) {
     testing::Fake_Platform fake;
     fake.files["page.tq"].contents = "x\r\n";
     EXPECT_EQ(Run_Tq(fake, c.params), 2) << c.message;
-    EXPECT_EQ(fake.err, std::string(c.message) + "\r\n" + kUsage);
+    EXPECT_EQ(fake.err, std::string(c.message) + "\r\nTry 'tq --help' for more information.\r\n");
     EXPECT_EQ(fake.out, "");
   }
 }
@@ -161,12 +162,31 @@ TEST(Run_Tq, PageEncoding) {
 TEST(Run_Tq, HelpAndVersionAmongOtherOptions) {
   testing::Fake_Platform fake;
   EXPECT_EQ(Run_Tq(fake, {"-o", "x.html", "--help", "page"}), 0);
-  EXPECT_EQ(fake.out, kUsage);
+  EXPECT_EQ(fake.out, Help_Text("tq"));
   fake.out.clear();
   EXPECT_EQ(Run_Tq(fake, {"--version", "--depfile=d"}), 0);
   EXPECT_EQ(fake.out, "tq (-T-ext -Q-uilter) v1.91\r\n");
   EXPECT_EQ(fake.err, "");
   EXPECT_TRUE(fake.files.empty());
+}
+
+TEST(Run_Tq, QuietDefinitionsAndStandardInput) {
+  testing::Fake_Platform fake;
+  fake.in = "%include_usr% d.txt\r\n$who$ $WHAT$ $this_filename$ $this_param_1$\r\n";
+  fake.files["d.txt"].contents = "$who$=file\r\n$what$=file\r\n";
+  // The command line's definitions come first, in their order, so they win.
+  EXPECT_EQ(
+      Run_Tq(fake, {"-q", "-D", "$who$=one", "-D$who$=two", "--define=$what$=three", "-", "p1"}),
+      0);
+  EXPECT_EQ(fake.out, "one three - p1\r\n");
+  EXPECT_EQ(fake.err, "");
+  // --quiet leaves out the success line only.
+  fake.out.clear();
+  fake.in = "%insert_file% gone.txt\r\n";
+  EXPECT_EQ(Run_Tq(fake, {"--quiet", "-"}), 0);
+  EXPECT_EQ(fake.err,
+            ">>> (%insert_file%) Warning: include file <gone.txt> not found!\r\n"
+            ">>> Caution: <-> has warnings and/ or errors.\r\n");
 }
 
 TEST(Run_Tq, SourceNamedAfterDoubleDash) {

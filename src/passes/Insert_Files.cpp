@@ -1,9 +1,12 @@
 #include "passes/Insert_Files.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <exception>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -36,6 +39,7 @@ struct Candidate {
 // A directive line met by a walk.
 struct Directive {
   uint32_t start, next;  // the line and the one after it
+  uint32_t line;         // its index in the page, when origins are kept
   uint32_t block;        // index into the walk's blocks
   uint16_t depth;
   bool pre;
@@ -50,11 +54,22 @@ struct Block {
   File_Read read;                    // its content goes into text
   std::string text;                  // markers and the prepared lines
   std::vector<uint32_t> candidates;  // lines of text holding "%insert_file"
+  bool track = false;                // origins are kept: kept is filled
+  // The body's lines as stretches of the file's lines (first number, count): a few of them
+  // in the block itself, which the insertion reads anyway, more in kept_more.
+  std::array<std::pair<uint32_t, uint32_t>, 4> kept{};
+  uint32_t kept_count = 0;
+  std::vector<std::pair<uint32_t, uint32_t>> kept_more;
+  std::span<const std::pair<uint32_t, uint32_t>> Kept() const {
+    if (kept_count <= kept.size()) return {kept.data(), kept_count};
+    return kept_more;
+  }
 };
 
 // An insertion decided during a walk: the line at start is replaced by a block.
 struct Insertion {
   uint32_t start, next, block, depth;
+  uint32_t line;  // the directive's index in the page, when origins are kept
 };
 
 // The argument of the directive line at start.
@@ -96,10 +111,21 @@ void Prepare(Block& block, const std::string& arg, bool drop_byte_order_mark) {
   Line_List include_lines;
   include_lines.Set_From_Text(std::move(block.read.content));
   include_lines.Normalise_Lines();
+  thread_local std::vector<uint32_t> removed;  // kept for the thread's next file
+  removed.clear();
+  const size_t read_lines = block.track ? Count_Lines(include_lines) : 0;
   if (block.pre)
     Escape_For_Pre(include_lines);
   else
-    Strip_Comment_Lines(include_lines);
+    Strip_Comment_Lines(include_lines, block.track ? &removed : nullptr);
+  if (block.track) {
+    std::vector<std::pair<uint32_t, uint32_t>> runs = Kept_Line_Runs(read_lines, removed);
+    block.kept_count = static_cast<uint32_t>(runs.size());
+    if (runs.size() <= block.kept.size())
+      std::copy(runs.begin(), runs.end(), block.kept.begin());
+    else
+      block.kept_more = std::move(runs);
+  }
   std::string path = arg;  // the marker path uses forward slashes
   std::replace(path.begin(), path.end(), '\\', '/');
   const std::string& body = include_lines.Get_Joined_Text();
@@ -169,9 +195,25 @@ class Read_Ahead {
   std::exception_ptr failure_;
 };
 
-void Warn_Nested(Run_Context& run, const std::string& arg) {
-  run.Warn(">>> (%insert_file%) Warning: include file <" + arg +
-           "> nested too deeply, not inserted!");
+void Warn_Nested(Run_Context& run, uint32_t line, const std::string& arg) {
+  run.Warn_At_Line(
+      line,
+      ">>> (%insert_file%) Warning: include file <" + arg + "> nested too deeply, not inserted!",
+      "%insert_file%: file '" + arg + "' nested too deeply, not inserted");
+}
+
+// The index in the page of every candidate's line (candidates in page order).
+std::vector<uint32_t> Candidate_Lines(const std::string& text,
+                                      const std::vector<Candidate>& candidates) {
+  std::vector<uint32_t> lines;
+  lines.reserve(candidates.size());
+  size_t counted = 0, line = 0;
+  for (const Candidate& c : candidates) {
+    line += Count_Line_Feeds(std::string_view(text).substr(counted, c.start - counted));
+    counted = c.start;
+    lines.push_back(static_cast<uint32_t>(line));
+  }
+  return lines;
 }
 
 }  // namespace
@@ -184,8 +226,11 @@ void Insert_Files(Run_Context& run, Line_List& source, size_t size_cap) {
     for (uint32_t s : starts) candidates.push_back(Candidate{s, 0});
   }
   bool capped = false;
+  Line_Origins* origins = run.origins;
   while (!candidates.empty() && !capped) {
     const std::string& text = source.Get_Joined_Text();
+    const std::vector<uint32_t> candidate_lines =
+        origins != nullptr ? Candidate_Lines(text, candidates) : std::vector<uint32_t>();
 
     // The directives of this walk, from the bottom up, and the blocks they name.
     std::vector<Directive> directives;
@@ -198,14 +243,19 @@ void Insert_Files(Run_Context& run, Line_List& source, size_t size_cap) {
       std::string_view line(text.data() + cand.start, next - cand.start - 2);
       bool pre = Find_Lower_Ascii(line, kPre, 0) != std::string_view::npos;
       if (!pre && Find_Lower_Ascii(line, kPlain, 0) == std::string_view::npos) continue;
-      Directive dir{cand.start, next, 0,
-                    static_cast<uint16_t>(std::min<uint32_t>(cand.depth, kMax_Insert_Depth)), pre};
+      Directive dir{cand.start,
+                    next,
+                    origins != nullptr ? candidate_lines[c] : 0,
+                    0,
+                    static_cast<uint16_t>(std::min<uint32_t>(cand.depth, kMax_Insert_Depth)),
+                    pre};
       if (dir.depth < kMax_Insert_Depth) {
         std::string_view arg = Directive_Arg_View(line);
         auto [it, fresh] = block_of[pre].try_emplace(arg, static_cast<uint32_t>(blocks.size()));
         if (fresh) {
           blocks.emplace_back();
           blocks.back().pre = pre;
+          blocks.back().track = origins != nullptr;
           names.emplace_back(arg);
         }
         dir.block = it->second;
@@ -218,24 +268,27 @@ void Insert_Files(Run_Context& run, Line_List& source, size_t size_cap) {
     size_t page_size = text.size();
     for (const Directive& dir : directives) {
       if (dir.depth >= kMax_Insert_Depth) {
-        Warn_Nested(run, Arg_Of(text, dir.start, dir.next));
+        Warn_Nested(run, dir.line, Arg_Of(text, dir.start, dir.next));
         continue;
       }
       ahead.Need(dir.block);
       Block& block = blocks[dir.block];
       if (!block.read.exists) {
-        run.Warn(">>> (%insert_file%) Warning: include file <" + names[dir.block] + "> not found!");
+        run.Warn_At_Line(
+            dir.line,
+            ">>> (%insert_file%) Warning: include file <" + names[dir.block] + "> not found!",
+            "%insert_file%: file '" + names[dir.block] + "' not found" + run.looked_in);
         continue;
       }
       const size_t grown = page_size - (dir.next - dir.start) + block.text.size();
       if (grown > size_cap) {
-        Warn_Nested(run, names[dir.block]);
+        Warn_Nested(run, dir.line, names[dir.block]);
         capped = true;
         break;
       }
       page_size = grown;
       if (block.byte_order_mark) run.met_byte_order_mark = true;
-      insertions.push_back(Insertion{dir.start, dir.next, dir.block, dir.depth + 1u});
+      insertions.push_back(Insertion{dir.start, dir.next, dir.block, dir.depth + 1u, dir.line});
     }
     directives = std::vector<Directive>();
     if (insertions.empty()) break;
@@ -245,6 +298,10 @@ void Insert_Files(Run_Context& run, Line_List& source, size_t size_cap) {
     out.reserve(page_size);
     std::vector<Candidate> next_candidates;
     size_t done = 0, c = 0;
+    // With origins, the new page's origins in the same sweep; old_line is the line at done.
+    std::optional<Line_Origins::Builder> new_origins;
+    if (origins != nullptr) new_origins.emplace(*origins);
+    uint32_t old_line = 0;
     auto keep_up_to = [&](size_t upto) {
       for (; c < candidates.size() && candidates[c].start < upto; ++c)
         next_candidates.push_back(Candidate{
@@ -255,7 +312,18 @@ void Insert_Files(Run_Context& run, Line_List& source, size_t size_cap) {
       const Insertion& ins = insertions[i];
       keep_up_to(ins.start);
       if (c < candidates.size() && candidates[c].start == ins.start) ++c;
-      const Block& block = blocks[ins.block];
+      Block& block = blocks[ins.block];
+      if (new_origins) {
+        // The markers stand for the directive; the body's lines keep their numbers in the file.
+        new_origins->Keep(old_line, ins.line);
+        old_line = ins.line + 1;
+        const Line_Origin at = origins->At(ins.line);
+        const uint32_t file = origins->Add_File(names[ins.block], at);
+        new_origins->Add(at);
+        for (const auto& [first, count] : block.Kept())
+          new_origins->Add_Run(Line_Origin{file, first}, count);
+        new_origins->Add(at);
+      }
       for (uint32_t s : block.candidates)
         next_candidates.push_back(Candidate{static_cast<uint32_t>(out.size() + s), ins.depth});
       out += block.text;
@@ -266,6 +334,10 @@ void Insert_Files(Run_Context& run, Line_List& source, size_t size_cap) {
     blocks.clear();
     candidates = std::vector<Candidate>();
     source.Take_Joined_Text(std::move(out));
+    if (new_origins) {
+      new_origins->Keep(old_line, Line_Origins::kOpen_End);
+      new_origins->Finish(*origins);
+    }
     candidates = std::move(next_candidates);
   }
 }

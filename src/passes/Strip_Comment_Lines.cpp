@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "passes/Line_Origins.h"
 #include "text/Line_List.h"
 #include "text/Line_Scan.h"
 #include "text/Pattern_Finder.h"
@@ -28,12 +29,15 @@ void Count_Script_Tags(std::string_view line, int& script_depth) {
 }
 
 // The walk by index, for a list whose lines may hold breaks of their own.
-void Strip_Line_By_Line(Line_List& list) {
+void Strip_Line_By_Line(Line_List& list, std::vector<uint32_t>* removed) {
   int script_depth = 0;
+  uint32_t deleted = 0;
   for (size_t i = 0; i < list.Line_Count();) {
     const std::string line = list.Get_Line(i);
     if (script_depth == 0 && Is_Comment_Line(line)) {
       list.Delete_Line(i);
+      if (removed != nullptr) removed->push_back(static_cast<uint32_t>(i) + deleted);
+      ++deleted;
       continue;
     }
     Count_Script_Tags(line, script_depth);
@@ -43,9 +47,9 @@ void Strip_Line_By_Line(Line_List& list) {
 
 }  // namespace
 
-void Strip_Comment_Lines(Line_List& list) {
+void Strip_Comment_Lines(Line_List& list, std::vector<uint32_t>* removed) {
   if (list.Split_Pending()) {
-    Strip_Line_By_Line(list);
+    Strip_Line_By_Line(list, removed);
     return;
   }
   // One sweep that moves the runs of kept lines forward in place. The script tags are
@@ -65,6 +69,7 @@ void Strip_Comment_Lines(Line_List& list) {
   size_t hit = find(0);
   size_t write = 0, run = 0;  // the kept lines from run on wait to be moved to write
   int script_depth = 0;
+  size_t counted = 0, line_index = 0;  // the lines before counted, for removed
   // Only two kinds of line matter: a line that may be a comment (its first byte is a
   // blank, ';', '/' or 'r') and a line holding "script". The lines between are kept.
   Line_Start_Finder maybe_comment(base, size, ";/r", 3);
@@ -84,6 +89,11 @@ void Strip_Comment_Lines(Line_List& list) {
     }
     if (script_depth == 0 && p == candidate &&
         Is_Comment_Line(std::string_view(base + p, next - p - 2))) {
+      if (removed != nullptr) {  // the moves only reach bytes before the line being looked at
+        line_index += Count_Line_Feeds(std::string_view(base + counted, p - counted));
+        removed->push_back(static_cast<uint32_t>(line_index++));
+        counted = next;
+      }
       if (write != run) std::memmove(base + write, base + run, p - run);
       write += p - run;
       run = next;

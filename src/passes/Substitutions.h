@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Page_Limit.h"
+#include "passes/Line_Origins.h"
 #include "platform/Platform.h"
 #include "text/Line_List.h"
 
@@ -21,11 +22,13 @@ struct Substitution_Input {
   bool page_holds_percent = true;          // false: the page is known to hold no "%"
   size_t max_bytes = kMax_Page_Bytes;      // the page may not grow past this
   std::optional<uint64_t> fixed_now;       // the current moment of the time stamps, when fixed
+  Line_Origins* origins = nullptr;         // the page's line origins, kept up to date when set
 };
 
 // Fills in the six built-in variables, runs the seven inline functions, fills in the
 // parameter placeholders and replaces every definition name by its value, in that order.
 // Throws Tq_Failure "page too large" when the page would grow past max_bytes.
+// With origins, every line a value or a result holding a line break splits keeps its origin.
 void Apply_Substitutions(Platform& platform, Line_List& source, const Substitution_Input& input);
 
 }  // namespace tq

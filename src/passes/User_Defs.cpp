@@ -1,5 +1,6 @@
 #include "passes/User_Defs.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string_view>
@@ -24,6 +25,23 @@ bool Load_Lines(Platform& platform, const std::string& name, Line_List& list,
   return true;
 }
 
+namespace {
+
+// A definition file's kept lines that are no NAME=VALUE (blank lines excepted), for --strict.
+void Check_Definitions(Run_Context& run, const Line_List& lines, const std::vector<uint32_t>& kept,
+                       uint32_t file) {
+  size_t k = 0;
+  For_Each_Line(lines.Get_Joined_Text(), [&](std::string_view line) {
+    const uint32_t number = k < kept.size() ? kept[k] : 0;
+    ++k;
+    const size_t eq = line.find('=');
+    if (Is_Blank(line) || (eq != std::string_view::npos && eq != 0)) return;
+    run.Warn_Strict(Line_Origin{file, number}, "not a definition: '" + std::string(line) + "'");
+  });
+}
+
+}  // namespace
+
 void Include_User_Defs(Run_Context& run, Line_List& source, Line_List& include_lines,
                        Line_List& user_defs) {
   static constexpr std::string_view kDirective = "%include_usr%";
@@ -32,29 +50,48 @@ void Include_User_Defs(Run_Context& run, Line_List& source, Line_List& include_l
   std::string text = source.Release_Joined_Text();
   char* base = text.data();
   size_t write = 0, done = 0;  // the lines from done on wait to be moved to write
+  // With origins: the index of the line at counted (the moves only reach bytes before it).
+  Line_Origins* origins = run.origins;
+  std::vector<uint32_t> removed, stripped;
+  size_t counted = 0, line_index = 0;
   for (size_t hit = Find_Lower_Ascii(text, kDirective, 0); hit != std::string::npos;
        hit = Find_Lower_Ascii(text, kDirective, done)) {
     const auto [start, next] = Line_Around(text, hit);
+    if (origins != nullptr) {
+      line_index += Count_Line_Feeds(std::string_view(base + counted, start - counted));
+      counted = next;
+    }
     const std::string arg = Get_Directive_Arg(Line_Span{start, next}.In(text));
     bool bom = false;
     if (Load_Lines(run.platform, arg, include_lines, run.drop_byte_order_marks ? &bom : nullptr)) {
       if (bom) run.met_byte_order_mark = true;
-      Strip_Comment_Lines(include_lines);
+      const size_t read_lines = run.strict ? Count_Lines(include_lines) : 0;
+      stripped.clear();
+      Strip_Comment_Lines(include_lines, run.strict ? &stripped : nullptr);
+      if (run.strict) {
+        const uint32_t file = origins->Add_File(arg, origins->At(line_index));
+        Check_Definitions(run, include_lines, Kept_Line_Numbers(read_lines, stripped), file);
+      }
       user_defs.Append_Lines(include_lines);
+      if (origins != nullptr) removed.push_back(static_cast<uint32_t>(line_index));
       if (write != done) std::memmove(base + write, base + done, start - done);
       write += start - done;
       done = next;
     } else {
-      run.Warn(">>> (%include_usr%) Warning: include file <" + arg + "> not found!");
+      run.Warn_At_Line(line_index,
+                       ">>> (%include_usr%) Warning: include file <" + arg + "> not found!",
+                       "%include_usr%: file '" + arg + "' not found" + run.looked_in);
       // The line stays: it moves with the lines after it.
       if (write != done) std::memmove(base + write, base + done, next - done);
       write += next - done;
       done = next;
     }
+    ++line_index;
   }
   if (write != done) std::memmove(base + write, base + done, text.size() - done);
   text.resize(write + text.size() - done);
   source.Take_Joined_Text(std::move(text));
+  if (origins != nullptr) origins->Remove_Lines(removed);
 }
 
 void Add_User_Def_Steps(const Line_List& user_defs, Replace_Step_List& steps, Platform* platform) {

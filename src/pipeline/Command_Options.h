@@ -1,7 +1,9 @@
 // The options that come before the source name, for running tq in build pipelines.
 #pragma once
 
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tq {
@@ -13,7 +15,13 @@ struct Command_Options {
   // --charset NAME: how the page's bytes are read, whatever the page declares.
   enum class Charset { From_Page, Utf8, Windows_1252 };
   Charset charset = Charset::From_Page;
-  bool fatal_warnings = false;      // --fatal-warnings: a warning makes the run fail
+  bool fatal_warnings = false;       // --fatal-warnings: a warning makes the run fail
+  bool quiet = false;                // --quiet, -q: no success line
+  std::vector<std::string> defines;  // --define, -D: definition lines, in command-line order
+  bool gnu_messages = false;         // --message-format=gnu (else classic)
+  bool strict = false;               // --strict: warnings about names that are none of tq's
+  // --include-dir, -I: the folders a file not found is looked for in, in command-line order.
+  std::vector<std::string> include_dirs;
   bool help = false;                // --help
   bool version = false;             // --version
   std::vector<std::string> params;  // the source name and the page's parameters
@@ -25,10 +33,44 @@ struct Command_Options {
   bool Changes_The_Run() const { return !output.empty() || !depfile.empty() || fatal_warnings; }
 };
 
+// The source name that stands for the page on standard input.
+inline constexpr std::string_view kStandard_Input_Name = "-";
+
+// One option of the command line: the table the parser, the help text and the completion
+// follow.
+struct Option_Row {
+  enum class Id {
+    Output,
+    Depfile,
+    Target,
+    Charset,
+    Fatal_Warnings,
+    Quiet,
+    Define,
+    Message_Format,
+    Strict,
+    Include_Dir,
+    Help,
+    Version
+  };
+  Id id;
+  std::string_view long_name;   // "--output"
+  char short_name;              // 'o', or 0 when it has none
+  std::string_view value_name;  // "FILE", empty for an option that takes no value
+  std::string_view help;        // what it does, for the help text
+};
+// Every option, in the order of the help text.
+std::span<const Option_Row> Option_Table();
+
 // Reads the options from the start of args up to the first parameter that does not start
-// with "-" or up to "--": "--name", "--name=value", "--name value" and "-o FILE". Gives
-// the empty text when they are well formed, else the message line ("tq: ..."). The charset
-// names are "utf-8" (or "utf8") and "windows-1252" (or "cp1252"), in any letter case.
+// with "-" (or is "-" itself) or up to "--": "--name", "--name=value", "--name value", and
+// short forms as getopt reads them ("-o FILE", "-oFILE", "-qo FILE"). Gives the empty text
+// when they are well formed, else the message line ("tq: ..."). The charset names are
+// "utf-8" (or "utf8") and "windows-1252" (or "cp1252"), in any letter case; the message
+// formats "classic" and "gnu".
 std::string Parse_Command_Options(std::vector<std::string> args, Command_Options& options);
+
+// The --help text: a usage line, then one line for every option; lines end with CR LF.
+std::string Help_Text(std::string_view program);
 
 }  // namespace tq

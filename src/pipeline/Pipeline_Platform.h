@@ -38,6 +38,7 @@ class Pipeline_Platform : public Platform {
   }
   std::vector<Dir_Entry> Find_Entries(const std::string& name, size_t max_entries) override;
   void Read_Whole_File(const std::string& name, std::string& out) override;
+  void Read_Standard_Input(std::string& out) override { system_.Read_Standard_Input(out); }
   bool Read_Existing_File(const std::string& name, std::string& out) override;
   void Run_Parallel(size_t count, const std::function<void(size_t)>& work,
                     size_t per_thread) override {

@@ -15,6 +15,13 @@
 
 namespace tq {
 
+// The line end of the system's own tools, for messages meant for them.
+#ifdef _WIN32
+inline constexpr std::string_view kNative_Newline = "\r\n";
+#else
+inline constexpr std::string_view kNative_Newline = "\n";
+#endif
+
 // A calendar date and time of day, local unless said otherwise.
 struct Local_Time {
   int year = 1899, month = 12, day = 30;
@@ -114,6 +121,8 @@ class Platform {
   virtual std::vector<Dir_Entry> Find_Entries(const std::string& name, size_t max_entries) = 0;
   // Reads the whole file into out; throws Tq_Failure when it cannot be opened or read.
   virtual void Read_Whole_File(const std::string& name, std::string& out) = 0;
+  // Reads all of standard input into out; throws Tq_Failure when it cannot be read.
+  virtual void Read_Standard_Input(std::string& out) = 0;
   // When the first entry matching name is a regular file, reads it into out and gives
   // true; false when there is no such file. Throws Tq_Failure when it exists but cannot
   // be read. The same as File_Exists followed by Read_Whole_File, in fewer steps.

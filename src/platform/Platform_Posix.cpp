@@ -648,6 +648,14 @@ class Posix_Platform : public Platform {
     Read_Open_File(fd, name, out);
   }
 
+  void Read_Standard_Input(std::string& out) override {
+    const int fd = fcntl(0, F_DUPFD_CLOEXEC, 3);  // reading closes it; standard input stays
+    if (fd < 0)
+      throw Tq_Failure("file open error", "Load_From_File",
+                       "Cannot read standard input. " + Error_Text(errno));
+    Read_Open_File(fd, "-", out);
+  }
+
   bool Read_Existing_File(const std::string& name, std::string& out) override {
     const std::string os = To_Os_Name(name);
     if (Has_Wildcards(os)) {

@@ -440,6 +440,18 @@ class Win32_Platform : public Platform {
     Read_Open_File(file, name, out);
   }
 
+  void Read_Standard_Input(std::string& out) override {
+    // Reading closes the handle it is given: standard input itself stays open.
+    HANDLE copy = INVALID_HANDLE_VALUE;
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    if (input == nullptr || input == INVALID_HANDLE_VALUE ||
+        !DuplicateHandle(GetCurrentProcess(), input, GetCurrentProcess(), &copy, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS))
+      throw Tq_Failure("file open error", "Load_From_File",
+                       "Cannot read standard input. " + Error_Text(GetLastError()));
+    Read_Open_File(copy, "-", out);
+  }
+
   bool Read_Existing_File(const std::string& name, std::string& out) override {
     if (!name.empty() && name.find_first_of("*?") == std::string::npos) {
       // Opening first saves the search, which lists the whole folder (wine does so for

@@ -8,6 +8,7 @@
 //   args              the parameters, one per line (none when absent)
 //   cwd               the folder below input/ to start in (input/ itself when absent)
 //   env               NAME=VALUE lines added to the environment (LC_ALL=C and TZ=UTC by default)
+//   stdin             the bytes tq reads on standard input (the null device when absent)
 //   requires_locale   a locale name; the case is skipped when it is not installed
 //   stdout_limit      read only this many bytes of standard output, then close the pipe
 //   stdout_full       (present) standard output is the always-full device /dev/full
@@ -384,6 +385,7 @@ TEST_P(E2e, Case) {
   streams.stdout_limit = limit_lines.empty() ? -1 : std::stol(limit_lines[0]);
   streams.stdout_full = fs::exists(dir / "stdout_full");
   streams.stderr_closed = fs::exists(dir / "stderr_closed");
+  if (fs::exists(dir / "stdin")) streams.stdin_file = dir / "stdin";
   const auto digest_lines = Read_Lines(Case_File(dir, "expected_stdout_digest"));
   streams.digest_only = !digest_lines.empty();
   std::vector<std::string> command = Launcher();

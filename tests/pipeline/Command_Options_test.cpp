@@ -33,6 +33,9 @@ TEST(Parse_Command_Options, Forms) {
       {"-- ends them", {"--", "-page", "--output"}, "", "", "", false, {"-page", "--output"}},
       {"the later value wins", {"-o", "a", "-o", "b", "p"}, "b", "", "", false, {"p"}},
       {"options only", {"--fatal-warnings"}, "", "", "", true, {}},
+      {"short value attached", {"-oo.html", "page"}, "o.html", "", "", false, {"page"}},
+      {"short options bundled", {"-qo", "o.html", "page"}, "o.html", "", "", false, {"page"}},
+      {"- is the source", {"-o", "o", "-", "-x"}, "o", "", "", false, {"-", "-x"}},
   };
   for (const auto& c : cases) {
     Command_Options options;
@@ -83,9 +86,8 @@ TEST(Parse_Command_Options, Errors) {
   } cases[] = {
       {{"--x"}, "tq: unknown option --x"},
       {{"--x=1", "page"}, "tq: unknown option --x"},
-      {{"-"}, "tq: unknown option -"},
       {{"-page"}, "tq: unknown option -page"},
-      {{"-ofile", "page"}, "tq: unknown option -ofile"},
+      {{"-qx", "page"}, "tq: unknown option -qx"},
       {{"--output"}, "tq: --output needs a file name"},
       {{"-o"}, "tq: --output needs a file name"},
       {{"--output=", "page"}, "tq: --output needs a file name"},
@@ -96,12 +98,47 @@ TEST(Parse_Command_Options, Errors) {
       {{"--charset"}, "tq: --charset needs a charset name"},
       {{"--charset=latin1", "page"}, "tq: unknown charset latin1"},
       {{"--charset", "utf-16", "page"}, "tq: unknown charset utf-16"},
+      {{"-D", "name", "page"}, "tq: --define needs NAME=VALUE on one line, not 'name'"},
+      {{"--define=a=b\nc", "page"}, "tq: --define needs NAME=VALUE on one line, not 'a=b\nc'"},
+      {{"-D"}, "tq: --define needs NAME=VALUE"},
+      {{"--quiet=yes"}, "tq: --quiet takes no value"},
       // Options end at the source name, so a later one is no error.
       {{"page", "--x"}, ""},
   };
   for (const auto& c : cases) {
     Command_Options options;
     EXPECT_EQ(Parse_Command_Options(c.args, options), c.message) << c.args[0];
+  }
+}
+
+TEST(Parse_Command_Options, QuietAndDefinitions) {
+  Command_Options options;
+  EXPECT_EQ(Parse_Command_Options({"-q", "-D", "$a$=1", "--define=$b$=2=3", "-D$c$=", "--", "p"},
+                                  options),
+            "");
+  EXPECT_TRUE(options.quiet);
+  EXPECT_EQ(options.defines, (Args{"$a$=1", "$b$=2=3", "$c$="}));
+  EXPECT_EQ(options.params, Args{"p"});
+  EXPECT_TRUE(options.options_given);
+  EXPECT_EQ(Parse_Command_Options({"--quiet", "p"}, options), "");
+  EXPECT_TRUE(options.quiet);
+  EXPECT_EQ(Parse_Command_Options({"p"}, options), "");
+  EXPECT_FALSE(options.quiet || options.options_given);
+}
+
+// Every option has a line of the help text, with its short form where it has one.
+TEST(Help_Text, OneLineForEveryOption) {
+  const std::string help = Help_Text("tq");
+  EXPECT_TRUE(help.starts_with("Usage: tq [OPTION]... SOURCE[.tq] [PARAMETER]..."));
+  size_t lines = 0;
+  for (size_t at = 0; (at = help.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
+  EXPECT_EQ(lines, Option_Table().size() + 1);
+  EXPECT_EQ(help.find('\n'), help.find("\r\n") + 1);
+  for (const Option_Row& row : Option_Table()) {
+    std::string shown = row.short_name != 0 ? std::string{'-', row.short_name, ','} + " " : "    ";
+    shown += row.long_name;
+    if (!row.value_name.empty()) shown += "=" + std::string(row.value_name);
+    EXPECT_NE(help.find("\r\n  " + shown + " "), std::string::npos) << row.long_name;
   }
 }
 

@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # The example site built with ninja and with make from the depfiles tq writes: touching a
 # part at any depth or a file a function asked about rebuilds exactly the pages that read
-# it, an unrelated file rebuilds nothing, a second run does nothing, a deleted part does
-# not break the build and rebuilds the page at every run until it is back, and names with
-# a space, "#" and "$" are read back as written.
+# it, an unrelated file rebuilds nothing, a second run does nothing, a deleted part fails
+# the page with its file and line, and names with a space, "#" and "$" are read back as written.
 # Usage: build_tools_test.sh TQ_BINARY EXAMPLE_SITE_FOLDER TOOL (ninja or make)
 set -euo pipefail
 tq=$1
@@ -68,17 +67,21 @@ touch_now style.css
 expect "file only named in a tag" ""
 touch_now "$odd"
 expect "part with a space, # and \$ in its name" "odd.html"
+# A deleted part: the tool still runs tq (the depfile's empty rule), and the site's
+# --message-format=gnu --fatal-warnings make the page fail with the including file and line.
+cp parts/links.txt "$work/links.txt"
 rm parts/links.txt
-expect "part deleted" "about.html"
-# The missing part stays named: the page is built again at every run until it is back.
-expect "run after the deletion" "about.html"
-# ninja keeps the names in its own log and removes the depfile.
-if [ "$tool" = ninja ]; then named=$(ninja -t deps out/ninja/about.html); else named=$(cat out/make/about.html.d); fi
-grep -q 'links.txt' <<< "$named" || {
-  echo "FAIL: the deleted part is not named"
+if log=$(build); then
+  echo "FAIL: part deleted: the build passed"
   failures=$((failures + 1))
-}
+elif ! grep -qF "parts/nav.txt:3: warning: %insert_file%: file 'parts/links.txt' not found" <<< "$log"; then
+  echo "FAIL: part deleted: no warning naming the file and line: $log"
+  failures=$((failures + 1))
+else
+  echo "ok: part deleted: the build fails at parts/nav.txt:3"
+fi
+cp "$work/links.txt" parts/links.txt
 touch_now parts/links.txt
 expect "part made again" "about.html"
-expect "run after it is back" ""
+expect "run after it was made again" ""
 [ "$failures" -eq 0 ]

@@ -26,6 +26,7 @@ class Fake_Platform : public Platform {
   uint32_t ticks = 0;
   uint32_t tick_step = 0;  // added to ticks after every reading
   Locale_Settings locale;
+  std::string in;  // standard input
   std::string out, err;
   int beeps = 0;
   int searches = 0;  // calls of Find_Entries
@@ -61,6 +62,7 @@ class Fake_Platform : public Platform {
     return found;
   }
   void Read_Whole_File(const std::string& name, std::string& out_text) override;
+  void Read_Standard_Input(std::string& out_text) override { out_text = in; }
   bool Read_Existing_File(const std::string& name, std::string& out_text) override {
     auto it = files.find(name);
     if (it == files.end() || it->second.is_directory) return false;

@@ -28,7 +28,8 @@ Result Run_Process(const std::vector<std::string>& command, const std::filesyste
   pid_t pid = fork();
   if (pid == 0) {
     // Standard input first: with standard error closed, /dev/null would take its number.
-    int devnull = open("/dev/null", O_RDONLY);
+    int devnull =
+        open(streams.stdin_file.empty() ? "/dev/null" : streams.stdin_file.c_str(), O_RDONLY);
     if (devnull >= 0 && devnull != 0) {
       dup2(devnull, 0);
       close(devnull);
