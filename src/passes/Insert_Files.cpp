@@ -1,14 +1,17 @@
 #include "passes/Insert_Files.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "Page_Limit.h"
+#include "passes/Directives.h"
 #include "passes/Get_Directive_Arg.h"
 #include "passes/Strip_Comment_Lines.h"
 #include "text/Text_Ops.h"
@@ -18,15 +21,14 @@ namespace tq {
 
 namespace {
 
-constexpr std::string_view kCommon = "%insert_file";
-constexpr std::string_view kPlain = "%insert_file%";
-constexpr std::string_view kPre = "%insert_file_aspre";
+// Every line that may hold an insertion directive holds this.
+constexpr std::string_view kCommon = Directive_Prefix(Directive_Pass::kInsert_Files);
 
 // Offsets fit 32 bits: the page never passes 1 GiB. Compact records keep a page made of
 // millions of insertions (a file that inserts itself twice) within its memory bound.
 static_assert(kMax_Page_Bytes <= UINT32_MAX);
 
-// A line that holds "%insert_file" somewhere, and how deep in insertions it stands.
+// A line that holds kCommon somewhere, and how deep in insertions it stands.
 struct Candidate {
   uint32_t start;  // offset of the line in the joined text
   uint32_t depth;
@@ -37,18 +39,18 @@ struct Directive {
   uint32_t start, next;  // the line and the one after it
   uint32_t block;        // index into the walk's blocks
   uint16_t depth;
-  bool pre;
+  Directive_Kind kind;  // kInsert_File or kInsert_File_As_Pre
 };
 
 // What one directive text (form and argument) inserts during a walk. Within a walk
 // every directive with the same text inserts the same block, so a file is read and
 // prepared once a walk, however often it is named.
 struct Block {
-  bool pre = false;
+  Directive_Kind kind = Directive_Kind::kInsert_File;
   bool byte_order_mark = false;      // the file opened with one, dropped
   File_Read read;                    // its content goes into text
   std::string text;                  // markers and the prepared lines
-  std::vector<uint32_t> candidates;  // lines of text holding "%insert_file"
+  std::vector<uint32_t> candidates;  // lines of text holding kCommon
 };
 
 // An insertion decided during a walk: the line at start is replaced by a block.
@@ -61,7 +63,7 @@ std::string Arg_Of(const std::string& text, uint32_t start, uint32_t next) {
   return Get_Directive_Arg(std::string_view(text).substr(start, next - start - 2));
 }
 
-// Appends to out the starts of the lines of text that hold "%insert_file".
+// Appends to out the starts of the lines of text that hold kCommon.
 void Collect_Candidates(std::string_view text, std::vector<uint32_t>& out) {
   size_t hit = Find_Lower_Ascii(text, kCommon, 0);
   while (hit != std::string_view::npos) {
@@ -95,7 +97,8 @@ void Prepare(Block& block, const std::string& arg, bool drop_byte_order_mark) {
   Line_List include_lines;
   include_lines.Set_From_Text(std::move(block.read.content));
   include_lines.Normalise_Lines();
-  if (block.pre)
+  const bool pre = block.kind == Directive_Kind::kInsert_File_As_Pre;
+  if (pre)
     Escape_For_Pre(include_lines);
   else
     Strip_Comment_Lines(include_lines);
@@ -106,9 +109,9 @@ void Prepare(Block& block, const std::string& arg, bool drop_byte_order_mark) {
   text.reserve(body.size() + 2 * path.size() + 96);
   text += "<!-- tq: start of include file \"";
   text += path;
-  text += block.pre ? "\" --> <pre>\r\n" : "\" -->\r\n";
+  text += pre ? "\" --> <pre>\r\n" : "\" -->\r\n";
   text += body;
-  text += block.pre ? "</pre> <!-- tq: end of include file \"" : "<!-- tq: end of include file \"";
+  text += pre ? "</pre> <!-- tq: end of include file \"" : "<!-- tq: end of include file \"";
   text += path;
   text += "\" -->\r\n";
   Collect_Candidates(text, block.candidates);
@@ -178,21 +181,27 @@ void Insert_Files(Run_Context& run, Line_List& source, size_t size_cap) {
     std::vector<Directive> directives;
     std::vector<Block> blocks;
     std::vector<std::string> names;  // the file of every block, in first-use order
-    std::unordered_map<std::string_view, uint32_t> block_of[2];  // by argument, plain and pre
+    // By form and argument.
+    std::array<std::unordered_map<std::string_view, uint32_t>,
+               static_cast<size_t>(Directive_Kind::kCount)>
+        block_of;
     for (size_t c = candidates.size(); c-- > 0;) {
       const Candidate& cand = candidates[c];
       const uint32_t next = static_cast<uint32_t>(text.find('\n', cand.start) + 1);
       std::string_view line(text.data() + cand.start, next - cand.start - 2);
-      bool pre = Find_Lower_Ascii(line, kPre, 0) != std::string_view::npos;
-      if (!pre && Find_Lower_Ascii(line, kPlain, 0) == std::string_view::npos) continue;
+      const std::optional<Directive_Kind> kind =
+          Find_Directive(line, Directive_Pass::kInsert_Files);
+      if (!kind) continue;
       Directive dir{cand.start, next, 0,
-                    static_cast<uint16_t>(std::min<uint32_t>(cand.depth, kMax_Insert_Depth)), pre};
+                    static_cast<uint16_t>(std::min<uint32_t>(cand.depth, kMax_Insert_Depth)),
+                    *kind};
       if (dir.depth < kMax_Insert_Depth) {
         std::string_view arg = Directive_Arg_View(line);
-        auto [it, fresh] = block_of[pre].try_emplace(arg, static_cast<uint32_t>(blocks.size()));
+        auto [it, fresh] = block_of[static_cast<size_t>(*kind)].try_emplace(
+            arg, static_cast<uint32_t>(blocks.size()));
         if (fresh) {
           blocks.emplace_back();
-          blocks.back().pre = pre;
+          blocks.back().kind = *kind;
           names.emplace_back(arg);
         }
         dir.block = it->second;

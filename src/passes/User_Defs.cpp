@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "passes/Directives.h"
 #include "passes/Get_Directive_Arg.h"
 #include "passes/Strip_Comment_Lines.h"
 #include "text/Case_Fold.h"
@@ -26,7 +27,7 @@ bool Load_Lines(Platform& platform, const std::string& name, Line_List& list,
 
 void Include_User_Defs(Run_Context& run, Line_List& source, Line_List& include_lines,
                        Line_List& user_defs) {
-  static constexpr std::string_view kDirective = "%include_usr%";
+  static constexpr std::string_view kDirective = Directive_Name(Directive_Kind::kInclude_Defs);
   if (Find_Lower_Ascii(source.Get_Joined_Text(), kDirective, 0) == std::string::npos) return;
   // The directive lines that load a file go; the lines between move forward in place.
   std::string text = source.Release_Joined_Text();

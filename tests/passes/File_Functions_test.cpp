@@ -18,6 +18,10 @@ void Add_Version(testing::Fake_Platform& fake, const std::string& file, const st
   fake.version_values["block of " + file + "|\\StringFileInfo\\040904B0\\" + key] = value;
 }
 
+std::string Eval(testing::Fake_Platform& fake, const std::string& argument, Function_Kind kind) {
+  return Eval_File_Function(fake, argument, File_Function_Of(kind));
+}
+
 std::string Expand(testing::Fake_Platform& fake, const std::string& page) {
   Line_List lines;
   lines.Set_From_Text(page);
@@ -105,7 +109,9 @@ TEST(Expand_In_Line, CallShapes) {
       {"name formed with the text before", "%make_url_%make_url_canonical(x)%", "%make_url_x"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(Expand_In_Line(fake, c.line, kFile_Functions[6]), c.result) << c.name;
+    EXPECT_EQ(Expand_In_Line(fake, c.line, File_Function_Of(Function_Kind::kUrl_Canonical)),
+              c.result)
+        << c.name;
 }
 
 TEST(Eval_File_Function, FactsOfFiles) {
@@ -115,13 +121,12 @@ TEST(Eval_File_Function, FactsOfFiles) {
   fake.files["dir"].is_directory = true;
   fake.locale.thousands_separator = '.';
   fake.locale.time_separator = '.';
-  EXPECT_EQ(Eval_File_Function(fake, "s.bin", 4), "1.234.567");
-  EXPECT_EQ(Eval_File_Function(fake, "s.bin", 5), "3/7/05");
-  EXPECT_EQ(Eval_File_Function(fake, "s.bin", 6), "14.25");
-  EXPECT_EQ(Eval_File_Function(fake, "dir", 4), "");
-  EXPECT_EQ(Eval_File_Function(fake, "none", 6), "");
-  EXPECT_EQ(Eval_File_Function(fake, "none", 7), "none");
-  EXPECT_EQ(Eval_File_Function(fake, "s.bin", 8), "");
+  EXPECT_EQ(Eval(fake, "s.bin", Function_Kind::kFile_Size), "1.234.567");
+  EXPECT_EQ(Eval(fake, "s.bin", Function_Kind::kFile_Date), "3/7/05");
+  EXPECT_EQ(Eval(fake, "s.bin", Function_Kind::kFile_Time), "14.25");
+  EXPECT_EQ(Eval(fake, "dir", Function_Kind::kFile_Size), "");
+  EXPECT_EQ(Eval(fake, "none", Function_Kind::kFile_Time), "");
+  EXPECT_EQ(Eval(fake, "none", Function_Kind::kUrl_Canonical), "none");
 }
 
 // The existence test and the facts of the entry come from one search: a wildcard name has
@@ -129,14 +134,40 @@ TEST(Eval_File_Function, FactsOfFiles) {
 TEST(Eval_File_Function, OneSearchPerCall) {
   testing::Fake_Platform fake;
   Add_Version(fake, "v.exe", "X_Version_Info", "1.0");
-  for (int kind = 1; kind <= 7; ++kind) {
+  for (const File_Function& f : kFile_Functions) {
     for (const char* name : {"v.exe", "none"}) {
       fake.searches = 0;
-      Eval_File_Function(fake, name, kind);
-      EXPECT_EQ(fake.searches, kind == 7 ? 0 : 1) << "kind " << kind << ", " << name;
+      Eval_File_Function(fake, name, f);
+      EXPECT_EQ(fake.searches, f.needs == Function_Needs::kExisting_File ? 1 : 0)
+          << f.name << ", " << name;
     }
   }
-  EXPECT_EQ(Eval_File_Function(fake, "v.exe", 1), "1.0");
+  EXPECT_EQ(Eval(fake, "v.exe", Function_Kind::kVersion), "1.0");
+}
+
+// Adding a function is adding a row: every kind has exactly one row with a routine, and every
+// name is found by the line prefilter, in any letter case, and evaluated through the sweep.
+TEST(File_Function_Table, EveryKindHasItsRowAndEveryRowPassesThePrefilter) {
+  for (size_t k = 0; k < static_cast<size_t>(Function_Kind::kCount); ++k) {
+    const auto kind = static_cast<Function_Kind>(k);
+    int rows = 0;
+    for (const File_Function& f : kFile_Functions) rows += f.kind == kind;
+    EXPECT_EQ(rows, 1) << "kind " << k;
+    EXPECT_NE(File_Function_Of(kind).routine, nullptr) << "kind " << k;
+  }
+  testing::Fake_Platform fake;
+  Add_Version(fake, "v.exe", "X_Version_Info", "1.0");
+  for (const File_Function& f : kFile_Functions) {
+    SCOPED_TRACE(std::string(f.name));
+    ASSERT_TRUE(f.name.starts_with('%') && f.name.ends_with('('));
+    for (char c : f.name) EXPECT_FALSE(c >= 'A' && c <= 'Z');
+    std::string upper(f.name);
+    for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    const std::string text = "x " + upper + "v.exe)%";
+    EXPECT_TRUE(Function_Name_At(text, 2));
+    EXPECT_FALSE(Function_Name_At(text.substr(0, text.size() - 8), 2));
+    EXPECT_EQ(Expand(fake, text + "\r\n"), "x " + Eval_File_Function(fake, "v.exe", f) + "\r\n");
+  }
 }
 
 }  // namespace
