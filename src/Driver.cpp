@@ -42,15 +42,17 @@ std::string Usage_Text(Platform& platform) {
 }
 
 // The source file, from the current directory, split into lines. A leading byte order mark
-// makes the page UTF-8 unless the command line says Windows-1252, and is then set aside in bom.
-Line_List Load_Source(Run_Context& run, const std::string& source_name,
-                      Command_Options::Charset charset, bool& bom) {
+// makes the page its charset's unless the command line names a charset without one, and is
+// then set aside in bom. chosen: the charset the command line names, or null.
+Line_List Load_Source(Run_Context& run, const std::string& source_name, const Charset* chosen,
+                      bool& bom) {
   Line_List lines;
   std::string bytes;
   run.platform.Read_Whole_File(File_Name_Part(source_name), bytes);
-  run.drop_byte_order_marks = charset != Command_Options::Charset::Windows_1252;
-  bom = run.drop_byte_order_marks && Drop_Byte_Order_Mark(bytes);
-  run.utf8 = charset == Command_Options::Charset::Utf8 || bom;
+  run.drop_byte_order_marks = chosen == nullptr || !chosen->byte_order_mark.empty();
+  const Charset* marked = run.drop_byte_order_marks ? Charset_Of_Mark(bytes) : nullptr;
+  bom = marked != nullptr && Drop_Byte_Order_Mark(bytes);
+  run.charset = chosen != nullptr ? chosen : marked != nullptr ? marked : &kCharset_Windows_1252;
   lines.Set_From_Text(std::move(bytes));
   lines.Normalise_Lines();
   return lines;
@@ -63,43 +65,48 @@ bool Holds_Percent(const Line_List& lines) {
 }
 
 // Loads the source and runs every pass, in their fixed order, up to the written page.
-// With no --charset, the page is UTF-8 when its text after the insertions declares it so.
+// With no --charset and no mark on the source, the page is in the charset its text after the
+// insertions declares.
 void Run_Passes(Run_Context& run, const std::string& source_name,
                 const std::vector<std::string>& params, const Run_Options& options,
-                Command_Options::Charset charset) {
+                const Charset* chosen) {
   const size_t cap = options.max_page_bytes;
   Platform& platform = run.platform;
   bool bom = false;
-  Line_List source_lines = Load_Source(run, source_name, charset, bom);
+  Line_List source_lines = Load_Source(run, source_name, chosen, bom);
   Strip_Comment_Lines(source_lines);
   Line_List user_defs;
   bool percent = Holds_Percent(source_lines);
-  const bool from_page = charset == Command_Options::Charset::From_Page && !run.utf8;
+  const bool from_page = chosen == nullptr && !bom;
+  auto declared = [&] {
+    if (const Charset* found = Declared_Charset(source_lines.Get_Joined_Text()))
+      run.charset = found;
+  };
   if (percent) {
     Line_List include_lines;  // scratch for every loaded file
     Include_User_Defs(run, source_lines, include_lines, user_defs);
     Insert_Files(run, source_lines, cap);
     // A part or definition file that opened with a byte order mark makes the page UTF-8, as
     // the source's own mark does.
-    if (from_page)
-      run.utf8 = run.met_byte_order_mark || Declares_Utf8(source_lines.Get_Joined_Text());
+    if (from_page) {
+      if (run.met_byte_order_mark)
+        run.charset = &kCharset_Utf8;
+      else
+        declared();
+    }
     Insert_Reference_Tags(source_lines);
     percent = Holds_Percent(source_lines);
   } else if (from_page) {
-    run.utf8 = Declares_Utf8(source_lines.Get_Joined_Text());
+    declared();
   }
-  // From here on comparisons follow the page's encoding; the rules are put back after the run.
-  struct Rules_Scope {
-    Run_Rules saved = Current_Run_Rules();
-    ~Rules_Scope() { Restore_Run_Rules(saved); }
-  } rules_scope;
-  if (run.utf8) Set_Run_Utf8(true);
-  Apply_Substitutions(platform, source_lines,
-                      {source_name, params, user_defs, percent, cap, options.fixed_now});
+  // From here on comparisons follow the page's charset.
+  Apply_Substitutions(
+      platform, source_lines,
+      {source_name, params, user_defs, percent, cap, options.fixed_now, run.charset});
   Entity_Options entity_options;
   entity_options.max_bytes = cap;
   entity_options.platform = &platform;
-  entity_options.utf8 = run.utf8;
+  entity_options.charset = run.charset;
   Apply_Entity_Table(source_lines, entity_options);
   Collapse_Blank_Lines(source_lines);
   if (bom) platform.Write_Stdout(kUtf8_Bom.data(), kUtf8_Bom.size());

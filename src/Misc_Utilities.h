@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "text/Charset.h"
 
 namespace tq {
 
@@ -59,11 +60,13 @@ double File_Time_Part(const File_Search& search);
 // The size in bytes; -1 unless exactly one entry matches.
 int64_t File_Size(Platform& platform, const std::string& name);
 int64_t File_Size(const File_Search& search);
-// The string of key in the version block of file, under its first translation; empty when absent.
-std::string Get_Version_String(Platform& platform, const std::string& file, const std::string& key);
+// The string of key in the version block of file, under its first translation, in the form of
+// charset's version strings; empty when absent.
+std::string Get_Version_String(Platform& platform, const std::string& file, const std::string& key,
+                               const Charset& charset = kCharset_Windows_1252);
 // The same for a file that has passed the existence test.
 std::string Version_String_Of_Existing(Platform& platform, const std::string& file,
-                                       const std::string& key);
+                                       const std::string& key, const Charset& charset);
 std::string Get_File_Version(Platform& platform, const std::string& file);
 std::string Get_File_Release(Platform& platform, const std::string& file);
 std::string Get_File_DateTime(Platform& platform, const std::string& file);

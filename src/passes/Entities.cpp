@@ -184,7 +184,7 @@ void Apply_Entity_Table(Line_List& source, const Entity_Options& options) {
   // in pieces.
   const Replace_Sharing sharing{options.platform, std::max<size_t>(options.chunk_bytes, 1)};
   try {
-    if (options.utf8) {
+    if (options.charset->letters == Letter_Bytes::kUtf8) {
       // The letters' bytes are not ASCII, so the lines stay as they are.
       std::string text;
       if (Utf8_Letter_Entities(source.Get_Joined_Text(), options.max_bytes, text, options.platform,

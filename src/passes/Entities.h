@@ -9,6 +9,7 @@
 #include "Page_Limit.h"
 #include "Tq_Failure.h"
 #include "platform/Platform.h"
+#include "text/Charset.h"
 #include "text/Line_List.h"
 #include "text/replace/Replace_Engine.h"
 
@@ -37,13 +38,13 @@ struct Entity_Options {
   size_t max_bytes = kMax_Page_Bytes;    // the page may not grow past this
   size_t chunk_bytes = size_t{1} << 20;  // a long page is worked on in pieces of about this
   Platform* platform = nullptr;          // runs the pieces at the same time; null: in turn
-  // A UTF-8 page: the letter rows match the letters' two-byte forms, and their single bytes
-  // only where they stand outside a valid sequence.
-  bool utf8 = false;
+  // The page's charset. Of UTF-8 letters: the letter rows match the letters' two-byte forms,
+  // and their single bytes only where they stand outside a valid sequence.
+  const Charset* charset = &kCharset_Windows_1252;
 };
-// Applies the 19 rows in order over the whole page, exact bytes (the letter rows as
-// Entity_Options::utf8 says). Throws Tq_Failure "page too
-// large" when the page would grow past max_bytes.
+// Applies the 19 rows in order over the whole page, exact bytes (the letter rows as the
+// charset stores letters). Throws Tq_Failure "page too large" when the page would grow past
+// max_bytes.
 void Apply_Entity_Table(Line_List& source, const Entity_Options& options = {});
 // Drops every empty line except an empty first line.
 void Collapse_Blank_Lines(Line_List& source);

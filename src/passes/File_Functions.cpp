@@ -30,7 +30,7 @@ size_t Count_Lower_Ascii(std::string_view text, std::string_view needle) {
 }
 
 std::string Version_Routine(const Function_Call& call, const char* key) {
-  return Version_String_Of_Existing(call.platform, call.argument, key);
+  return Version_String_Of_Existing(call.platform, call.argument, key, call.charset);
 }
 
 }  // namespace
@@ -80,17 +80,18 @@ bool Function_Name_At(std::string_view text, size_t at) {
 }
 
 std::string Eval_File_Function(Platform& platform, const std::string& argument,
-                               const File_Function& function) {
+                               const File_Function& function, const Charset& charset) {
   if (function.needs == Function_Needs::kArgument)
-    return function.routine({platform, argument, nullptr});
+    return function.routine({platform, argument, nullptr, charset});
   // One search answers both the existence test and, for the facts of the entry, whether
   // it is the only one: the folder of a wildcard name is listed once per call.
   const File_Search search = Search_File(platform, argument);
   if (!search.Exists()) return std::string();
-  return function.routine({platform, argument, &search});
+  return function.routine({platform, argument, &search, charset});
 }
 
-std::string Expand_In_Line(Platform& platform, std::string line, const File_Function& function) {
+std::string Expand_In_Line(Platform& platform, std::string line, const File_Function& function,
+                           const Charset& charset) {
   const std::string_view name = function.name;
   const size_t n = name.size();
   if (Find_Lower_Ascii(line, name, 0) == std::string::npos) return line;
@@ -128,7 +129,7 @@ std::string Expand_In_Line(Platform& platform, std::string line, const File_Func
     if (q + 1 >= rest.size() || q == p + n) break;  // not a complete call
     --budget;
     std::string result = Eval_File_Function(
-        platform, std::string(Strip_Quote_Pair(front(p + n, q - p - n))), function);
+        platform, std::string(Strip_Quote_Pair(front(p + n, q - p - n))), function, charset);
     std::string kept = front(0, p);
     rest.resize(rest.size() - (q + 2));
     rest.append(result.rbegin(), result.rend());
@@ -138,16 +139,17 @@ std::string Expand_In_Line(Platform& platform, std::string line, const File_Func
   return out;
 }
 
-void Expand_File_Function(Platform& platform, Line_List& list, const File_Function& function) {
+void Expand_File_Function(Platform& platform, Line_List& list, const File_Function& function,
+                          const Charset& charset) {
   const size_t count = list.Line_Count();
   for (size_t i = 0; i < count; ++i) {
     std::string line = list.Get_Line(i);
     if (Find_Lower_Ascii(line, function.name, 0) == std::string::npos) continue;
-    list.Put_Line(i, Expand_In_Line(platform, std::move(line), function));
+    list.Put_Line(i, Expand_In_Line(platform, std::move(line), function, charset));
   }
 }
 
-void Expand_File_Functions(Platform& platform, Line_List& source) {
+void Expand_File_Functions(Platform& platform, Line_List& source, const Charset& charset) {
   // Each line's result depends on that line alone, so the passes of every function run line
   // by line in one sweep. Every function name begins with "%".
   const std::string& text = source.Get_Joined_Text();
@@ -166,7 +168,7 @@ void Expand_File_Functions(Platform& platform, Line_List& source) {
     const std::string_view view = Line_Span{start, next}.In(text);
     std::string line(view);
     for (const File_Function& f : kFile_Functions)
-      line = Expand_In_Line(platform, std::move(line), f);
+      line = Expand_In_Line(platform, std::move(line), f, charset);
     if (changed.empty()) joined.reserve(text.size() - view.size() + line.size());
     joined.append(text, done, start - done);
     breaks = breaks || line.find_first_of(std::string_view("\r\n", 2)) != std::string::npos;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/Platform.h"
+#include "text/Charset.h"
 #include "text/Line_List.h"
 
 namespace tq {
@@ -37,6 +38,7 @@ struct Function_Call {
   Platform& platform;
   const std::string& argument;  // between the parentheses, one pair of quotes removed
   const File_Search* search;    // the file's entries when the function needs an existing file
+  const Charset& charset;       // the page's
 };
 
 // One inline function: its name (lower case, with "%" and "("), its kind, what it needs and
@@ -60,14 +62,17 @@ bool Function_Name_At(std::string_view text, size_t at);
 // The result of one call of function with argument; empty for a missing file when the
 // function needs an existing one.
 std::string Eval_File_Function(Platform& platform, const std::string& argument,
-                               const File_Function& function);
+                               const File_Function& function,
+                               const Charset& charset = kCharset_Windows_1252);
 // One pass of one function over line: complete calls replaced left to right, the search
 // starting again at the line's start after each; the line stays as it is from the first
 // incomplete call on. At most 10,000 more replacements than the name occurred before.
-std::string Expand_In_Line(Platform& platform, std::string line, const File_Function& function);
+std::string Expand_In_Line(Platform& platform, std::string line, const File_Function& function,
+                           const Charset& charset = kCharset_Windows_1252);
 // One pass of one function over every line of list.
-void Expand_File_Function(Platform& platform, Line_List& list, const File_Function& function);
-// The passes of every function, in the table's order, over every line of source.
-void Expand_File_Functions(Platform& platform, Line_List& source);
+void Expand_File_Function(Platform& platform, Line_List& list, const File_Function& function,
+                          const Charset& charset = kCharset_Windows_1252);
+// The passes of every function, in the table's order, over every line of a page in charset.
+void Expand_File_Functions(Platform& platform, Line_List& source, const Charset& charset);
 
 }  // namespace tq

@@ -9,6 +9,7 @@
 
 #include "Page_Limit.h"
 #include "platform/Platform.h"
+#include "text/Charset.h"
 #include "text/Line_List.h"
 
 namespace tq {
@@ -21,6 +22,7 @@ struct Substitution_Input {
   bool page_holds_percent = true;          // false: the page is known to hold no "%"
   size_t max_bytes = kMax_Page_Bytes;      // the page may not grow past this
   std::optional<uint64_t> fixed_now;       // the current moment of the time stamps, when fixed
+  const Charset* charset = &kCharset_Windows_1252;  // the page's: how names compare
 };
 
 // Fills in the six built-in variables, runs the seven inline functions, fills in the

@@ -6,24 +6,6 @@
 
 namespace tq {
 
-namespace {
-
-// The charset the name stands for; false for a name tq does not know.
-bool Charset_Named(std::string_view name, Command_Options::Charset& charset) {
-  const std::string lower = Lower_Ascii(name);
-  if (lower == "utf-8" || lower == "utf8") {
-    charset = Command_Options::Charset::Utf8;
-    return true;
-  }
-  if (lower == "windows-1252" || lower == "cp1252") {
-    charset = Command_Options::Charset::Windows_1252;
-    return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 std::string Parse_Command_Options(const std::vector<std::string>& args, Command_Options& options) {
   options = Command_Options();
   size_t i = 0;
@@ -76,7 +58,7 @@ std::string Parse_Command_Options(const std::vector<std::string>& args, Command_
       known = true;
     }
     if (!known) return "tq: unknown option " + name;
-    if (name == "--charset" && !Charset_Named(charset_name, options.charset))
+    if (name == "--charset" && (options.charset = Charset_Named(charset_name)) == nullptr)
       return "tq: unknown charset " + charset_name;
   }
   options.options_given = i > 0;

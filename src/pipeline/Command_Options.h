@@ -4,15 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "text/Charset.h"
+
 namespace tq {
 
 struct Command_Options {
   std::string output;   // --output FILE, -o FILE: the page goes there instead of standard output
   std::string depfile;  // --depfile FILE: a make rule naming every file the run read
   std::string target;   // --target NAME: the target of that rule (default: the output file)
-  // --charset NAME: how the page's bytes are read, whatever the page declares.
-  enum class Charset { From_Page, Utf8, Windows_1252 };
-  Charset charset = Charset::From_Page;
+  // --charset NAME: how the page's bytes are read, whatever the page declares; null: as the
+  // page says (a byte order mark, a declaration), else Windows-1252.
+  const Charset* charset = nullptr;
   bool fatal_warnings = false;      // --fatal-warnings: a warning makes the run fail
   bool help = false;                // --help
   bool version = false;             // --version
@@ -28,7 +30,7 @@ struct Command_Options {
 // Reads the options from the start of args up to the first parameter that does not start
 // with "-" or up to "--": "--name", "--name=value", "--name value" and "-o FILE". Gives
 // the empty text when they are well formed, else the message line ("tq: ..."). The charset
-// names are "utf-8" (or "utf8") and "windows-1252" (or "cp1252"), in any letter case.
+// names are those of kCharsets ("utf-8", "windows-1252", ...), in any letter case.
 std::string Parse_Command_Options(const std::vector<std::string>& args, Command_Options& options);
 
 }  // namespace tq

@@ -148,14 +148,14 @@ class Platform {
   virtual std::unique_ptr<Output_File> Create_Output_File(const std::string& target,
                                                           std::string& error) = 0;
 
-  // The upper case of every byte under the user's locale, for the whole run: the table that
-  // every case-insensitive comparison uses. By default the Windows-1252 table.
+  // The upper case of every byte under the user's locale, asked once at start: the table of
+  // every case-insensitive comparison in a Windows-1252 page. By default the Windows-1252 table.
   virtual std::array<uint8_t, 256> Upper_Case_Table();
-  // Whether two definition names are equal ignoring case under the user's locale; by
-  // default equal after the run's case table.
+  // Whether two definition names of a Windows-1252 page are equal ignoring case under the
+  // user's locale; by default equal after the system's case table.
   virtual bool Names_Equal(std::string_view a, std::string_view b);
   // Makes key a text that is the same for every two names that Names_Equal finds equal; by
-  // default the name after the run's case table.
+  // default the name after the system's case table.
   virtual void Name_Key(std::string_view name, std::string& key);
 };
 

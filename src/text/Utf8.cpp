@@ -1,7 +1,5 @@
 #include "text/Utf8.h"
 
-#include "text/Pattern_Finder.h"
-
 namespace tq {
 
 size_t Utf8_Sequence_Length(std::string_view text, size_t at) {
@@ -28,26 +26,6 @@ size_t Utf8_Sequence_Length(std::string_view text, size_t at) {
   for (size_t k = 2; k < length; ++k)
     if ((byte(at + k) & 0xC0) != 0x80) return 0;
   return length;
-}
-
-bool Declares_Utf8(std::string_view text) {
-  static constexpr std::string_view kName = "charset=";
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  const auto matches = [&](size_t at, std::string_view word) {
-    if (text.size() - at < word.size()) return false;
-    for (size_t k = 0; k < word.size(); ++k)
-      if (lower(text[at + k]) != word[k]) return false;
-    return true;
-  };
-  Pattern_Finder name;
-  name.Reset(kName, Pattern_Finder::Fold::kAscii_Case);
-  for (size_t at = name.Find(text.data(), text.size(), 0); at != Pattern_Finder::kNone;
-       at = name.Find(text.data(), text.size(), at + 1)) {
-    size_t value = at + kName.size();
-    if (value < text.size() && (text[value] == '"' || text[value] == '\'')) ++value;
-    if (matches(value, "utf-8") || matches(value, "utf8")) return true;
-  }
-  return false;
 }
 
 }  // namespace tq

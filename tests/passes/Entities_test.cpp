@@ -75,7 +75,7 @@ TEST(Apply_Entity_Table, Utf8Page) {
       {"ASCII only", {"a & b"}, {"a &amp; b"}},
   };
   Entity_Options options;
-  options.utf8 = true;
+  options.charset = &kCharset_Utf8;
   for (const auto& c : cases) {
     Line_List list = testing::List_Of(c.in);
     Apply_Entity_Table(list, options);
@@ -122,7 +122,7 @@ TEST(Utf8_Letter_Entities, AgreesWithTheCharacterWalk) {
 
 TEST(Apply_Entity_Table, Utf8PageLimit) {
   Entity_Options options;
-  options.utf8 = true;
+  options.charset = &kCharset_Utf8;
   Line_List list;
   list.Set_From_Text("\xC3\xA4\xE4\r\n");  // grows by 9 bytes to 14
   options.max_bytes = 13;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "support/Fake_Platform.h"
-#include "support/Run_Case_Scope.h"
 
 namespace tq {
 namespace {
@@ -22,10 +21,11 @@ std::string Eval(testing::Fake_Platform& fake, const std::string& argument, Func
   return Eval_File_Function(fake, argument, File_Function_Of(kind));
 }
 
-std::string Expand(testing::Fake_Platform& fake, const std::string& page) {
+std::string Expand(testing::Fake_Platform& fake, const std::string& page,
+                   const Charset& charset = kCharset_Windows_1252) {
   Line_List lines;
   lines.Set_From_Text(page);
-  Expand_File_Functions(fake, lines);
+  Expand_File_Functions(fake, lines, charset);
   return lines.Get_Joined_Text();
 }
 
@@ -56,11 +56,11 @@ TEST(Expand_File_Functions, VersionStringWithTheFirstTranslationOnly) {
 TEST(Expand_File_Functions, VersionStringInThePagesForm) {
   for (const bool utf8 : {false, true}) {
     SCOPED_TRACE(utf8 ? "UTF-8 page" : "Windows-1252 page");
-    std::optional<testing::Run_Utf8_Scope> utf8_page;
-    if (utf8) utf8_page.emplace();
     testing::Fake_Platform fake;
     Add_Version(fake, "v.exe", "X_Version_Info", "1.0");
-    EXPECT_EQ(Expand(fake, "%get_file_version(v.exe)%\r\n"), "1.0\r\n");
+    EXPECT_EQ(
+        Expand(fake, "%get_file_version(v.exe)%\r\n", utf8 ? kCharset_Utf8 : kCharset_Windows_1252),
+        "1.0\r\n");
     const Text_Form string_form = utf8 ? Text_Form::kUtf8 : Text_Form::kWindows_1252;
     ASSERT_EQ(fake.version_forms.size(), 2u);
     EXPECT_EQ(fake.version_forms[1], string_form);
@@ -80,7 +80,7 @@ TEST(Expand_File_Functions, LineBreaksInResultsWaitForTheNextRebuild) {
   Add_Version(fake, "v.exe", "X_Version_Info", "a\rb");
   Line_List lines;
   lines.Set_From_Text("%get_file_version(v.exe)%$p$\r\nnext\r\n");
-  Expand_File_Functions(fake, lines);
+  Expand_File_Functions(fake, lines, kCharset_Windows_1252);
   EXPECT_EQ(lines.Line_Count(), 2u);
   EXPECT_EQ(lines.Get_Line(0), "a\rb$p$");
   lines.Replace_In_List("$p$", "\nc", true);

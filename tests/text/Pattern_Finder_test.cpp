@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "support/Run_Case_Scope.h"
+#include "support/System_Case_Scope.h"
 #include "text/Case_Fold.h"
 
 namespace tq {
@@ -16,7 +16,7 @@ using Fold = Pattern_Finder::Fold;
 
 uint8_t Folded(char c, Fold fold) {
   const auto b = static_cast<uint8_t>(c);
-  return fold == Fold::kCase         ? Run_Case().upper[b]
+  return fold == Fold::kCase         ? System_Case().upper[b]
          : fold == Fold::kAscii_Case ? kLower_Ascii[b]
                                      : b;
 }
@@ -89,10 +89,10 @@ TEST(Pattern_Finder, AgreesWithTheNaiveSearch) { Check_Against_Naive(7, "aAb\xE4
 // and six here), and then the first byte is found by every spelling of it.
 TEST(Pattern_Finder, AgreesWithTheNaiveSearchUnderOtherCaseTables) {
   {
-    const testing::Run_Case_Scope scope(testing::Made_Up_Pairs());
+    const testing::System_Case_Scope scope(testing::Made_Up_Pairs());
     Check_Against_Naive(8, "baA$#\xC4\xE4");
   }
-  const testing::Run_Case_Scope scope(testing::Made_Up_Threes());
+  const testing::System_Case_Scope scope(testing::Made_Up_Threes());
   Check_Against_Naive(9, "baA\xAA\xC4\xE4\xC5\xE5");
   Check_Against_Naive(10, "123456a7");
 }
