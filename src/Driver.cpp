@@ -11,6 +11,7 @@
 #include "Run_Context.h"
 #include "Tq_Failure.h"
 #include "Version_Texts.h"
+#include "passes/Collapse_Blank_Lines.h"
 #include "passes/Entities.h"
 #include "passes/Insert_Files.h"
 #include "passes/Page_Variables.h"
@@ -36,8 +37,8 @@ constexpr const char* kDefault_Ext = ".tq";
 // The four usage lines, each ended by CR LF.
 std::string Usage_Text(Platform& platform) {
   const std::string program = File_Name_Part(platform.Program_Path());
-  return "\r\n" + program + ": " + kGenerator_Banner + ", v" + kGenerator_Version + ", " +
-         kGenerator_Copyright + kGenerator_Attribution + "\r\n\r\nUsage: " + program +
+  return "\r\n" + program + ": " + Banner_Version_Text(", ") + ", " + kGenerator_Copyright +
+         kGenerator_Attribution + "\r\n\r\nUsage: " + program +
          " <filename>{.tq} (<-- need's to follow the tq 'language' :-)\r\n";
 }
 
@@ -261,7 +262,7 @@ int Run_Tq(Platform& platform, const std::vector<std::string>& params, const Run
   }
   if (!error.empty()) return Usage_Error(platform, error);
   if (command.version) {
-    const std::string banner = std::string(kGenerator_Banner) + " v" + kGenerator_Version + "\r\n";
+    const std::string banner = Banner_Version_Text() + "\r\n";
     platform.Write_Stdout(banner.data(), banner.size());
     return 0;
   }

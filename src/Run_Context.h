@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "Misc_Utilities.h"
+#include "Diag_Out.h"
 #include "platform/Platform.h"
 #include "text/Charset.h"
 

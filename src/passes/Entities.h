@@ -1,4 +1,4 @@
-// The entity table (German letters, spaced comparison signs) and the collapse of empty lines.
+// The entity table: German letters and spaced comparison signs.
 #pragma once
 
 #include <cstddef>
@@ -46,7 +46,5 @@ struct Entity_Options {
 // charset stores letters). Throws Tq_Failure "page too large" when the page would grow past
 // max_bytes.
 void Apply_Entity_Table(Line_List& source, const Entity_Options& options = {});
-// Drops every empty line except an empty first line.
-void Collapse_Blank_Lines(Line_List& source);
 
 }  // namespace tq

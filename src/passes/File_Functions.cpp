@@ -2,8 +2,10 @@
 
 #include <cstring>
 
-#include "Misc_Utilities.h"
 #include "Tq_Failure.h"
+#include "dates/Date_Time.h"
+#include "files/File_Info.h"
+#include "format/Encoders.h"
 #include "passes/Get_Directive_Arg.h"
 #include "text/Case_Fold.h"
 #include "text/Text_Ops.h"

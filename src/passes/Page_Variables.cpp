@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "Version_Texts.h"
-#include "misc/Http_Date.h"
+#include "dates/Http_Date.h"
 #include "passes/Directives.h"
 #include "passes/Get_Directive_Arg.h"
 #include "text/Pattern_Finder.h"
@@ -12,7 +12,7 @@
 
 namespace tq {
 
-std::string Generator_Name() { return std::string(kGenerator_Banner) + " v" + kGenerator_Version; }
+std::string Generator_Name() { return Banner_Version_Text(); }
 
 std::string Generator_Copyright() { return kGenerator_Copyright; }
 

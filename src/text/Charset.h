@@ -21,8 +21,9 @@ enum class Letter_Bytes : uint8_t {
 };
 
 struct Charset {
-  std::array<std::string_view, 2> names;  // what --charset takes, in any letter case; [0] is its name
-  std::string_view byte_order_mark;       // a source opening with it is in this charset; empty: none
+  std::array<std::string_view, 2>
+      names;                         // what --charset takes, in any letter case; [0] is its name
+  std::string_view byte_order_mark;  // a source opening with it is in this charset; empty: none
   // What follows "charset=" (and a quote) in a page that declares it, in any letter case; none
   // for the charset a page is in unless something says otherwise.
   std::array<std::string_view, 2> declarations;
@@ -40,9 +41,8 @@ inline constexpr Case_Table kCase_Ascii = Make_Case_Table(kUpper_Ascii);
 inline constexpr Charset kCharset_Windows_1252{
     {"windows-1252", "cp1252"}, {}, {}, &detail::system_case, Letter_Bytes::kOne_Byte,
     Text_Form::kWindows_1252};
-inline constexpr Charset kCharset_Utf8{{"utf-8", "utf8"},       "\xEF\xBB\xBF",
-                                       {"utf-8", "utf8"},       &kCase_Ascii,
-                                       Letter_Bytes::kUtf8,     Text_Form::kUtf8};
+inline constexpr Charset kCharset_Utf8{{"utf-8", "utf8"}, "\xEF\xBB\xBF",      {"utf-8", "utf8"},
+                                       &kCase_Ascii,      Letter_Bytes::kUtf8, Text_Form::kUtf8};
 // Every charset, the default first.
 inline constexpr std::array<const Charset*, 2> kCharsets = {&kCharset_Windows_1252, &kCharset_Utf8};
 

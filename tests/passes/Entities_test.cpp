@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Tq_Failure.h"
+#include "passes/Collapse_Blank_Lines.h"
 #include "support/Line_Model.h"
 #include "text/Utf8.h"
 #include "text/replace/Replace_Engine.h"

@@ -1,6 +1,9 @@
+#include "files/File_Info.h"
+
 #include <cmath>
 
-#include "Misc_Utilities.h"
+#include "dates/Date_Time.h"
+#include "format/Encoders.h"
 #include "text/Case_Fold.h"
 #include "text/File_Exists.h"
 
