@@ -14,14 +14,6 @@
 
 namespace tq {
 
-const TReplaceRec Entity_Table[19] = {
-    {"\xE4", "&auml;"},  {"\xF6", "&ouml;"}, {"\xFC", "&uuml;"},     {"\xC4", "&Auml;"},
-    {"\xD6", "&Ouml;"},  {"\xDC", "&Uuml;"}, {"\xDF", "&szlig;"},    {" < ", " &lt; "},
-    {" > ", " &gt; "},   {" & ", " &amp; "}, {" <> ", " &lt;&gt; "}, {" <= ", " &lt;= "},
-    {" >= ", " &gt;= "}, {"<.", "&lt;."},    {".>", ".&gt;"},        {"[<", "[&lt;"},
-    {">]", "&gt;]"},     {"<<", "&lt;&lt;"}, {">>", "&gt;&gt;"},
-};
-
 std::vector<Replace_Step> Entity_Steps() {
   std::vector<Replace_Step> steps;
   for (const TReplaceRec& row : Entity_Table)
@@ -31,8 +23,6 @@ std::vector<Replace_Step> Entity_Steps() {
 
 namespace {
 
-constexpr size_t kLetter_Rows = 7;
-
 [[noreturn]] void Throw_Too_Large() {
   throw Tq_Failure("page too large", "Apply_Entity_Table", "The page would grow past 1 GiB.");
 }
@@ -41,8 +31,28 @@ constexpr size_t kLetter_Rows = 7;
 
 namespace {
 
-// The bytes a letter of a UTF-8 text can start with: C3, and the lone letter bytes.
-constexpr uint8_t kLetter_Starts[8] = {0xC3, 0xC4, 0xD6, 0xDC, 0xDF, 0xE4, 0xF6, 0xFC};
+// The bytes a letter of a UTF-8 text can start with, from the letter rows: the lead of each
+// letter's two-byte form (C3 for every code point from C0 on), and each letter's own byte.
+struct Letter_Starts {
+  uint8_t bytes[2 * kLetter_Rows] = {};
+  int count = 0;
+};
+constexpr Letter_Starts Make_Letter_Starts() {
+  Letter_Starts starts;
+  auto add = [&](uint8_t b) {
+    for (int k = 0; k < starts.count; ++k)
+      if (starts.bytes[k] == b) return;
+    starts.bytes[starts.count++] = b;
+  };
+  for (size_t k = 0; k < kLetter_Rows; ++k) {
+    const auto code = static_cast<uint8_t>(Entity_Table[k].search[0]);
+    add(static_cast<uint8_t>(0xC0 | code >> 6));
+    add(code);
+  }
+  return starts;
+}
+constexpr Letter_Starts kLetter_Starts = Make_Letter_Starts();
+static_assert(kLetter_Starts.bytes[0] == 0xC3, "every letter's two-byte form starts with C3");
 
 // The first position from at on holding one of kLetter_Starts, or text.size(); 16 bytes at
 // a time (none of them ever stands inside another character: they are no continuation bytes).
@@ -52,26 +62,30 @@ size_t Next_Letter_Start(std::string_view text, size_t at) {
   using namespace bytes;
   for (; at + 16 <= n; at += 16) {
     const Vector v = Load(t + at);
-    Vector hit = Equal(v, Splat(kLetter_Starts[0]));
-    for (int k = 1; k < 8; ++k) hit = Or(hit, Equal(v, Splat(kLetter_Starts[k])));
+    Vector hit = Equal(v, Splat(kLetter_Starts.bytes[0]));
+    for (int k = 1; k < kLetter_Starts.count; ++k)
+      hit = Or(hit, Equal(v, Splat(kLetter_Starts.bytes[k])));
     if (const uint32_t mask = Mask(hit)) return at + static_cast<size_t>(std::countr_zero(mask));
   }
   for (; at < n; ++at)
-    for (uint8_t b : kLetter_Starts)
-      if (t[at] == b) return at;
+    for (int k = 0; k < kLetter_Starts.count; ++k)
+      if (t[at] == kLetter_Starts.bytes[k]) return at;
   return n;
 }
 
-// True when the letter start text[at] (not C3) begins no valid sequence: E4 leads three bytes
-// (any continuation bytes), C4, D6, DC and DF two, F6 and FC none.
+// True when the letter start text[at] (not C3) begins no sequence of its lead's length, any
+// continuation bytes counted (C0 to DF lead two bytes, E0 to EF three, F0 to F4 four, F5 and up
+// none): E4 leads three bytes, C4, D6, DC and DF two, F6 and FC none.
 bool Lone_Letter_Byte(std::string_view text, size_t at) {
   auto continues = [&](size_t k) {
     return k < text.size() && (static_cast<unsigned char>(text[k]) & 0xC0) == 0x80;
   };
   const auto lead = static_cast<unsigned char>(text[at]);
   if (lead >= 0xF5) return true;
-  if (lead == 0xE4) return !(continues(at + 1) && continues(at + 2));
-  return !continues(at + 1);
+  const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+  for (size_t k = 1; k < length; ++k)
+    if (!continues(at + k)) return true;
+  return false;
 }
 
 // Calls on_letter(at, entity, skip) for every letter of a UTF-8 text, in order: its two-byte

@@ -21,8 +21,16 @@ struct TReplaceRec {
   std::string_view replacement;
 };
 
-// The 19 rows, applied in this order.
-extern const TReplaceRec Entity_Table[19];
+// The 19 rows, applied in this order; the first 7 are the letters, each one byte, its
+// Windows-1252 code (which is its code point).
+inline constexpr TReplaceRec Entity_Table[19] = {
+    {"\xE4", "&auml;"},  {"\xF6", "&ouml;"}, {"\xFC", "&uuml;"},     {"\xC4", "&Auml;"},
+    {"\xD6", "&Ouml;"},  {"\xDC", "&Uuml;"}, {"\xDF", "&szlig;"},    {" < ", " &lt; "},
+    {" > ", " &gt; "},   {" & ", " &amp; "}, {" <> ", " &lt;&gt; "}, {" <= ", " &lt;= "},
+    {" >= ", " &gt;= "}, {"<.", "&lt;."},    {".>", ".&gt;"},        {"[<", "[&lt;"},
+    {">]", "&gt;]"},     {"<<", "&lt;&lt;"}, {">>", "&gt;&gt;"},
+};
+inline constexpr size_t kLetter_Rows = 7;
 
 // The 19 rows as replacement steps, exact bytes.
 std::vector<Replace_Step> Entity_Steps();

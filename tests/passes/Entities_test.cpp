@@ -121,6 +121,23 @@ TEST(Utf8_Letter_Entities, AgreesWithTheCharacterWalk) {
   }
 }
 
+// The letter bytes of a UTF-8 page come from the letter rows: each letter is found in its
+// two-byte form and as its lone byte, and only there.
+TEST(Apply_Entity_Table, Utf8PageFindsEveryLetterRow) {
+  Entity_Options options;
+  options.charset = &kCharset_Utf8;
+  for (size_t k = 0; k < kLetter_Rows; ++k) {
+    const auto code = static_cast<unsigned char>(Entity_Table[k].search[0]);
+    const std::string two_bytes = {static_cast<char>(0xC0 | code >> 6),
+                                   static_cast<char>(0x80 | (code & 0x3F))};
+    const std::string entity(Entity_Table[k].replacement);
+    Line_List list;
+    list.Set_From_Text("a" + two_bytes + " " + static_cast<char>(code) + " \xC3\xA9\r\n");
+    Apply_Entity_Table(list, options);
+    EXPECT_EQ(list.Get_Joined_Text(), "a" + entity + " " + entity + " \xC3\xA9\r\n") << entity;
+  }
+}
+
 TEST(Apply_Entity_Table, Utf8PageLimit) {
   Entity_Options options;
   options.charset = &kCharset_Utf8;
