@@ -1,0 +1,79 @@
+// A platform that passes every call on to another one: the base of a platform that changes a
+// few calls and overrides only those. Every method of Platform is pure, so one added there and
+// not here leaves this class abstract, and whatever derives from it fails to compile.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Platform.h"
+
+namespace tq {
+
+class Forwarding_Platform : public Platform {
+ public:
+  // Calls go on to target, which outlives this platform.
+  explicit Forwarding_Platform(Platform& target) : target_(target) {}
+
+  std::string Program_Path() override { return target_.Program_Path(); }
+  std::string Full_Path(const std::string& name) override { return target_.Full_Path(name); }
+  bool Set_Current_Directory(const std::string& dir) override {
+    return target_.Set_Current_Directory(dir);
+  }
+  std::vector<Dir_Entry> Find_Entries(const std::string& name, size_t max_entries) override {
+    return target_.Find_Entries(name, max_entries);
+  }
+  void Read_Whole_File(const std::string& name, std::string& out) override {
+    target_.Read_Whole_File(name, out);
+  }
+  bool Read_Existing_File(const std::string& name, std::string& out) override {
+    return target_.Read_Existing_File(name, out);
+  }
+  void Run_Parallel(size_t count, const std::function<void(size_t)>& work,
+                    size_t per_thread = 1) override {
+    target_.Run_Parallel(count, work, per_thread);
+  }
+  std::unique_ptr<Read_Only_File> Open_Read_Only(const std::string& name) override {
+    return target_.Open_Read_Only(name);
+  }
+  std::optional<std::string> Version_Block(const std::string& name) override {
+    return target_.Version_Block(name);
+  }
+  std::optional<std::string> Version_Query(std::string_view block, std::string_view path,
+                                           Text_Form form = Text_Form::kWindows_1252) override {
+    return target_.Version_Query(block, path, form);
+  }
+  Local_Time Local_Now() override { return target_.Local_Now(); }
+  Zone_Info Current_Zone() override { return target_.Current_Zone(); }
+  uint32_t Tick_Count() override { return target_.Tick_Count(); }
+  const Locale_Settings& Locale() override { return target_.Locale(); }
+  std::string Format_Short_Date(const Local_Time& date) override {
+    return target_.Format_Short_Date(date);
+  }
+  void Write_Stdout(const char* data, size_t count) override { target_.Write_Stdout(data, count); }
+  void Write_Stderr(const char* data, size_t count) override { target_.Write_Stderr(data, count); }
+  void Beep() override { target_.Beep(); }
+  std::optional<std::string> Environment_Variable(const std::string& name) override {
+    return target_.Environment_Variable(name);
+  }
+  std::unique_ptr<Output_File> Create_Output_File(const std::string& target,
+                                                  std::string& error) override {
+    return target_.Create_Output_File(target, error);
+  }
+  std::array<uint8_t, 256> Upper_Case_Table() override { return target_.Upper_Case_Table(); }
+  bool Names_Equal(std::string_view a, std::string_view b) override {
+    return target_.Names_Equal(a, b);
+  }
+  void Name_Key(std::string_view name, std::string& key) override { target_.Name_Key(name, key); }
+
+ private:
+  Platform& target_;
+};
+
+}  // namespace tq
