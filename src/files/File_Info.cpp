@@ -76,14 +76,4 @@ std::string Version_String_Of_Existing(Platform& platform, const std::string& fi
   return value->substr(0, value->find('\0'));
 }
 
-std::string Get_File_Version(Platform& platform, const std::string& file) {
-  return Get_Version_String(platform, file, "X_Version_Info");
-}
-std::string Get_File_Release(Platform& platform, const std::string& file) {
-  return Get_Version_String(platform, file, "X_Release_Info");
-}
-std::string Get_File_DateTime(Platform& platform, const std::string& file) {
-  return Get_Version_String(platform, file, "X_DateTime_Info");
-}
-
 }  // namespace tq

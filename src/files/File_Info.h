@@ -23,7 +23,9 @@ struct File_Search {
 };
 File_Search Search_File(Platform& platform, const std::string& name);
 
-// True when name matches exactly one directory entry of any kind; entry gets its facts.
+// True when name matches exactly one directory entry of any kind; entry gets its facts. The
+// run does not call it (the inline functions ask Search_File once for both answers); kept, as
+// the by-name forms below, as an operation of this module's interface, and tested.
 bool Find_Unique(Platform& platform, const std::string& name, Dir_Entry& entry);
 // Whole days of the last write, local time; 0 unless exactly one entry matches.
 double File_Date_Part(Platform& platform, const std::string& name);
@@ -35,14 +37,12 @@ double File_Time_Part(const File_Search& search);
 int64_t File_Size(Platform& platform, const std::string& name);
 int64_t File_Size(const File_Search& search);
 // The string of key in the version block of file, under its first translation, in the form of
-// charset's version strings; empty when absent.
+// charset's version strings; empty when absent. The run asks Version_String_Of_Existing (after
+// the one search of the call); kept as an operation of this module's interface, and tested.
 std::string Get_Version_String(Platform& platform, const std::string& file, const std::string& key,
                                const Charset& charset = kCharset_Windows_1252);
 // The same for a file that has passed the existence test.
 std::string Version_String_Of_Existing(Platform& platform, const std::string& file,
                                        const std::string& key, const Charset& charset);
-std::string Get_File_Version(Platform& platform, const std::string& file);
-std::string Get_File_Release(Platform& platform, const std::string& file);
-std::string Get_File_DateTime(Platform& platform, const std::string& file);
 
 }  // namespace tq

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "Tq_Failure.h"
 #include "dates/Date_Time.h"
 #include "files/File_Info.h"
 #include "format/Encoders.h"
@@ -61,12 +60,6 @@ const std::array<File_Function, static_cast<size_t>(Function_Kind::kCount)> kFil
     {"%make_url_canonical(", Function_Kind::kUrl_Canonical, Function_Needs::kArgument,
      [](const Function_Call& call) { return Url_Escape(call.argument); }},
 }};
-
-const File_Function& File_Function_Of(Function_Kind kind) {
-  for (const File_Function& f : kFile_Functions)
-    if (f.kind == kind) return f;
-  throw Tq_Failure("internal error", "File_Function_Of", "An inline function kind has no row.");
-}
 
 bool Function_Name_At(std::string_view text, size_t at) {
   for (const File_Function& f : kFile_Functions) {
@@ -139,16 +132,6 @@ std::string Expand_In_Line(Platform& platform, std::string line, const File_Func
   }
   out.append(rest.rbegin(), rest.rend());
   return out;
-}
-
-void Expand_File_Function(Platform& platform, Line_List& list, const File_Function& function,
-                          const Charset& charset) {
-  const size_t count = list.Line_Count();
-  for (size_t i = 0; i < count; ++i) {
-    std::string line = list.Get_Line(i);
-    if (Find_Lower_Ascii(line, function.name, 0) == std::string::npos) continue;
-    list.Put_Line(i, Expand_In_Line(platform, std::move(line), function, charset));
-  }
 }
 
 void Expand_File_Functions(Platform& platform, Line_List& source, const Charset& charset) {

@@ -54,8 +54,6 @@ struct File_Function {
 // is evaluated only when its function comes later in this table.
 extern const std::array<File_Function, static_cast<size_t>(Function_Kind::kCount)> kFile_Functions;
 
-// The row of kind.
-const File_Function& File_Function_Of(Function_Kind kind);
 // True when some function's name starts at text[at], in any ASCII letter case: the lines
 // without such a place are left as they are.
 bool Function_Name_At(std::string_view text, size_t at);
@@ -69,9 +67,6 @@ std::string Eval_File_Function(Platform& platform, const std::string& argument,
 // incomplete call on. At most 10,000 more replacements than the name occurred before.
 std::string Expand_In_Line(Platform& platform, std::string line, const File_Function& function,
                            const Charset& charset = kCharset_Windows_1252);
-// One pass of one function over every line of list.
-void Expand_File_Function(Platform& platform, Line_List& list, const File_Function& function,
-                          const Charset& charset = kCharset_Windows_1252);
 // The passes of every function, in the table's order, over every line of a page in charset.
 void Expand_File_Functions(Platform& platform, Line_List& source, const Charset& charset);
 

@@ -24,7 +24,8 @@ void Include_User_Defs(Run_Context& run, Line_List& source, Line_List& include_l
 void Add_User_Def_Steps(const Line_List& user_defs, Replace_Step_List& steps,
                         Platform* platform = nullptr);
 // Replaces, entry by entry, every name of user_defs by the value of its first definition, in a
-// page of charset.
+// page of charset. The run does not call it (its steps join the other substitutions through
+// Add_User_Def_Steps); kept as the pass's operation of its own, and tested.
 void Apply_User_Defs(const Line_List& user_defs, Line_List& source, Platform* platform = nullptr,
                      const Charset& charset = kCharset_Windows_1252);
 

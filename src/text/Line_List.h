@@ -24,7 +24,8 @@ class Line_List {
   std::string Get_Line(size_t index) const;
   // Replaces the text of line index.
   void Put_Line(size_t index, std::string_view text);
-  // Appends a line.
+  // Appends a line. The run does not call it, nor Insert_Line, Value_Of_Name and Def_Name: kept
+  // as operations of the line list's interface, and tested.
   void Add_Line(std::string_view text);
   // Inserts a line before index (count appends).
   void Insert_Line(size_t index, std::string_view text);

@@ -13,7 +13,10 @@ namespace tq {
 // A-Z turned into a-z, every other byte unchanged.
 std::string Lower_Ascii(std::string_view text);
 // Every byte mapped to its upper-case counterpart by charset's rules (the system's table, or
-// the UTF-8 letters); the length never changes.
+// the UTF-8 letters); the length never changes. The run does not call it, nor Text_Pos,
+// Sub_Text, Delete_Text, Insert_Text, Repeat_Char, Normalise_Line_Breaks and
+// Replace_All_NoCase (the engine and the line list do their work): kept as the shared text
+// operations of this module's interface, and tested.
 std::string Upper_Locale(std::string_view text, const Charset& charset = kCharset_Windows_1252);
 // Without the bytes 0 to 32 at either end.
 std::string_view Trim_Text(std::string_view text);

@@ -1,7 +1,6 @@
-// UTF-8 pages: the sequences of the encoding and its byte order mark.
+// The byte order mark of UTF-8 files.
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,9 +17,5 @@ inline bool Drop_Byte_Order_Mark(std::string& bytes) {
   bytes.erase(0, kUtf8_Bom.size());
   return true;
 }
-
-// The length of the valid UTF-8 sequence starting at text[at] (1 for an ASCII byte), or 0 when
-// no valid sequence starts there: no overlong forms, no surrogates, nothing past U+10FFFF.
-size_t Utf8_Sequence_Length(std::string_view text, size_t at);
 
 }  // namespace tq

@@ -9,6 +9,7 @@
 #include "Tq_Failure.h"
 #include "passes/Collapse_Blank_Lines.h"
 #include "support/Line_Model.h"
+#include "support/Utf8_Oracle.h"
 #include "text/Utf8.h"
 #include "text/replace/Replace_Engine.h"
 
@@ -95,7 +96,7 @@ TEST(Utf8_Letter_Entities, AgreesWithTheCharacterWalk) {
     const std::string lone = "\xE4\xF6\xFC\xC4\xD6\xDC\xDF";
     std::string out;
     for (size_t at = 0; at < text.size();) {
-      const size_t length = Utf8_Sequence_Length(text, at);
+      const size_t length = testing::Utf8_Sequence_Length(text, at);
       const size_t k = length == 2 && text[at] == '\xC3'
                            ? lone.find(static_cast<char>(text[at + 1] + 0x40))
                        : length == 0 ? lone.find(text[at])

@@ -17,8 +17,16 @@ void Add_Version(testing::Fake_Platform& fake, const std::string& file, const st
   fake.version_values["block of " + file + "|\\StringFileInfo\\040904B0\\" + key] = value;
 }
 
+// The row of kind.
+const File_Function& Row_Of(Function_Kind kind) {
+  for (const File_Function& f : kFile_Functions)
+    if (f.kind == kind) return f;
+  ADD_FAILURE() << "no row of kind " << static_cast<int>(kind);
+  return kFile_Functions[0];
+}
+
 std::string Eval(testing::Fake_Platform& fake, const std::string& argument, Function_Kind kind) {
-  return Eval_File_Function(fake, argument, File_Function_Of(kind));
+  return Eval_File_Function(fake, argument, Row_Of(kind));
 }
 
 std::string Expand(testing::Fake_Platform& fake, const std::string& page,
@@ -109,8 +117,7 @@ TEST(Expand_In_Line, CallShapes) {
       {"name formed with the text before", "%make_url_%make_url_canonical(x)%", "%make_url_x"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(Expand_In_Line(fake, c.line, File_Function_Of(Function_Kind::kUrl_Canonical)),
-              c.result)
+    EXPECT_EQ(Expand_In_Line(fake, c.line, Row_Of(Function_Kind::kUrl_Canonical)), c.result)
         << c.name;
 }
 
@@ -153,7 +160,7 @@ TEST(File_Function_Table, EveryKindHasItsRowAndEveryRowPassesThePrefilter) {
     int rows = 0;
     for (const File_Function& f : kFile_Functions) rows += f.kind == kind;
     EXPECT_EQ(rows, 1) << "kind " << k;
-    EXPECT_NE(File_Function_Of(kind).routine, nullptr) << "kind " << k;
+    EXPECT_NE(Row_Of(kind).routine, nullptr) << "kind " << k;
   }
   testing::Fake_Platform fake;
   Add_Version(fake, "v.exe", "X_Version_Info", "1.0");

@@ -9,6 +9,7 @@
 
 #include "support/Replace_Oracle.h"
 #include "support/System_Case_Scope.h"
+#include "support/Utf8_Oracle.h"
 #include "text/Case_Fold.h"
 #include "text/Text_Ops.h"
 
@@ -57,8 +58,9 @@ TEST(Utf8_Sequence_Length, ValidAndInvalidSequences) {
       {"\x80", 0},
       {"\xFF", 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(Utf8_Sequence_Length(c.text, 0), c.length) << c.text;
-  EXPECT_EQ(Utf8_Sequence_Length("x\xC3\xA4", 1), 2u);
+  for (const auto& c : cases)
+    EXPECT_EQ(testing::Utf8_Sequence_Length(c.text, 0), c.length) << c.text;
+  EXPECT_EQ(testing::Utf8_Sequence_Length("x\xC3\xA4", 1), 2u);
 }
 
 // The upper case of a UTF-8 text, byte by byte from its neighbours, against decoding the text

@@ -1,8 +1,14 @@
-#include "text/Utf8.h"
+// The valid UTF-8 sequences, for tests that check what a pass does to them.
+#pragma once
 
-namespace tq {
+#include <cstddef>
+#include <string_view>
 
-size_t Utf8_Sequence_Length(std::string_view text, size_t at) {
+namespace tq::testing {
+
+// The length of the valid UTF-8 sequence starting at text[at] (1 for an ASCII byte), or 0 when
+// no valid sequence starts there: no overlong forms, no surrogates, nothing past U+10FFFF.
+inline size_t Utf8_Sequence_Length(std::string_view text, size_t at) {
   const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
   const unsigned char lead = byte(at);
   if (lead < 0x80) return 1;
@@ -28,4 +34,4 @@ size_t Utf8_Sequence_Length(std::string_view text, size_t at) {
   return length;
 }
 
-}  // namespace tq
+}  // namespace tq::testing
