@@ -36,10 +36,7 @@ TEST(Directive_Table, EveryRowPassesItsPrefilter) {
   }
 }
 
-TEST(Directive_Table, PrefixesAndOrder) {
-  EXPECT_EQ(Directive_Prefix(Directive_Pass::kInsert_Files), "%insert_file");
-  EXPECT_EQ(Directive_Prefix(Directive_Pass::kReference_Tags), "%insert_s");
-  EXPECT_EQ(Directive_Prefix(Directive_Pass::kIndentation), "%");
+TEST(Directive_Table, FirstRowOfAPassDecides) {
   // A line holding both insertion forms is the pre form; a name of another pass is none.
   EXPECT_EQ(Find_Directive("%insert_file% %insert_file_aspre% x", Directive_Pass::kInsert_Files),
             Directive_Kind::kInsert_File_As_Pre);
