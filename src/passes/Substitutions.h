@@ -25,7 +25,7 @@ struct Substitution_Input {
   const Charset* charset = &kCharset_Windows_1252;  // the page's: how names compare
 };
 
-// Fills in the six built-in variables, runs the seven inline functions, fills in the
+// Fills in the six built-in variables, runs the inline functions, fills in the
 // parameter placeholders and replaces every definition name by its value, in that order.
 // Throws Tq_Failure "page too large" when the page would grow past max_bytes.
 void Apply_Substitutions(Platform& platform, Line_List& source, const Substitution_Input& input);

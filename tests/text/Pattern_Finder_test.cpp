@@ -85,7 +85,7 @@ void Check_Against_Naive(uint32_t seed, const std::string& alphabet) {
 
 TEST(Pattern_Finder, AgreesWithTheNaiveSearch) { Check_Against_Naive(7, "aAb\xE4\xC4"); }
 
-// The run's case table may fold other bytes, some in threes or more (classes of three, four
+// The system's case table may fold other bytes, some in threes or more (classes of three, four
 // and six here), and then the first byte is found by every spelling of it.
 TEST(Pattern_Finder, AgreesWithTheNaiveSearchUnderOtherCaseTables) {
   {

@@ -147,7 +147,7 @@ void Apply_Replace_Steps(std::string& text, const Replace_Step_List& steps, size
 void Apply_Replace_Steps(std::string& text, const Replace_Step_List& steps, size_t max_bytes,
                          const Replace_Sharing& sharing) {
   if (Holds_Utf8_Letters(steps)) {
-    // The pieces end after a byte no search holds by the run's table: not this one.
+    // The pieces end after a byte no search holds by the charset's table: not this one.
     Apply_Replace_Steps(text, steps, max_bytes);
     return;
   }

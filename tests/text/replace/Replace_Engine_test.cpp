@@ -220,7 +220,7 @@ TEST(Replace_Steps, Table) {
     }
 }
 
-// Searches that ignore case under run's case tables that fold other bytes: pairs unlike
+// Searches that ignore case under system case tables that fold other bytes: pairs unlike
 // Windows-1252's, and classes of three, four and six bytes.
 TEST(Replace_Steps, Other_Case_Tables) {
   struct Case_Table_Case {
@@ -647,7 +647,7 @@ void Shrink(const std::vector<Named_Runner>& runners, std::string& text,
   }
 }
 
-// upper: the run's rules for these cases; alphabets: more to draw from.
+// upper: the rules for these cases; alphabets: more to draw from.
 void Check_Random_Cases(uint32_t seed, int count, bool repeated_units, const Case_Rules& upper = {},
                         std::vector<std::string> alphabets = {}) {
   const testing::System_Case_Scope scope(upper.upper);
@@ -678,7 +678,7 @@ TEST(Replace_Steps, Random_Repeated_Units_Against_Definition) {
   Check_Random_Cases(20261222, 2000, true);
 }
 
-// The run's case table may fold other bytes than Windows-1252 does, and some in threes or more.
+// The system's case table may fold other bytes than Windows-1252 does, and some in threes or more.
 TEST(Replace_Steps, Random_Against_Definition_Other_Case_Tables) {
   const std::vector<std::string> pairs = {"aA$#", "\xC4\xE4\xF7\xD7$", "a\xC4#b"};
   Check_Random_Cases(20261224, 2000, false, {testing::Made_Up_Pairs()}, pairs);
