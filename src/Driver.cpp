@@ -44,15 +44,18 @@ std::string Usage_Text(Platform& platform) {
 
 // The source file, from the current directory, split into lines. A leading byte order mark
 // makes the page its charset's unless the command line names a charset without one, and is
-// then set aside in bom. chosen: the charset the command line names, or null.
+// then set aside in mark. chosen: the charset the command line names, or null.
 Line_List Load_Source(Run_Context& run, const std::string& source_name, const Charset* chosen,
-                      bool& bom) {
+                      std::string_view& mark) {
   Line_List lines;
   std::string bytes;
   run.platform.Read_Whole_File(File_Name_Part(source_name), bytes);
   run.drop_byte_order_marks = chosen == nullptr || !chosen->byte_order_mark.empty();
   const Charset* marked = run.drop_byte_order_marks ? Charset_Of_Mark(bytes) : nullptr;
-  bom = marked != nullptr && Drop_Byte_Order_Mark(bytes);
+  if (marked != nullptr) {
+    mark = marked->byte_order_mark;
+    bytes.erase(0, mark.size());
+  }
   run.charset = chosen != nullptr ? chosen : marked != nullptr ? marked : &kCharset_Windows_1252;
   lines.Set_From_Text(std::move(bytes));
   lines.Normalise_Lines();
@@ -73,12 +76,12 @@ void Run_Passes(Run_Context& run, const std::string& source_name,
                 const Charset* chosen) {
   const size_t cap = options.max_page_bytes;
   Platform& platform = run.platform;
-  bool bom = false;
-  Line_List source_lines = Load_Source(run, source_name, chosen, bom);
+  std::string_view mark;
+  Line_List source_lines = Load_Source(run, source_name, chosen, mark);
   Strip_Comment_Lines(source_lines);
   Line_List user_defs;
   bool percent = Holds_Percent(source_lines);
-  const bool from_page = chosen == nullptr && !bom;
+  const bool from_page = chosen == nullptr && mark.empty();
   auto declared = [&] {
     if (const Charset* found = Declared_Charset(source_lines.Get_Joined_Text()))
       run.charset = found;
@@ -110,7 +113,7 @@ void Run_Passes(Run_Context& run, const std::string& source_name,
   entity_options.charset = run.charset;
   Apply_Entity_Table(source_lines, entity_options);
   Collapse_Blank_Lines(source_lines);
-  if (bom) platform.Write_Stdout(kUtf8_Bom.data(), kUtf8_Bom.size());
+  if (!mark.empty()) platform.Write_Stdout(mark.data(), mark.size());
   Write_Page(source_lines, platform);
 }
 
