@@ -215,11 +215,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tuning.keep_results = (text.size() & 2) == 0;
 
   // A UTF-8 page for this input only.
-  struct Rules_Scope {
-    tq::Run_Rules saved = tq::Current_Run_Rules();
-    ~Rules_Scope() { tq::Restore_Run_Rules(saved); }
-  } rules_scope;
-  if (utf8) tq::Set_Run_Utf8(true);
+  list.Set_Charset(utf8 ? tq::kCharset_Utf8 : tq::kCharset_Windows_1252);
   const Outcome want = utf8 ? tq::testing::Steps_As_Defined_Utf8(text, steps, max_bytes)
                             : As_Defined(text, steps, max_bytes);
   Check("Apply_Replace_Steps_Literal",

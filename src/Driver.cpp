@@ -15,6 +15,7 @@
 #include "Run_Context.h"
 #include "Tq_Failure.h"
 #include "Version_Texts.h"
+#include "passes/Collapse_Blank_Lines.h"
 #include "passes/Entities.h"
 #include "passes/Insert_Files.h"
 #include "passes/Line_Origins.h"
@@ -43,24 +44,29 @@ constexpr const char* kDefault_Ext = ".tq";
 // The four usage lines, each ended by CR LF.
 std::string Usage_Text(Platform& platform) {
   const std::string program = File_Name_Part(platform.Program_Path());
-  return "\r\n" + program + ": " + kGenerator_Banner + ", v" + kGenerator_Version + ", " +
-         kGenerator_Copyright + kGenerator_Attribution + "\r\n\r\nUsage: " + program +
+  return "\r\n" + program + ": " + Banner_Version_Text(", ") + ", " + kGenerator_Copyright +
+         kGenerator_Attribution + "\r\n\r\nUsage: " + program +
          " <filename>{.tq} (<-- need's to follow the tq 'language' :-)\r\n";
 }
 
-// The source file, from the current directory, split into lines. A leading byte order mark
-// makes the page UTF-8 unless the command line says Windows-1252, and is then set aside in bom.
-Line_List Load_Source(Run_Context& run, const std::string& source_name,
-                      Command_Options::Charset charset, bool& bom) {
+// The source file, from the current directory (standard input for "-"), split into lines.
+// A leading byte order mark makes the page its charset's unless the command line chose one
+// without a mark, and is then set aside in mark.
+Line_List Load_Source(Run_Context& run, const std::string& source_name, const Charset* chosen,
+                      std::string_view& mark) {
   Line_List lines;
   std::string bytes;
   if (source_name == kStandard_Input_Name)
     run.platform.Read_Standard_Input(bytes);
   else
     run.platform.Read_Whole_File(File_Name_Part(source_name), bytes);
-  run.drop_byte_order_marks = charset != Command_Options::Charset::Windows_1252;
-  bom = run.drop_byte_order_marks && Drop_Byte_Order_Mark(bytes);
-  run.utf8 = charset == Command_Options::Charset::Utf8 || bom;
+  run.drop_byte_order_marks = chosen == nullptr || !chosen->byte_order_mark.empty();
+  const Charset* marked = run.drop_byte_order_marks ? Charset_Of_Mark(bytes) : nullptr;
+  if (marked != nullptr) {
+    mark = marked->byte_order_mark;
+    bytes.erase(0, mark.size());
+  }
+  run.charset = chosen != nullptr ? chosen : marked != nullptr ? marked : &kCharset_Windows_1252;
   lines.Set_From_Text(std::move(bytes));
   lines.Normalise_Lines();
   return lines;
@@ -73,17 +79,18 @@ bool Holds_Percent(const Line_List& lines) {
 }
 
 // Loads the source and runs every pass, in their fixed order, up to the written page.
-// With no --charset, the page is UTF-8 when its text after the insertions declares it so.
-// ready is called after every other pass, right before the first byte of the page is
-// written; when it gives false nothing of the page is written, and neither is it here.
+// With no --charset and no mark on the source, the page is in the charset its text after the
+// insertions declares. ready is called after every other pass, right before the first byte
+// of the page is written; when it gives false nothing of the page is written, and neither is
+// it here.
 bool Run_Passes(Run_Context& run, const std::string& source_name, const Command_Options& command,
                 const Run_Options& options, const std::function<bool()>& ready) {
   const std::vector<std::string>& params = command.params;
-  const Command_Options::Charset charset = command.charset;
+  const Charset* chosen = command.charset;
   const size_t cap = options.max_page_bytes;
   Platform& platform = run.platform;
-  bool bom = false;
-  Line_List source_lines = Load_Source(run, source_name, charset, bom);
+  std::string_view mark;
+  Line_List source_lines = Load_Source(run, source_name, chosen, mark);
   Line_Origins* origins = run.origins;
   if (origins != nullptr) {
     origins->Start(run.Name_Of_Source());
@@ -97,7 +104,11 @@ bool Run_Passes(Run_Context& run, const std::string& source_name, const Command_
   Line_List user_defs;
   for (const std::string& line : command.defines) user_defs.Add_Line(line);
   bool percent = Holds_Percent(source_lines);
-  const bool from_page = charset == Command_Options::Charset::From_Page && !run.utf8;
+  const bool from_page = chosen == nullptr && mark.empty();
+  auto declared = [&] {
+    if (const Charset* found = Declared_Charset(source_lines.Get_Joined_Text()))
+      run.charset = found;
+  };
   if (percent) {
     Line_List include_lines;  // scratch for every loaded file
     Include_User_Defs(run, source_lines, include_lines, user_defs);
@@ -105,21 +116,22 @@ bool Run_Passes(Run_Context& run, const std::string& source_name, const Command_
     if (run.strict) Check_Directives_And_Calls(run, source_lines, user_defs);
     // A part or definition file that opened with a byte order mark makes the page UTF-8, as
     // the source's own mark does.
-    if (from_page)
-      run.utf8 = run.met_byte_order_mark || Declares_Utf8(source_lines.Get_Joined_Text());
+    if (from_page) {
+      if (run.met_byte_order_mark)
+        run.charset = &kCharset_Utf8;
+      else
+        declared();
+    }
     Insert_Reference_Tags(source_lines);
     percent = Holds_Percent(source_lines);
   } else if (from_page) {
-    run.utf8 = Declares_Utf8(source_lines.Get_Joined_Text());
+    declared();
   }
-  // From here on comparisons follow the page's encoding; the rules are put back after the run.
-  struct Rules_Scope {
-    Run_Rules saved = Current_Run_Rules();
-    ~Rules_Scope() { Restore_Run_Rules(saved); }
-  } rules_scope;
-  if (run.utf8) Set_Run_Utf8(true);
-  Apply_Substitutions(platform, source_lines,
-                      {source_name, params, user_defs, percent, cap, options.fixed_now, origins});
+  // From here on comparisons follow the page's charset.
+  Substitution_Input input{source_name, params, user_defs, percent, cap, options.fixed_now};
+  input.origins = origins;
+  input.charset = run.charset;
+  Apply_Substitutions(platform, source_lines, input);
   // The entities split lines holding breaks of their own first: so does this, followed.
   if (origins != nullptr && source_lines.Split_Pending()) {
     origins->Follow_Rebuild(source_lines, nullptr, Line_Origins::kNo_Match, "");
@@ -128,12 +140,12 @@ bool Run_Passes(Run_Context& run, const std::string& source_name, const Command_
   Entity_Options entity_options;
   entity_options.max_bytes = cap;
   entity_options.platform = &platform;
-  entity_options.utf8 = run.utf8;
+  entity_options.charset = run.charset;
   Apply_Entity_Table(source_lines, entity_options);
   if (run.strict) Check_Names_Left(run, source_lines);
   Collapse_Blank_Lines(source_lines);
   if (!ready()) return false;
-  if (bom) platform.Write_Stdout(kUtf8_Bom.data(), kUtf8_Bom.size());
+  if (!mark.empty()) platform.Write_Stdout(mark.data(), mark.size());
   Write_Page(source_lines, platform);
   return true;
 }
@@ -405,7 +417,7 @@ int Run_Command(Platform& platform, std::vector<std::string> params, const Run_O
   if (!error.empty()) return Usage_Error(platform, error);
   report = Report_Form{!command.output.empty(), command.gnu_messages};
   if (command.version) {
-    const std::string banner = std::string(kGenerator_Banner) + " v" + kGenerator_Version + "\r\n";
+    const std::string banner = Banner_Version_Text() + "\r\n";
     platform.Write_Stdout(banner.data(), banner.size());
     return 0;
   }

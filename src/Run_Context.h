@@ -1,5 +1,5 @@
 // What the passes of one run share: the platform, the diagnostic channel, the warning flag and
-// the page's encoding.
+// the page's charset.
 #pragma once
 
 #include <functional>
@@ -7,9 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "Misc_Utilities.h"
+#include "Diag_Out.h"
 #include "passes/Line_Origins.h"
 #include "platform/Platform.h"
+#include "text/Charset.h"
 
 namespace tq {
 
@@ -54,8 +55,8 @@ struct Run_Context {
   std::string source_shown;         // the source's name in the messages
   // Under -I: the full path where a name was found in one of the folders, else empty.
   std::function<std::string(const std::string&)> found_in_dirs;
-  bool has_warnings = false;  // Has_Warnings: chooses the closing line
-  bool utf8 = false;          // the page's bytes are UTF-8, else Windows-1252
+  bool has_warnings = false;                        // Has_Warnings: chooses the closing line
+  const Charset* charset = &kCharset_Windows_1252;  // how the page's bytes are read
   // A byte order mark opening a part or a definition file is dropped (editors on Windows
   // write one), unless the command line says the page is Windows-1252, whose bytes it then is.
   bool drop_byte_order_marks = true;

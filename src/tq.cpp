@@ -24,8 +24,8 @@ int Report_Out_Of_Memory(int argc, char** argv) {
 int main(int argc, char** argv) {
   try {
     auto platform = tq::Make_System_Platform();
-    // One case table for the whole run, from the user's locale.
-    tq::Set_Run_Case(platform->Upper_Case_Table());
+    // The case table of Windows-1252 pages, from the user's locale, fixed from here on.
+    tq::Set_System_Case(platform->Upper_Case_Table());
     return tq::Run_Tq(*platform, tq::Command_Line_Parameters(argc, argv));
   } catch (const std::bad_alloc&) {
     return Report_Out_Of_Memory(argc, argv);

@@ -12,16 +12,9 @@
 #include "text/Line_Scan.h"
 #include "text/Pattern_Finder.h"
 #include "text/Piece_Sharing.h"
+#include "text/String_Fill.h"
 
 namespace tq {
-
-const TReplaceRec Entity_Table[19] = {
-    {"\xE4", "&auml;"},  {"\xF6", "&ouml;"}, {"\xFC", "&uuml;"},     {"\xC4", "&Auml;"},
-    {"\xD6", "&Ouml;"},  {"\xDC", "&Uuml;"}, {"\xDF", "&szlig;"},    {" < ", " &lt; "},
-    {" > ", " &gt; "},   {" & ", " &amp; "}, {" <> ", " &lt;&gt; "}, {" <= ", " &lt;= "},
-    {" >= ", " &gt;= "}, {"<.", "&lt;."},    {".>", ".&gt;"},        {"[<", "[&lt;"},
-    {">]", "&gt;]"},     {"<<", "&lt;&lt;"}, {">>", "&gt;&gt;"},
-};
 
 std::vector<Replace_Step> Entity_Steps() {
   std::vector<Replace_Step> steps;
@@ -32,8 +25,6 @@ std::vector<Replace_Step> Entity_Steps() {
 
 namespace {
 
-constexpr size_t kLetter_Rows = 7;
-
 [[noreturn]] void Throw_Too_Large() {
   throw Tq_Failure("page too large", "Apply_Entity_Table", "The page would grow past 1 GiB.");
 }
@@ -42,8 +33,28 @@ constexpr size_t kLetter_Rows = 7;
 
 namespace {
 
-// The bytes a letter of a UTF-8 text can start with: C3, and the lone letter bytes.
-constexpr uint8_t kLetter_Starts[8] = {0xC3, 0xC4, 0xD6, 0xDC, 0xDF, 0xE4, 0xF6, 0xFC};
+// The bytes a letter of a UTF-8 text can start with, from the letter rows: the lead of each
+// letter's two-byte form (C3 for every code point from C0 on), and each letter's own byte.
+struct Letter_Starts {
+  uint8_t bytes[2 * kLetter_Rows] = {};
+  int count = 0;
+};
+constexpr Letter_Starts Make_Letter_Starts() {
+  Letter_Starts starts;
+  auto add = [&](uint8_t b) {
+    for (int k = 0; k < starts.count; ++k)
+      if (starts.bytes[k] == b) return;
+    starts.bytes[starts.count++] = b;
+  };
+  for (size_t k = 0; k < kLetter_Rows; ++k) {
+    const auto code = static_cast<uint8_t>(Entity_Table[k].search[0]);
+    add(static_cast<uint8_t>(0xC0 | code >> 6));
+    add(code);
+  }
+  return starts;
+}
+constexpr Letter_Starts kLetter_Starts = Make_Letter_Starts();
+static_assert(kLetter_Starts.bytes[0] == 0xC3, "every letter's two-byte form starts with C3");
 
 // The first position from at on holding one of kLetter_Starts, or text.size(); 16 bytes at
 // a time (none of them ever stands inside another character: they are no continuation bytes).
@@ -53,26 +64,30 @@ size_t Next_Letter_Start(std::string_view text, size_t at) {
   using namespace bytes;
   for (; at + 16 <= n; at += 16) {
     const Vector v = Load(t + at);
-    Vector hit = Equal(v, Splat(kLetter_Starts[0]));
-    for (int k = 1; k < 8; ++k) hit = Or(hit, Equal(v, Splat(kLetter_Starts[k])));
+    Vector hit = Equal(v, Splat(kLetter_Starts.bytes[0]));
+    for (int k = 1; k < kLetter_Starts.count; ++k)
+      hit = Or(hit, Equal(v, Splat(kLetter_Starts.bytes[k])));
     if (const uint32_t mask = Mask(hit)) return at + static_cast<size_t>(std::countr_zero(mask));
   }
   for (; at < n; ++at)
-    for (uint8_t b : kLetter_Starts)
-      if (t[at] == b) return at;
+    for (int k = 0; k < kLetter_Starts.count; ++k)
+      if (t[at] == kLetter_Starts.bytes[k]) return at;
   return n;
 }
 
-// True when the letter start text[at] (not C3) begins no valid sequence: E4 leads three bytes
-// (any continuation bytes), C4, D6, DC and DF two, F6 and FC none.
+// True when the letter start text[at] (not C3) begins no sequence of its lead's length, any
+// continuation bytes counted (C0 to DF lead two bytes, E0 to EF three, F0 to F4 four, F5 and up
+// none): E4 leads three bytes, C4, D6, DC and DF two, F6 and FC none.
 bool Lone_Letter_Byte(std::string_view text, size_t at) {
   auto continues = [&](size_t k) {
     return k < text.size() && (static_cast<unsigned char>(text[k]) & 0xC0) == 0x80;
   };
   const auto lead = static_cast<unsigned char>(text[at]);
   if (lead >= 0xF5) return true;
-  if (lead == 0xE4) return !(continues(at + 1) && continues(at + 2));
-  return !continues(at + 1);
+  const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+  for (size_t k = 1; k < length; ++k)
+    if (!continues(at + k)) return true;
+  return false;
 }
 
 // Calls on_letter(at, entity, skip) for every letter of a UTF-8 text, in order: its two-byte
@@ -159,7 +174,7 @@ void Apply_Entity_Table(Line_List& source, const Entity_Options& options) {
   // in pieces.
   const Replace_Sharing sharing{options.platform, std::max<size_t>(options.chunk_bytes, 1)};
   try {
-    if (options.utf8) {
+    if (options.charset->letters == Letter_Bytes::kUtf8) {
       // The letters' bytes are not ASCII, so the lines stay as they are.
       std::string text;
       if (Utf8_Letter_Entities(source.Get_Joined_Text(), options.max_bytes, text, options.platform,
@@ -173,46 +188,6 @@ void Apply_Entity_Table(Line_List& source, const Entity_Options& options) {
     if (failure.Kind() != "page too large") throw;
     Throw_Too_Large();
   }
-}
-
-void Collapse_Blank_Lines(Line_List& source) {
-  // Replacing CR LF CR LF by CR LF until none is left removes every empty line after
-  // the first line; a leading run of them ends as one empty first line. The first
-  // replacement splits lines holding breaks of their own; splitting them first ends
-  // with the same lines.
-  const std::string& joined = source.Get_Joined_Text();
-  // Where every CR comes before an LF, CR LF CR LF is an LF with a CR after it.
-  const bool split = source.Split_Pending();
-  Pattern_Finder empty_line;
-  empty_line.Reset(split ? "\r\n\r\n" : "\n\r", false);
-  if (empty_line.Find(joined.data(), joined.size(), 0) == Pattern_Finder::kNone) return;
-  if (split) source.Normalise_Lines();
-  std::string text = source.Release_Joined_Text();
-  char* base = text.data();
-  const size_t size = text.size();
-  // The kept lines move forward in place; a leading run of empty lines keeps one.
-  size_t p = 0, write = 0;
-  if (text.compare(0, 2, "\r\n") == 0) {
-    write = 2;
-    while (text.compare(p, 2, "\r\n") == 0) p += 2;
-  }
-  size_t run = p;  // the kept lines from run on wait to be moved to write
-  auto move_run = [&](size_t stop) {
-    if (write != run) std::memmove(base + write, base + run, stop - run);
-    write += stop - run;
-  };
-  Byte_Finder lf(base, size, '\n');
-  while (p < size) {
-    const size_t next = lf.Next(p) + 1;
-    if (next - p == 2) {
-      move_run(p);
-      run = next;
-    }
-    p = next;
-  }
-  move_run(size);
-  text.resize(write);
-  source.Take_Joined_Text(std::move(text));
 }
 
 }  // namespace tq

@@ -1,4 +1,4 @@
-// The entity table (German letters, spaced comparison signs) and the collapse of empty lines.
+// The entity table: German letters and spaced comparison signs.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +9,7 @@
 #include "Page_Limit.h"
 #include "Tq_Failure.h"
 #include "platform/Platform.h"
+#include "text/Charset.h"
 #include "text/Line_List.h"
 #include "text/replace/Replace_Engine.h"
 
@@ -20,8 +21,16 @@ struct TReplaceRec {
   std::string_view replacement;
 };
 
-// The 19 rows, applied in this order.
-extern const TReplaceRec Entity_Table[19];
+// The 19 rows, applied in this order; the first 7 are the letters, each one byte, its
+// Windows-1252 code (which is its code point).
+inline constexpr TReplaceRec Entity_Table[19] = {
+    {"\xE4", "&auml;"},  {"\xF6", "&ouml;"}, {"\xFC", "&uuml;"},     {"\xC4", "&Auml;"},
+    {"\xD6", "&Ouml;"},  {"\xDC", "&Uuml;"}, {"\xDF", "&szlig;"},    {" < ", " &lt; "},
+    {" > ", " &gt; "},   {" & ", " &amp; "}, {" <> ", " &lt;&gt; "}, {" <= ", " &lt;= "},
+    {" >= ", " &gt;= "}, {"<.", "&lt;."},    {".>", ".&gt;"},        {"[<", "[&lt;"},
+    {">]", "&gt;]"},     {"<<", "&lt;&lt;"}, {">>", "&gt;&gt;"},
+};
+inline constexpr size_t kLetter_Rows = 7;
 
 // The 19 rows as replacement steps, exact bytes.
 std::vector<Replace_Step> Entity_Steps();
@@ -37,15 +46,13 @@ struct Entity_Options {
   size_t max_bytes = kMax_Page_Bytes;    // the page may not grow past this
   size_t chunk_bytes = size_t{1} << 20;  // a long page is worked on in pieces of about this
   Platform* platform = nullptr;          // runs the pieces at the same time; null: in turn
-  // A UTF-8 page: the letter rows match the letters' two-byte forms, and their single bytes
-  // only where they stand outside a valid sequence.
-  bool utf8 = false;
+  // The page's charset. Of UTF-8 letters: the letter rows match the letters' two-byte forms,
+  // and their single bytes only where they stand outside a valid sequence.
+  const Charset* charset = &kCharset_Windows_1252;
 };
-// Applies the 19 rows in order over the whole page, exact bytes (the letter rows as
-// Entity_Options::utf8 says). Throws Tq_Failure "page too
-// large" when the page would grow past max_bytes.
+// Applies the 19 rows in order over the whole page, exact bytes (the letter rows as the
+// charset stores letters). Throws Tq_Failure "page too large" when the page would grow past
+// max_bytes.
 void Apply_Entity_Table(Line_List& source, const Entity_Options& options = {});
-// Drops every empty line except an empty first line.
-void Collapse_Blank_Lines(Line_List& source);
 
 }  // namespace tq

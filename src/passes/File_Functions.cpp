@@ -2,18 +2,14 @@
 
 #include <cstring>
 
-#include "Misc_Utilities.h"
+#include "dates/Date_Time.h"
+#include "files/File_Info.h"
+#include "format/Encoders.h"
 #include "passes/Get_Directive_Arg.h"
 #include "text/Case_Fold.h"
 #include "text/Text_Ops.h"
 
 namespace tq {
-
-const File_Function kFile_Functions[7] = {
-    {"%get_file_version(", 1},   {"%get_file_release(", 2},  {"%get_file_datetime(", 3},
-    {"%get_file_filesize(", 4},  {"%get_file_filedate(", 5}, {"%get_file_filetime(", 6},
-    {"%make_url_canonical(", 7},
-};
 
 namespace {
 
@@ -34,30 +30,63 @@ size_t Count_Lower_Ascii(std::string_view text, std::string_view needle) {
   return count;
 }
 
+std::string Version_Routine(const Function_Call& call, const char* key) {
+  return Version_String_Of_Existing(call.platform, call.argument, key, call.charset);
+}
+
 }  // namespace
 
-std::string Eval_File_Function(Platform& platform, const std::string& argument, int kind) {
-  if (kind == 7) return Url_Escape(argument);
-  if (kind < 1 || kind > 6) return std::string();
+const std::array<File_Function, static_cast<size_t>(Function_Kind::kCount)> kFile_Functions = {{
+    {"%get_file_version(", Function_Kind::kVersion, Function_Needs::kExisting_File,
+     [](const Function_Call& call) { return Version_Routine(call, "X_Version_Info"); }},
+    {"%get_file_release(", Function_Kind::kRelease, Function_Needs::kExisting_File,
+     [](const Function_Call& call) { return Version_Routine(call, "X_Release_Info"); }},
+    {"%get_file_datetime(", Function_Kind::kVersion_Date_Time, Function_Needs::kExisting_File,
+     [](const Function_Call& call) { return Version_Routine(call, "X_DateTime_Info"); }},
+    {"%get_file_filesize(", Function_Kind::kFile_Size, Function_Needs::kExisting_File,
+     [](const Function_Call& call) {
+       return Format_Grouped(0, static_cast<long double>(File_Size(*call.search)),
+                             call.platform.Locale());
+     }},
+    {"%get_file_filedate(", Function_Kind::kFile_Date, Function_Needs::kExisting_File,
+     [](const Function_Call& call) {
+       return call.platform.Format_Short_Date(Decode_Date_Time(File_Date_Part(*call.search)));
+     }},
+    {"%get_file_filetime(", Function_Kind::kFile_Time, Function_Needs::kExisting_File,
+     [](const Function_Call& call) {
+       const Local_Time t = Decode_Date_Time(File_Time_Part(*call.search));
+       return Two_Digits(t.hour) + call.platform.Locale().time_separator + Two_Digits(t.minute);
+     }},
+    {"%make_url_canonical(", Function_Kind::kUrl_Canonical, Function_Needs::kArgument,
+     [](const Function_Call& call) { return Url_Escape(call.argument); }},
+}};
+
+bool Function_Name_At(std::string_view text, size_t at) {
+  for (const File_Function& f : kFile_Functions) {
+    const std::string_view name = f.name;
+    if (text.size() - at < name.size()) continue;
+    size_t k = 0;
+    while (k < name.size() &&
+           kLower_Ascii[static_cast<uint8_t>(text[at + k])] == static_cast<uint8_t>(name[k]))
+      ++k;
+    if (k == name.size()) return true;
+  }
+  return false;
+}
+
+std::string Eval_File_Function(Platform& platform, const std::string& argument,
+                               const File_Function& function, const Charset& charset) {
+  if (function.needs == Function_Needs::kArgument)
+    return function.routine({platform, argument, nullptr, charset});
   // One search answers both the existence test and, for the facts of the entry, whether
   // it is the only one: the folder of a wildcard name is listed once per call.
   const File_Search search = Search_File(platform, argument);
   if (!search.Exists()) return std::string();
-  switch (kind) {
-    case 1: return Version_String_Of_Existing(platform, argument, "X_Version_Info");
-    case 2: return Version_String_Of_Existing(platform, argument, "X_Release_Info");
-    case 3: return Version_String_Of_Existing(platform, argument, "X_DateTime_Info");
-    case 4:
-      return Format_Grouped(0, static_cast<long double>(File_Size(search)), platform.Locale());
-    case 5: return platform.Format_Short_Date(Decode_Date_Time(File_Date_Part(search)));
-    default: {
-      Local_Time t = Decode_Date_Time(File_Time_Part(search));
-      return Two_Digits(t.hour) + platform.Locale().time_separator + Two_Digits(t.minute);
-    }
-  }
+  return function.routine({platform, argument, &search, charset});
 }
 
-std::string Expand_In_Line(Platform& platform, std::string line, const File_Function& function) {
+std::string Expand_In_Line(Platform& platform, std::string line, const File_Function& function,
+                           const Charset& charset) {
   const std::string_view name = function.name;
   const size_t n = name.size();
   if (Find_Lower_Ascii(line, name, 0) == std::string::npos) return line;
@@ -95,7 +124,7 @@ std::string Expand_In_Line(Platform& platform, std::string line, const File_Func
     if (q + 1 >= rest.size() || q == p + n) break;  // not a complete call
     --budget;
     std::string result = Eval_File_Function(
-        platform, std::string(Strip_Quote_Pair(front(p + n, q - p - n))), function.kind);
+        platform, std::string(Strip_Quote_Pair(front(p + n, q - p - n))), function, charset);
     std::string kept = front(0, p);
     rest.resize(rest.size() - (q + 2));
     rest.append(result.rbegin(), result.rend());
@@ -105,18 +134,9 @@ std::string Expand_In_Line(Platform& platform, std::string line, const File_Func
   return out;
 }
 
-void Expand_File_Function(Platform& platform, Line_List& list, const File_Function& function) {
-  const size_t count = list.Line_Count();
-  for (size_t i = 0; i < count; ++i) {
-    std::string line = list.Get_Line(i);
-    if (Find_Lower_Ascii(line, function.name, 0) == std::string::npos) continue;
-    list.Put_Line(i, Expand_In_Line(platform, std::move(line), function));
-  }
-}
-
-void Expand_File_Functions(Platform& platform, Line_List& source) {
-  // Each line's result depends on that line alone, so the seven passes run line by
-  // line in one sweep. Every function name begins with "%".
+void Expand_File_Functions(Platform& platform, Line_List& source, const Charset& charset) {
+  // Each line's result depends on that line alone, so the passes of every function run line
+  // by line in one sweep. Every function name begins with "%".
   const std::string& text = source.Get_Joined_Text();
   size_t hit = text.find('%');
   if (hit == std::string::npos) return;
@@ -125,16 +145,15 @@ void Expand_File_Functions(Platform& platform, Line_List& source) {
   std::vector<std::pair<size_t, size_t>> changed;  // where rewritten lines stand in joined
   size_t done = 0;
   while (hit != std::string::npos) {
-    const auto [start, next] = Line_Around(text, hit);
-    const std::string_view view = Line_Span{start, next}.In(text);
-    if (Find_Lower_Ascii(view, "%get_file_", 0) == std::string_view::npos &&
-        Find_Lower_Ascii(view, "%make_url_canonical(", 0) == std::string_view::npos) {
-      hit = text.find('%', next);  // no function on this line: it stays where it is
+    if (!Function_Name_At(text, hit)) {
+      hit = text.find('%', hit + 1);
       continue;
     }
+    const auto [start, next] = Line_Around(text, hit);
+    const std::string_view view = Line_Span{start, next}.In(text);
     std::string line(view);
     for (const File_Function& f : kFile_Functions)
-      line = Expand_In_Line(platform, std::move(line), f);
+      line = Expand_In_Line(platform, std::move(line), f, charset);
     if (changed.empty()) joined.reserve(text.size() - view.size() + line.size());
     joined.append(text, done, start - done);
     breaks = breaks || line.find_first_of(std::string_view("\r\n", 2)) != std::string::npos;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Page_Limit.h"
+#include "passes/Directives.h"
 #include "passes/Get_Directive_Arg.h"
 #include "passes/Strip_Comment_Lines.h"
 #include "text/Text_Ops.h"
@@ -22,15 +23,14 @@ namespace tq {
 
 namespace {
 
-constexpr std::string_view kCommon = "%insert_file";
-constexpr std::string_view kPlain = "%insert_file%";
-constexpr std::string_view kPre = "%insert_file_aspre";
+// Every line that may hold an insertion directive holds this.
+constexpr std::string_view kCommon = Directive_Prefix(Directive_Pass::kInsert_Files);
 
 // Offsets fit 32 bits: the page never passes 1 GiB. Compact records keep a page made of
 // millions of insertions (a file that inserts itself twice) within its memory bound.
 static_assert(kMax_Page_Bytes <= UINT32_MAX);
 
-// A line that holds "%insert_file" somewhere, and how deep in insertions it stands.
+// A line that holds kCommon somewhere, and how deep in insertions it stands.
 struct Candidate {
   uint32_t start;  // offset of the line in the joined text
   uint32_t depth;
@@ -42,18 +42,18 @@ struct Directive {
   uint32_t line;         // its index in the page, when origins are kept
   uint32_t block;        // index into the walk's blocks
   uint16_t depth;
-  bool pre;
+  Directive_Kind kind;  // kInsert_File or kInsert_File_As_Pre
 };
 
 // What one directive text (form and argument) inserts during a walk. Within a walk
 // every directive with the same text inserts the same block, so a file is read and
 // prepared once a walk, however often it is named.
 struct Block {
-  bool pre = false;
+  Directive_Kind kind = Directive_Kind::kInsert_File;
   bool byte_order_mark = false;      // the file opened with one, dropped
   File_Read read;                    // its content goes into text
   std::string text;                  // markers and the prepared lines
-  std::vector<uint32_t> candidates;  // lines of text holding "%insert_file"
+  std::vector<uint32_t> candidates;  // lines of text holding kCommon
   bool track = false;                // origins are kept: kept is filled
   // The body's lines as stretches of the file's lines (first number, count): a few of them
   // in the block itself, which the insertion reads anyway, more in kept_more.
@@ -114,7 +114,8 @@ void Prepare(Block& block, const std::string& arg, bool drop_byte_order_mark) {
   thread_local std::vector<uint32_t> removed;  // kept for the thread's next file
   removed.clear();
   const size_t read_lines = block.track ? Count_Lines(include_lines) : 0;
-  if (block.pre)
+  const bool pre = block.kind == Directive_Kind::kInsert_File_As_Pre;
+  if (pre)
     Escape_For_Pre(include_lines);
   else
     Strip_Comment_Lines(include_lines, block.track ? &removed : nullptr);
@@ -133,9 +134,9 @@ void Prepare(Block& block, const std::string& arg, bool drop_byte_order_mark) {
   text.reserve(body.size() + 2 * path.size() + 96);
   text += "<!-- tq: start of include file \"";
   text += path;
-  text += block.pre ? "\" --> <pre>\r\n" : "\" -->\r\n";
+  text += pre ? "\" --> <pre>\r\n" : "\" -->\r\n";
   text += body;
-  text += block.pre ? "</pre> <!-- tq: end of include file \"" : "<!-- tq: end of include file \"";
+  text += pre ? "</pre> <!-- tq: end of include file \"" : "<!-- tq: end of include file \"";
   text += path;
   text += "\" -->\r\n";
   Collect_Candidates(text, block.candidates);
@@ -236,25 +237,30 @@ void Insert_Files(Run_Context& run, Line_List& source, size_t size_cap) {
     std::vector<Directive> directives;
     std::vector<Block> blocks;
     std::vector<std::string> names;  // the file of every block, in first-use order
-    std::unordered_map<std::string_view, uint32_t> block_of[2];  // by argument, plain and pre
+    // By form and argument.
+    std::array<std::unordered_map<std::string_view, uint32_t>,
+               static_cast<size_t>(Directive_Kind::kCount)>
+        block_of;
     for (size_t c = candidates.size(); c-- > 0;) {
       const Candidate& cand = candidates[c];
       const uint32_t next = static_cast<uint32_t>(text.find('\n', cand.start) + 1);
       std::string_view line(text.data() + cand.start, next - cand.start - 2);
-      bool pre = Find_Lower_Ascii(line, kPre, 0) != std::string_view::npos;
-      if (!pre && Find_Lower_Ascii(line, kPlain, 0) == std::string_view::npos) continue;
+      const std::optional<Directive_Kind> kind =
+          Find_Directive(line, Directive_Pass::kInsert_Files);
+      if (!kind) continue;
       Directive dir{cand.start,
                     next,
                     origins != nullptr ? candidate_lines[c] : 0,
                     0,
                     static_cast<uint16_t>(std::min<uint32_t>(cand.depth, kMax_Insert_Depth)),
-                    pre};
+                    *kind};
       if (dir.depth < kMax_Insert_Depth) {
         std::string_view arg = Directive_Arg_View(line);
-        auto [it, fresh] = block_of[pre].try_emplace(arg, static_cast<uint32_t>(blocks.size()));
+        auto [it, fresh] = block_of[static_cast<size_t>(*kind)].try_emplace(
+            arg, static_cast<uint32_t>(blocks.size()));
         if (fresh) {
           blocks.emplace_back();
-          blocks.back().pre = pre;
+          blocks.back().kind = *kind;
           blocks.back().track = origins != nullptr;
           names.emplace_back(arg);
         }

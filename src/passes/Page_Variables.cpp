@@ -3,7 +3,8 @@
 #include <cstring>
 
 #include "Version_Texts.h"
-#include "misc/Http_Date.h"
+#include "dates/Http_Date.h"
+#include "passes/Directives.h"
 #include "passes/Get_Directive_Arg.h"
 #include "text/Pattern_Finder.h"
 #include "text/Text_Ops.h"
@@ -11,7 +12,7 @@
 
 namespace tq {
 
-std::string Generator_Name() { return std::string(kGenerator_Banner) + " v" + kGenerator_Version; }
+std::string Generator_Name() { return Banner_Version_Text(); }
 
 std::string Generator_Copyright() { return kGenerator_Copyright; }
 
@@ -26,13 +27,11 @@ std::string Canonical_File_Name(const std::string& name) {
 }
 
 void Insert_Reference_Tags(Line_List& source) {
-  static constexpr std::string_view kScript = "%insert_script_ref%";
-  static constexpr std::string_view kStyle = "%insert_style_ref%";
   const std::string& text = source.Get_Joined_Text();
-  // Both directives begin with "%insert_s": lines without it are copied as they are. The
-  // text is ASCII, so folding by the Windows-1252 table finds what lower-casing A-Z finds.
+  // Lines without the directives' common start are copied as they are.
   Pattern_Finder finder;
-  finder.Reset("%insert_s", true);
+  finder.Reset(Directive_Prefix(Directive_Pass::kReference_Tags),
+               Pattern_Finder::Fold::kAscii_Case);
   auto find = [&](size_t from) {
     const size_t hit = finder.Find(text.data(), text.size(), from);
     return hit == Pattern_Finder::kNone ? std::string::npos : hit;
@@ -46,10 +45,12 @@ void Insert_Reference_Tags(Line_List& source) {
     const auto [start, next] = Line_Around(text, hit);
     const std::string_view line = Line_Span{start, next}.In(text);
     out.append(text, done, start - done);
-    if (Find_Lower_Ascii(line, kScript, 0) != std::string_view::npos) {
+    const std::optional<Directive_Kind> kind =
+        Find_Directive(line, Directive_Pass::kReference_Tags);
+    if (kind == Directive_Kind::kScript_Ref) {
       out += "<script src=\"" + Get_Directive_Arg(line) +
              "\" type=\"text/JavaScript\" language=\"JavaScript\"></script>\r\n";
-    } else if (Find_Lower_Ascii(line, kStyle, 0) != std::string_view::npos) {
+    } else if (kind == Directive_Kind::kStyle_Ref) {
       out += "<link rel=\"stylesheet\" href=\"" + Get_Directive_Arg(line) +
              "\" type=\"text/css\" media=\"screen\" />\r\n";
     } else {

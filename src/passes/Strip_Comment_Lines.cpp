@@ -14,8 +14,9 @@ namespace tq {
 
 bool Is_Comment_Line(std::string_view line) {
   std::string_view t = Trim_Text(line);
-  if (t.empty()) return false;
-  return t[0] == ';' || t.substr(0, 2) == "//" || t.substr(0, 3) == "rem";
+  for (std::string_view marker : kComment_Markers)
+    if (t.starts_with(marker)) return true;
+  return false;
 }
 
 namespace {
@@ -71,8 +72,10 @@ void Strip_Comment_Lines(Line_List& list, std::vector<uint32_t>* removed) {
   int script_depth = 0;
   size_t counted = 0, line_index = 0;  // the lines before counted, for removed
   // Only two kinds of line matter: a line that may be a comment (its first byte is a
-  // blank, ';', '/' or 'r') and a line holding "script". The lines between are kept.
-  Line_Start_Finder maybe_comment(base, size, ";/r", 3);
+  // blank or a marker's first byte) and a line holding "script". The lines between are kept.
+  static constexpr Comment_Starts kStarts = Comment_Marker_Starts();
+  static_assert(kStarts.count <= 3, "the line start scan looks for three bytes at most");
+  Line_Start_Finder maybe_comment(base, size, kStarts.bytes, kStarts.count);
   Byte_Finder lf(base, size, '\n');
   for (size_t p = 0; p < size;) {
     const size_t candidate = maybe_comment.Next(p);

@@ -10,6 +10,7 @@
 #include "Page_Limit.h"
 #include "passes/Line_Origins.h"
 #include "platform/Platform.h"
+#include "text/Charset.h"
 #include "text/Line_List.h"
 
 namespace tq {
@@ -23,9 +24,10 @@ struct Substitution_Input {
   size_t max_bytes = kMax_Page_Bytes;      // the page may not grow past this
   std::optional<uint64_t> fixed_now;       // the current moment of the time stamps, when fixed
   Line_Origins* origins = nullptr;         // the page's line origins, kept up to date when set
+  const Charset* charset = &kCharset_Windows_1252;  // the page's: how names compare
 };
 
-// Fills in the six built-in variables, runs the seven inline functions, fills in the
+// Fills in the six built-in variables, runs the inline functions, fills in the
 // parameter placeholders and replaces every definition name by its value, in that order.
 // Throws Tq_Failure "page too large" when the page would grow past max_bytes.
 // With origins, every line a value or a result holding a line break splits keeps its origin.

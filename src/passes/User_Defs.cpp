@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "passes/Directives.h"
 #include "passes/Get_Directive_Arg.h"
 #include "passes/Strip_Comment_Lines.h"
 #include "text/Case_Fold.h"
@@ -44,7 +45,7 @@ void Check_Definitions(Run_Context& run, const Line_List& lines, const std::vect
 
 void Include_User_Defs(Run_Context& run, Line_List& source, Line_List& include_lines,
                        Line_List& user_defs) {
-  static constexpr std::string_view kDirective = "%include_usr%";
+  static constexpr std::string_view kDirective = Directive_Name(Directive_Kind::kInclude_Defs);
   if (Find_Lower_Ascii(source.Get_Joined_Text(), kDirective, 0) == std::string::npos) return;
   // The directive lines that load a file go; the lines between move forward in place.
   std::string text = source.Release_Joined_Text();
@@ -115,8 +116,10 @@ void Add_User_Def_Steps(const Line_List& user_defs, Replace_Step_List& steps, Pl
     h *= 0xff51afd7ed558ccdULL;
     return h ^ (h >> 33);
   };
-  // A UTF-8 page compares names by its own letters, not by the platform's locale.
-  if (Run_Utf8()) platform = nullptr;
+  // A page of UTF-8 letters compares names by them, not by the platform's locale.
+  const Charset& charset = steps.Page_Charset();
+  const bool utf8_letters = charset.letters == Letter_Bytes::kUtf8;
+  if (utf8_letters) platform = nullptr;
   std::string key;
   auto hash = [&](std::string_view name) {
     uint64_t h = 0xcbf29ce484222325ULL;
@@ -125,18 +128,18 @@ void Add_User_Def_Steps(const Line_List& user_defs, Replace_Step_List& steps, Pl
       for (char c : key) h = (h ^ static_cast<uint8_t>(c)) * 0x100000001b3ULL;
       return mix(h);
     }
-    if (Run_Utf8()) {
+    if (utf8_letters) {
       const auto* t = reinterpret_cast<const uint8_t*>(name.data());
       for (size_t k = 0; k < name.size(); ++k)
         h = (h ^ Upper_Utf8_At(t, name.size(), k)) * 0x100000001b3ULL;
       return mix(h);
     }
-    const uint8_t* upper = Run_Case().upper.data();
+    const uint8_t* upper = charset.case_table->upper.data();
     for (char c : name) h = (h ^ upper[static_cast<uint8_t>(c)]) * 0x100000001b3ULL;
     return mix(h);
   };
   auto equal = [&](std::string_view a, std::string_view b) {
-    return platform != nullptr ? platform->Names_Equal(a, b) : Equal_Ignoring_Case(a, b);
+    return platform != nullptr ? platform->Names_Equal(a, b) : Equal_Ignoring_Case(a, b, charset);
   };
   For_Each_Line(text, [&](std::string_view line) {
     const size_t eq = line.find('=');
@@ -163,8 +166,10 @@ void Add_User_Def_Steps(const Line_List& user_defs, Replace_Step_List& steps, Pl
   });
 }
 
-void Apply_User_Defs(const Line_List& user_defs, Line_List& source, Platform* platform) {
+void Apply_User_Defs(const Line_List& user_defs, Line_List& source, Platform* platform,
+                     const Charset& charset) {
   Replace_Step_List steps;
+  steps.Set_Charset(charset);
   Add_User_Def_Steps(user_defs, steps, platform);
   Apply_Steps(source, steps);
 }

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "passes/Directives.h"
 #include "passes/Get_Directive_Arg.h"
 #include "text/Line_Scan.h"
 #include "text/Text_Ops.h"
@@ -51,17 +53,21 @@ class Block_Writer {
   const int uncaught_ = std::uncaught_exceptions();
 };
 
+// Every indentation directive starts with this byte: only the lines holding it need a look.
+constexpr char kIndent_Start = Directive_Prefix(Directive_Pass::kIndentation).front();
+
 int32_t Wrapping_Add(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
 // Applies the indentation directive the line holds, if any; true when it holds one.
 bool Apply_Ident_Directive(std::string_view line, int32_t& level, int32_t& saved) {
-  if (Find_Lower_Ascii(line, "%pushident%", 0) != std::string_view::npos) {
+  const std::optional<Directive_Kind> kind = Find_Directive(line, Directive_Pass::kIndentation);
+  if (kind == Directive_Kind::kPush_Indent) {
     saved = level;
-  } else if (Find_Lower_Ascii(line, "%popident%", 0) != std::string_view::npos) {
+  } else if (kind == Directive_Kind::kPop_Indent) {
     level = saved;
-  } else if (Find_Lower_Ascii(line, "%ident%", 0) != std::string_view::npos) {
+  } else if (kind == Directive_Kind::kIndent) {
     std::string arg = Get_Directive_Arg(line);
     if (!arg.empty()) {
       if (arg[0] == '+')
@@ -97,14 +103,14 @@ void Write_Page(const Line_List& source, Platform& platform) {
   const char* base = text.data();
   const size_t size = text.size();
   Byte_Finder lf(base, size, '\n');
-  const char* percent_hit = static_cast<const char*>(std::memchr(base, '%', size));
+  const char* percent_hit = static_cast<const char*>(std::memchr(base, kIndent_Start, size));
   size_t percent = percent_hit ? static_cast<size_t>(percent_hit - base) : size;
   size_t run = size;  // start of lines written as they stand (level 0 or less); size: none
   auto close_run = [&](size_t upto) {
     if (run != size) out.Append(base + run, upto - run);
     run = size;
   };
-  // While the level is 0 or less only blank lines and lines holding "%" need a look:
+  // While the level is 0 or less only blank lines and lines holding kIndent_Start need a look:
   // the lines between are written as they stand.
   Line_Start_Finder maybe_blank(base, size, nullptr, 0);
   for (size_t p = 0; p < size;) {
@@ -120,8 +126,8 @@ void Write_Page(const Line_List& source, Platform& platform) {
     const size_t next = lf.Next(p) + 1;
     const std::string_view line(base + p, next - p - 2);
     if (percent < next) {
-      const char* hit =
-          static_cast<const char*>(std::memchr(base + next, '%', size - std::min(next, size)));
+      const char* hit = static_cast<const char*>(
+          std::memchr(base + next, kIndent_Start, size - std::min(next, size)));
       percent = hit ? static_cast<size_t>(hit - base) : size;
       if (Apply_Ident_Directive(line, level, saved)) {
         close_run(p);

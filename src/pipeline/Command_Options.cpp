@@ -36,20 +36,6 @@ constexpr std::array kOptions = {
     Option_Row{Id::Version, "--version", 0, "", "show the version and exit"},
 };
 
-// The charset the name stands for; false for a name tq does not know.
-bool Charset_Named(std::string_view name, Command_Options::Charset& charset) {
-  const std::string lower = Lower_Ascii(name);
-  if (lower == "utf-8" || lower == "utf8") {
-    charset = Command_Options::Charset::Utf8;
-    return true;
-  }
-  if (lower == "windows-1252" || lower == "cp1252") {
-    charset = Command_Options::Charset::Windows_1252;
-    return true;
-  }
-  return false;
-}
-
 // What a valued option's message says it needs.
 std::string Needs(const Option_Row& row) {
   if (row.value_name == "FILE") return "a file name";
@@ -67,7 +53,8 @@ std::string Apply(const Option_Row& row, const std::string& value, Command_Optio
     case Id::Depfile: options.depfile = value; break;
     case Id::Target: options.target = value; break;
     case Id::Charset:
-      if (!Charset_Named(value, options.charset)) return "tq: unknown charset " + value;
+      if ((options.charset = Charset_Named(value)) == nullptr)
+        return "tq: unknown charset " + value;
       break;
     case Id::Fatal_Warnings: options.fatal_warnings = true; break;
     case Id::Quiet: options.quiet = true; break;

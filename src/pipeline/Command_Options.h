@@ -6,15 +6,17 @@
 #include <string_view>
 #include <vector>
 
+#include "text/Charset.h"
+
 namespace tq {
 
 struct Command_Options {
   std::string output;   // --output FILE, -o FILE: the page goes there instead of standard output
   std::string depfile;  // --depfile FILE: a make rule naming every file the run read
   std::string target;   // --target NAME: the target of that rule (default: the output file)
-  // --charset NAME: how the page's bytes are read, whatever the page declares.
-  enum class Charset { From_Page, Utf8, Windows_1252 };
-  Charset charset = Charset::From_Page;
+  // --charset NAME: how the page's bytes are read, whatever the page declares; null: as the
+  // page says (a byte order mark, a declaration), else Windows-1252.
+  const Charset* charset = nullptr;
   bool fatal_warnings = false;       // --fatal-warnings: a warning makes the run fail
   bool quiet = false;                // --quiet, -q: no success line
   std::vector<std::string> defines;  // --define, -D: definition lines, in command-line order
@@ -65,9 +67,9 @@ std::span<const Option_Row> Option_Table();
 // Reads the options from the start of args up to the first parameter that does not start
 // with "-" (or is "-" itself) or up to "--": "--name", "--name=value", "--name value", and
 // short forms as getopt reads them ("-o FILE", "-oFILE", "-qo FILE"). Gives the empty text
-// when they are well formed, else the message line ("tq: ..."). The charset names are
-// "utf-8" (or "utf8") and "windows-1252" (or "cp1252"), in any letter case; the message
-// formats "classic" and "gnu".
+// when they are well formed, else the message line ("tq: ..."). The charset names are those
+// of kCharsets ("utf-8", "windows-1252", ...), in any letter case; the message formats
+// "classic" and "gnu".
 std::string Parse_Command_Options(std::vector<std::string> args, Command_Options& options);
 
 // The --help text: a usage line, then one line for every option; lines end with CR LF.

@@ -1,7 +1,6 @@
-// A platform that passes every call on to another one and, as a build pipeline asks, sends
-// the page to a file instead of standard output and notes every file the run reads.
-// Every method of Platform is passed on here, the ones with a body of their own too: a
-// method added to Platform needs its line here as well.
+// A platform that passes every call on to another one (Forwarding_Platform) and, as a build
+// pipeline asks, sends the page to a file instead of standard output and notes every file the
+// run reads: it overrides only the calls that do either.
 #pragma once
 
 #include <mutex>
@@ -9,13 +8,14 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/Forwarding_Platform.h"
 #include "platform/Platform.h"
 
 namespace tq {
 
-class Pipeline_Platform : public Platform {
+class Pipeline_Platform : public Forwarding_Platform {
  public:
-  explicit Pipeline_Platform(Platform& system) : system_(system) {}
+  explicit Pipeline_Platform(Platform& system) : Forwarding_Platform(system), system_(system) {}
 
   // From now on the page (standard output) goes to file; null sends it back.
   void Send_Page_To(Output_File* file) { page_file_ = file; }
@@ -28,50 +28,12 @@ class Pipeline_Platform : public Platform {
   // folder when a ".." follows it.
   std::vector<std::string> Files_Read() const;
 
-  std::string Program_Path() override { return system_.Program_Path(); }
-  std::string Full_Path(const std::string& name) override { return system_.Full_Path(name); }
-  std::optional<std::string> Real_Path(const std::string& name) override {
-    return system_.Real_Path(name);
-  }
-  bool Set_Current_Directory(const std::string& dir) override {
-    return system_.Set_Current_Directory(dir);
-  }
   std::vector<Dir_Entry> Find_Entries(const std::string& name, size_t max_entries) override;
   void Read_Whole_File(const std::string& name, std::string& out) override;
-  void Read_Standard_Input(std::string& out) override { system_.Read_Standard_Input(out); }
   bool Read_Existing_File(const std::string& name, std::string& out) override;
-  void Run_Parallel(size_t count, const std::function<void(size_t)>& work,
-                    size_t per_thread) override {
-    system_.Run_Parallel(count, work, per_thread);
-  }
   std::unique_ptr<Read_Only_File> Open_Read_Only(const std::string& name) override;
   std::optional<std::string> Version_Block(const std::string& name) override;
-  std::optional<std::string> Version_Query(std::string_view block, std::string_view path,
-                                           Text_Form form = Text_Form::kWindows_1252) override {
-    return system_.Version_Query(block, path, form);
-  }
-  Local_Time Local_Now() override { return system_.Local_Now(); }
-  Zone_Info Current_Zone() override { return system_.Current_Zone(); }
-  uint32_t Tick_Count() override { return system_.Tick_Count(); }
-  const Locale_Settings& Locale() override { return system_.Locale(); }
-  std::string Format_Short_Date(const Local_Time& date) override {
-    return system_.Format_Short_Date(date);
-  }
   void Write_Stdout(const char* data, size_t count) override;
-  void Write_Stderr(const char* data, size_t count) override { system_.Write_Stderr(data, count); }
-  void Beep() override { system_.Beep(); }
-  std::optional<std::string> Environment_Variable(const std::string& name) override {
-    return system_.Environment_Variable(name);
-  }
-  std::unique_ptr<Output_File> Create_Output_File(const std::string& target,
-                                                  std::string& error) override {
-    return system_.Create_Output_File(target, error);
-  }
-  std::array<uint8_t, 256> Upper_Case_Table() override { return system_.Upper_Case_Table(); }
-  bool Names_Equal(std::string_view a, std::string_view b) override {
-    return system_.Names_Equal(a, b);
-  }
-  void Name_Key(std::string_view name, std::string& key) override { system_.Name_Key(name, key); }
 
  private:
   // Notes the name, taken from the current directory, and for a wildcard name the regular

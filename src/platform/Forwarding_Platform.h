@@ -1,9 +1,15 @@
-// A platform that passes every call on to another one: the base of the layers that change
-// a few calls. Every method of Platform is passed on here, the ones with a body of their own
-// too: a method added to Platform needs its line here as well.
+// A platform that passes every call on to another one: the base of a platform that changes a
+// few calls and overrides only those. Every method of Platform is pure, so one added there and
+// not here leaves this class abstract, and whatever derives from it fails to compile.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Platform.h"
@@ -12,6 +18,7 @@ namespace tq {
 
 class Forwarding_Platform : public Platform {
  public:
+  // Calls go on to inner, which outlives this platform.
   explicit Forwarding_Platform(Platform& inner) : inner_(inner) {}
 
   std::string Program_Path() override { return inner_.Program_Path(); }
@@ -33,7 +40,7 @@ class Forwarding_Platform : public Platform {
     return inner_.Read_Existing_File(name, out);
   }
   void Run_Parallel(size_t count, const std::function<void(size_t)>& work,
-                    size_t per_thread) override {
+                    size_t per_thread = 1) override {
     inner_.Run_Parallel(count, work, per_thread);
   }
   std::unique_ptr<Read_Only_File> Open_Read_Only(const std::string& name) override {
@@ -70,7 +77,7 @@ class Forwarding_Platform : public Platform {
   void Name_Key(std::string_view name, std::string& key) override { inner_.Name_Key(name, key); }
 
  protected:
-  Platform& inner_;
+  Platform& inner_;  // where every call goes
 };
 
 }  // namespace tq

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "text/Case_Fold.h"
+#include "text/Charset.h"
 
 namespace tq {
 
@@ -260,10 +260,11 @@ std::string To_Text(std::string_view block, size_t begin, size_t end, Text_Form 
   return form == Text_Form::kUtf8 ? To_Utf8(block, begin, end) : To_1252(block, begin, end);
 }
 
-// Keys compare as text of the query's form, case folded by the run's rules as everywhere
-// else; a non-ASCII key byte matches the bytes the conversion gives.
+// Keys compare as text of the query's form, case folded by the rules of the charset whose
+// version strings have that form; a non-ASCII key byte matches the bytes the conversion gives.
 bool Key_Matches(std::string_view block, const Node& node, std::string_view name, Text_Form form) {
-  return Equal_Ignoring_Case(To_Text(block, node.key_begin, node.key_end, form), name);
+  return Equal_Ignoring_Case(To_Text(block, node.key_begin, node.key_end, form), name,
+                             Charset_Of_Version_Form(form));
 }
 
 }  // namespace

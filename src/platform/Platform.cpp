@@ -1,6 +1,6 @@
 #include "platform/Platform.h"
 
-#include "text/Case_Fold.h"
+#include "text/Charset.h"
 
 namespace tq {
 
@@ -11,16 +11,11 @@ void Platform::Run_Parallel(size_t count, const std::function<void(size_t)>& wor
 std::array<uint8_t, 256> Platform::Upper_Case_Table() { return kUpper_1252; }
 
 bool Platform::Names_Equal(std::string_view a, std::string_view b) {
-  return Equal_Ignoring_Case(a, b);
+  return Equal_Ignoring_Case(a, b, kCharset_Windows_1252);
 }
 
 void Platform::Name_Key(std::string_view name, std::string& key) {
-  if (Run_Utf8()) {
-    key = Upper_Utf8(name);
-    return;
-  }
-  key.assign(name);
-  for (char& c : key) c = Upper_Run(c);
+  key = Upper_Text(name, kCharset_Windows_1252);
 }
 
 }  // namespace tq

@@ -99,6 +99,9 @@ class Output_File {
   bool Commit(std::string& error) { return Close(error) && Replace(error); }
 };
 
+// Every method is pure, those with a default body too (an implementation that keeps the default
+// calls it, Platform::Names_Equal): a platform that passes calls on (Forwarding_Platform) cannot
+// leave one out without failing to compile.
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -132,8 +135,9 @@ class Platform {
   // another call touches. When work throws, the exception of the lowest i that threw is
   // thrown here once no call runs any more (later calls may or may not have run). Files
   // that work opens are its own: it may not use a file opened elsewhere by number.
+  // By default in turn, on the calling thread.
   virtual void Run_Parallel(size_t count, const std::function<void(size_t)>& work,
-                            size_t per_thread = 1);
+                            size_t per_thread = 1) = 0;
   // Opens name for reading at offsets; null when it cannot be opened.
   virtual std::unique_ptr<Read_Only_File> Open_Read_Only(const std::string& name) = 0;
 
@@ -174,15 +178,15 @@ class Platform {
   virtual std::unique_ptr<Output_File> Create_Output_File(const std::string& target,
                                                           std::string& error) = 0;
 
-  // The upper case of every byte under the user's locale, for the whole run: the table that
-  // every case-insensitive comparison uses. By default the Windows-1252 table.
-  virtual std::array<uint8_t, 256> Upper_Case_Table();
-  // Whether two definition names are equal ignoring case under the user's locale; by
-  // default equal after the run's case table.
-  virtual bool Names_Equal(std::string_view a, std::string_view b);
+  // The upper case of every byte under the user's locale, asked once at start: the table of
+  // every case-insensitive comparison in a Windows-1252 page. By default the Windows-1252 table.
+  virtual std::array<uint8_t, 256> Upper_Case_Table() = 0;
+  // Whether two definition names of a Windows-1252 page are equal ignoring case under the
+  // user's locale; by default equal after the system's case table.
+  virtual bool Names_Equal(std::string_view a, std::string_view b) = 0;
   // Makes key a text that is the same for every two names that Names_Equal finds equal; by
-  // default the name after the run's case table.
-  virtual void Name_Key(std::string_view name, std::string& key);
+  // default the name after the system's case table.
+  virtual void Name_Key(std::string_view name, std::string& key) = 0;
 };
 
 // The platform of the machine the program runs on.

@@ -821,6 +821,12 @@ class Posix_Platform : public Platform {
     return nullptr;
   }
 
+  std::array<uint8_t, 256> Upper_Case_Table() override { return Platform::Upper_Case_Table(); }
+  bool Names_Equal(std::string_view a, std::string_view b) override {
+    return Platform::Names_Equal(a, b);
+  }
+  void Name_Key(std::string_view name, std::string& key) override { Platform::Name_Key(name, key); }
+
  private:
   Locale_Settings locale_;
   bool c_date_ = true;

@@ -1,5 +1,5 @@
-// The case tables: Windows-1252's, fixed, and the run's, which every case-insensitive comparison
-// uses (the platform answers it once at start; the Windows-1252 table until then).
+// The case tables: Windows-1252's, fixed, and the system's, which a Windows-1252 page's
+// case-insensitive comparisons use (text/Charset.h holds every charset's rules); the UTF-8 letters.
 #pragma once
 
 #include <algorithm>
@@ -75,23 +75,19 @@ inline constexpr Case_Table kCase_Lower_Ascii = Make_Case_Table(kLower_Ascii);
 static_assert(kCase_1252.pairs && kCase_Lower_Ascii.pairs);
 
 namespace detail {
-inline constinit Case_Table run_case = kCase_1252;
-inline constinit bool run_utf8 = false;
+inline constinit Case_Table system_case = kCase_1252;
 }  // namespace detail
 
-// True when the page is UTF-8: case-insensitive comparisons then fold the ASCII letters and
-// the letters Windows-1252 folds in their two-byte UTF-8 forms, and compare other bytes exactly.
-inline bool Run_Utf8() { return detail::run_utf8; }
-
-// The run's case table.
-inline const Case_Table& Run_Case() { return detail::run_case; }
-// Makes upper the run's case table: set before the run, while no other thread works, and kept.
-inline void Set_Run_Case(const std::array<uint8_t, 256>& upper) {
-  detail::run_case = Make_Case_Table(upper);
+// The case table of a Windows-1252 page: the system's (the platform answers it once at start,
+// while no other thread works; the Windows-1252 table until then), fixed from then on.
+inline const Case_Table& System_Case() { return detail::system_case; }
+// Makes upper the system's case table: set at start and kept.
+inline void Set_System_Case(const std::array<uint8_t, 256>& upper) {
+  detail::system_case = Make_Case_Table(upper);
 }
-// The upper case of c by the run's table.
-inline char Upper_Run(char c) {
-  return static_cast<char>(detail::run_case.upper[static_cast<uint8_t>(c)]);
+// The upper case of c by the system's table.
+inline char Upper_System(char c) {
+  return static_cast<char>(detail::system_case.upper[static_cast<uint8_t>(c)]);
 }
 
 // UTF-8 letters. The lower-case letters Windows-1252 folds are, in UTF-8, C3 A0-BE (but the
@@ -157,39 +153,6 @@ inline constexpr std::array<uint8_t, 256> kUtf8_Fold_Cover = [] {
   return t;
 }();
 
-// Makes the page UTF-8 for every comparison from now on (ASCII letters by the table, the rest
-// by the UTF-8 letters): set while no other thread works, and kept for the run.
-inline void Set_Run_Utf8(bool utf8) {
-  detail::run_utf8 = utf8;
-  if (utf8) detail::run_case = Make_Case_Table(kUpper_Ascii);
-}
-
-// The run's rules as a whole, to be put back where several runs share a process.
-struct Run_Rules {
-  Case_Table table;
-  bool utf8 = false;
-};
-inline Run_Rules Current_Run_Rules() { return {detail::run_case, detail::run_utf8}; }
-inline void Restore_Run_Rules(const Run_Rules& rules) {
-  detail::run_case = rules.table;
-  detail::run_utf8 = rules.utf8;
-}
-
-// Whether a and b are equal ignoring case by the run's rules.
-inline bool Equal_Ignoring_Case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  if (detail::run_utf8) {
-    const auto* x = reinterpret_cast<const uint8_t*>(a.data());
-    const auto* y = reinterpret_cast<const uint8_t*>(b.data());
-    for (size_t i = 0; i < a.size(); ++i)
-      if (Upper_Utf8_At(x, a.size(), i) != Upper_Utf8_At(y, b.size(), i)) return false;
-    return true;
-  }
-  const uint8_t* upper = detail::run_case.upper.data();
-  for (size_t i = 0; i < a.size(); ++i)
-    if (upper[static_cast<uint8_t>(a[i])] != upper[static_cast<uint8_t>(b[i])]) return false;
-  return true;
-}
 inline char Lower_Ascii_Char(char c) {
   return static_cast<char>(kLower_Ascii[static_cast<uint8_t>(c)]);
 }

@@ -190,9 +190,9 @@ void Line_List::Normalise_Lines() {
 }
 
 void Line_List::Replace_In_List(std::string_view search, std::string_view replacement,
-                                bool ignore_case, size_t max_bytes) {
+                                bool ignore_case, size_t max_bytes, const Charset& charset) {
   Pattern_Finder finder;
-  if (!search.empty()) finder.Reset(search, ignore_case);
+  if (!search.empty()) finder.Reset(search, ignore_case, charset);
   const size_t p =
       search.empty() ? Pattern_Finder::kNone : finder.Find(text_.data(), text_.size(), 0);
   if (p == Pattern_Finder::kNone) {
@@ -227,14 +227,14 @@ std::string Line_List::Def_Name(size_t index) const {
   return eq == std::string::npos ? std::string() : line.substr(0, eq);
 }
 
-std::string Line_List::Value_Of_Name(std::string_view name) const {
+std::string Line_List::Value_Of_Name(std::string_view name, const Charset& charset) const {
   std::string result;
   bool found = false;
   auto visit = [&](std::string_view line) {
     if (found) return;
     size_t eq = line.find('=');
     if (eq == std::string_view::npos || eq != name.size()) return;
-    if (!Equal_Ignoring_Case(line.substr(0, eq), name)) return;
+    if (!Equal_Ignoring_Case(line.substr(0, eq), name, charset)) return;
     result = std::string(line.substr(eq + 1));
     found = true;
   };

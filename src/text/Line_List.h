@@ -12,6 +12,7 @@
 
 #include "Page_Limit.h"
 #include "Tq_Failure.h"
+#include "text/Charset.h"
 
 namespace tq {
 
@@ -23,7 +24,8 @@ class Line_List {
   std::string Get_Line(size_t index) const;
   // Replaces the text of line index.
   void Put_Line(size_t index, std::string_view text);
-  // Appends a line.
+  // Appends a line. The run does not call it, nor Insert_Line, Value_Of_Name and Def_Name: kept
+  // as operations of the line list's interface, and tested.
   void Add_Line(std::string_view text);
   // Inserts a line before index (count appends).
   void Insert_Line(size_t index, std::string_view text);
@@ -48,14 +50,17 @@ class Line_List {
   void Append_Lines(const Line_List& other);
   // Sets the list from Normalise_Line_Breaks of its joined text.
   void Normalise_Lines();
-  // Sets the list from Replace_All (or Replace_All_NoCase) of its joined text. Throws Tq_Failure
-  // "page too large" when the joined text would grow past max_bytes.
+  // Sets the list from Replace_All (or Replace_All_NoCase, by charset's rules) of its joined
+  // text. Throws Tq_Failure "page too large" when the joined text would grow past max_bytes.
   void Replace_In_List(std::string_view search, std::string_view replacement, bool ignore_case,
-                       size_t max_bytes = kMax_Page_Bytes);
+                       size_t max_bytes = kMax_Page_Bytes,
+                       const Charset& charset = kCharset_Windows_1252);
   // True when some line holds CR or LF of its own (split at the next rebuild).
   bool Split_Pending() const { return split_pending_; }
-  // Value of the first line whose name part equals name ignoring case; empty when none.
-  std::string Value_Of_Name(std::string_view name) const;
+  // Value of the first line whose name part equals name ignoring case by charset's rules;
+  // empty when none.
+  std::string Value_Of_Name(std::string_view name,
+                            const Charset& charset = kCharset_Windows_1252) const;
   // Text before the first "=" of line index; empty when it has none.
   std::string Def_Name(size_t index) const;
 

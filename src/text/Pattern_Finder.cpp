@@ -85,13 +85,13 @@ void Pattern_Finder::Reset_Utf8(std::string_view pattern) {
   first_.Reset(spellings, spellings[0] == spellings[1] ? 1 : 2);
 }
 
-void Pattern_Finder::Reset(std::string_view pattern, Fold fold) {
+void Pattern_Finder::Reset(std::string_view pattern, Fold fold, const Charset& charset) {
   utf8_ = false;
-  if (fold == Fold::kCase && Run_Utf8() && Needs_Utf8_Fold(pattern)) {
+  if (fold == Fold::kCase && Needs_Letter_Fold(pattern, charset)) {
     Reset_Utf8(pattern);
     return;
   }
-  const Case_Table& table = fold == Fold::kCase         ? Run_Case()
+  const Case_Table& table = fold == Fold::kCase         ? *charset.case_table
                             : fold == Fold::kAscii_Case ? kCase_Lower_Ascii
                                                         : kCase_Identity;
   map_ = table.upper.data();

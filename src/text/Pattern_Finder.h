@@ -9,22 +9,26 @@
 #include <vector>
 
 #include "text/Byte_Scan.h"
+#include "text/Charset.h"
 
 namespace tq {
 
 class Pattern_Finder {
  public:
   static constexpr size_t kNone = static_cast<size_t>(-1);
-  // How bytes compare: exactly, equal after the run's case table, or equal after kLower_Ascii.
-  // kCase in a UTF-8 page: a pattern that needs the UTF-8 letters (Needs_Utf8_Fold) matches a
-  // window that is equal to it when both are upper-cased as UTF-8, each on its own.
+  // How bytes compare: exactly, by the case rules of the page's charset, or equal after
+  // kLower_Ascii. kCase in a charset of UTF-8 letters: a pattern that needs them
+  // (Needs_Letter_Fold) matches a window that is equal to it when both are upper-cased as
+  // UTF-8, each on its own; any other pattern folds by the charset's case table.
   enum class Fold : uint8_t { kExact, kCase, kAscii_Case };
 
-  // Prepares the search for pattern (not empty), its case ignored when ignore_case.
-  void Reset(std::string_view pattern, bool ignore_case) {
-    Reset(pattern, ignore_case ? Fold::kCase : Fold::kExact);
+  // Prepares the search for pattern (not empty), its case ignored by charset's rules when
+  // ignore_case.
+  void Reset(std::string_view pattern, bool ignore_case,
+             const Charset& charset = kCharset_Windows_1252) {
+    Reset(pattern, ignore_case ? Fold::kCase : Fold::kExact, charset);
   }
-  void Reset(std::string_view pattern, Fold fold);
+  void Reset(std::string_view pattern, Fold fold, const Charset& charset = kCharset_Windows_1252);
   size_t Size() const { return size_; }
   // Start of the leftmost occurrence lying wholly in data[from, n); kNone when there is none.
   size_t Find(const char* data, size_t n, size_t from) const;

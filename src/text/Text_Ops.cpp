@@ -11,10 +11,11 @@ namespace tq {
 namespace {
 
 std::string Replace_Generic(std::string_view text, std::string_view search,
-                            std::string_view replacement, bool ignore_case) {
+                            std::string_view replacement, bool ignore_case,
+                            const Charset& charset) {
   if (search.empty()) return std::string(text);
   Pattern_Finder finder;
-  finder.Reset(search, ignore_case);
+  finder.Reset(search, ignore_case, charset);
   const size_t first = finder.Find(text.data(), text.size(), 0);
   if (first == Pattern_Finder::kNone) return std::string(text);
   std::string result;
@@ -30,11 +31,8 @@ std::string Lower_Ascii(std::string_view text) {
   return s;
 }
 
-std::string Upper_Locale(std::string_view text) {
-  if (Run_Utf8()) return Upper_Utf8(text);
-  std::string s(text);
-  for (char& c : s) c = Upper_Run(c);
-  return s;
+std::string Upper_Locale(std::string_view text, const Charset& charset) {
+  return Upper_Text(text, charset);
 }
 
 std::string_view Trim_Text(std::string_view text) {
@@ -207,12 +205,12 @@ void Replace_Matches(std::string_view text, const Pattern_Finder& finder, size_t
 
 std::string Replace_All(std::string_view text, std::string_view search,
                         std::string_view replacement) {
-  return Replace_Generic(text, search, replacement, false);
+  return Replace_Generic(text, search, replacement, false, kCharset_Windows_1252);
 }
 
 std::string Replace_All_NoCase(std::string_view text, std::string_view search,
-                               std::string_view replacement) {
-  return Replace_Generic(text, search, replacement, true);
+                               std::string_view replacement, const Charset& charset) {
+  return Replace_Generic(text, search, replacement, true, charset);
 }
 
 }  // namespace tq

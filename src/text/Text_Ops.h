@@ -12,9 +12,12 @@ namespace tq {
 
 // A-Z turned into a-z, every other byte unchanged.
 std::string Lower_Ascii(std::string_view text);
-// Every byte mapped to its Windows-1252 upper-case counterpart (in a UTF-8 page, by the UTF-8
-// letters); the length never changes.
-std::string Upper_Locale(std::string_view text);
+// Every byte mapped to its upper-case counterpart by charset's rules (the system's table, or
+// the UTF-8 letters); the length never changes. The run does not call it, nor Text_Pos,
+// Sub_Text, Delete_Text, Insert_Text, Repeat_Char, Normalise_Line_Breaks and
+// Replace_All_NoCase (the engine and the line list do their work): kept as the shared text
+// operations of this module's interface, and tested.
+std::string Upper_Locale(std::string_view text, const Charset& charset = kCharset_Windows_1252);
 // Without the bytes 0 to 32 at either end.
 std::string_view Trim_Text(std::string_view text);
 // True when the text holds a CR, an LF or a NUL: a line break once it is split into lines.
@@ -44,9 +47,10 @@ std::string Normalise_Line_Breaks(std::string_view text);
 // replacement never searched again; an empty search changes nothing.
 std::string Replace_All(std::string_view text, std::string_view search,
                         std::string_view replacement);
-// The same with both sides compared through the Windows-1252 case table.
+// The same with both sides compared by charset's case rules.
 std::string Replace_All_NoCase(std::string_view text, std::string_view search,
-                               std::string_view replacement);
+                               std::string_view replacement,
+                               const Charset& charset = kCharset_Windows_1252);
 
 // Position (0-based) of the first place at or after from where Lower_Ascii of text
 // holds needle (which is lower case); npos when none.

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "Tq_Failure.h"
+#include "passes/Collapse_Blank_Lines.h"
 #include "support/Line_Model.h"
+#include "support/Utf8_Oracle.h"
 #include "text/Utf8.h"
 #include "text/replace/Replace_Engine.h"
 
@@ -75,7 +77,7 @@ TEST(Apply_Entity_Table, Utf8Page) {
       {"ASCII only", {"a & b"}, {"a &amp; b"}},
   };
   Entity_Options options;
-  options.utf8 = true;
+  options.charset = &kCharset_Utf8;
   for (const auto& c : cases) {
     Line_List list = testing::List_Of(c.in);
     Apply_Entity_Table(list, options);
@@ -94,7 +96,7 @@ TEST(Utf8_Letter_Entities, AgreesWithTheCharacterWalk) {
     const std::string lone = "\xE4\xF6\xFC\xC4\xD6\xDC\xDF";
     std::string out;
     for (size_t at = 0; at < text.size();) {
-      const size_t length = Utf8_Sequence_Length(text, at);
+      const size_t length = testing::Utf8_Sequence_Length(text, at);
       const size_t k = length == 2 && text[at] == '\xC3'
                            ? lone.find(static_cast<char>(text[at + 1] + 0x40))
                        : length == 0 ? lone.find(text[at])
@@ -120,9 +122,26 @@ TEST(Utf8_Letter_Entities, AgreesWithTheCharacterWalk) {
   }
 }
 
+// The letter bytes of a UTF-8 page come from the letter rows: each letter is found in its
+// two-byte form and as its lone byte, and only there.
+TEST(Apply_Entity_Table, Utf8PageFindsEveryLetterRow) {
+  Entity_Options options;
+  options.charset = &kCharset_Utf8;
+  for (size_t k = 0; k < kLetter_Rows; ++k) {
+    const auto code = static_cast<unsigned char>(Entity_Table[k].search[0]);
+    const std::string two_bytes = {static_cast<char>(0xC0 | code >> 6),
+                                   static_cast<char>(0x80 | (code & 0x3F))};
+    const std::string entity(Entity_Table[k].replacement);
+    Line_List list;
+    list.Set_From_Text("a" + two_bytes + " " + static_cast<char>(code) + " \xC3\xA9\r\n");
+    Apply_Entity_Table(list, options);
+    EXPECT_EQ(list.Get_Joined_Text(), "a" + entity + " " + entity + " \xC3\xA9\r\n") << entity;
+  }
+}
+
 TEST(Apply_Entity_Table, Utf8PageLimit) {
   Entity_Options options;
-  options.utf8 = true;
+  options.charset = &kCharset_Utf8;
   Line_List list;
   list.Set_From_Text("\xC3\xA4\xE4\r\n");  // grows by 9 bytes to 14
   options.max_bytes = 13;

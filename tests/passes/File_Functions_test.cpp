@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "support/Fake_Platform.h"
-#include "support/Run_Case_Scope.h"
 
 namespace tq {
 namespace {
@@ -18,10 +17,23 @@ void Add_Version(testing::Fake_Platform& fake, const std::string& file, const st
   fake.version_values["block of " + file + "|\\StringFileInfo\\040904B0\\" + key] = value;
 }
 
-std::string Expand(testing::Fake_Platform& fake, const std::string& page) {
+// The row of kind.
+const File_Function& Row_Of(Function_Kind kind) {
+  for (const File_Function& f : kFile_Functions)
+    if (f.kind == kind) return f;
+  ADD_FAILURE() << "no row of kind " << static_cast<int>(kind);
+  return kFile_Functions[0];
+}
+
+std::string Eval(testing::Fake_Platform& fake, const std::string& argument, Function_Kind kind) {
+  return Eval_File_Function(fake, argument, Row_Of(kind));
+}
+
+std::string Expand(testing::Fake_Platform& fake, const std::string& page,
+                   const Charset& charset = kCharset_Windows_1252) {
   Line_List lines;
   lines.Set_From_Text(page);
-  Expand_File_Functions(fake, lines);
+  Expand_File_Functions(fake, lines, charset);
   return lines.Get_Joined_Text();
 }
 
@@ -52,11 +64,11 @@ TEST(Expand_File_Functions, VersionStringWithTheFirstTranslationOnly) {
 TEST(Expand_File_Functions, VersionStringInThePagesForm) {
   for (const bool utf8 : {false, true}) {
     SCOPED_TRACE(utf8 ? "UTF-8 page" : "Windows-1252 page");
-    std::optional<testing::Run_Utf8_Scope> utf8_page;
-    if (utf8) utf8_page.emplace();
     testing::Fake_Platform fake;
     Add_Version(fake, "v.exe", "X_Version_Info", "1.0");
-    EXPECT_EQ(Expand(fake, "%get_file_version(v.exe)%\r\n"), "1.0\r\n");
+    EXPECT_EQ(
+        Expand(fake, "%get_file_version(v.exe)%\r\n", utf8 ? kCharset_Utf8 : kCharset_Windows_1252),
+        "1.0\r\n");
     const Text_Form string_form = utf8 ? Text_Form::kUtf8 : Text_Form::kWindows_1252;
     ASSERT_EQ(fake.version_forms.size(), 2u);
     EXPECT_EQ(fake.version_forms[1], string_form);
@@ -76,7 +88,7 @@ TEST(Expand_File_Functions, LineBreaksInResultsWaitForTheNextRebuild) {
   Add_Version(fake, "v.exe", "X_Version_Info", "a\rb");
   Line_List lines;
   lines.Set_From_Text("%get_file_version(v.exe)%$p$\r\nnext\r\n");
-  Expand_File_Functions(fake, lines);
+  Expand_File_Functions(fake, lines, kCharset_Windows_1252);
   EXPECT_EQ(lines.Line_Count(), 2u);
   EXPECT_EQ(lines.Get_Line(0), "a\rb$p$");
   lines.Replace_In_List("$p$", "\nc", true);
@@ -105,7 +117,8 @@ TEST(Expand_In_Line, CallShapes) {
       {"name formed with the text before", "%make_url_%make_url_canonical(x)%", "%make_url_x"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(Expand_In_Line(fake, c.line, kFile_Functions[6]), c.result) << c.name;
+    EXPECT_EQ(Expand_In_Line(fake, c.line, Row_Of(Function_Kind::kUrl_Canonical)), c.result)
+        << c.name;
 }
 
 TEST(Eval_File_Function, FactsOfFiles) {
@@ -115,13 +128,12 @@ TEST(Eval_File_Function, FactsOfFiles) {
   fake.files["dir"].is_directory = true;
   fake.locale.thousands_separator = '.';
   fake.locale.time_separator = '.';
-  EXPECT_EQ(Eval_File_Function(fake, "s.bin", 4), "1.234.567");
-  EXPECT_EQ(Eval_File_Function(fake, "s.bin", 5), "3/7/05");
-  EXPECT_EQ(Eval_File_Function(fake, "s.bin", 6), "14.25");
-  EXPECT_EQ(Eval_File_Function(fake, "dir", 4), "");
-  EXPECT_EQ(Eval_File_Function(fake, "none", 6), "");
-  EXPECT_EQ(Eval_File_Function(fake, "none", 7), "none");
-  EXPECT_EQ(Eval_File_Function(fake, "s.bin", 8), "");
+  EXPECT_EQ(Eval(fake, "s.bin", Function_Kind::kFile_Size), "1.234.567");
+  EXPECT_EQ(Eval(fake, "s.bin", Function_Kind::kFile_Date), "3/7/05");
+  EXPECT_EQ(Eval(fake, "s.bin", Function_Kind::kFile_Time), "14.25");
+  EXPECT_EQ(Eval(fake, "dir", Function_Kind::kFile_Size), "");
+  EXPECT_EQ(Eval(fake, "none", Function_Kind::kFile_Time), "");
+  EXPECT_EQ(Eval(fake, "none", Function_Kind::kUrl_Canonical), "none");
 }
 
 // The existence test and the facts of the entry come from one search: a wildcard name has
@@ -129,14 +141,40 @@ TEST(Eval_File_Function, FactsOfFiles) {
 TEST(Eval_File_Function, OneSearchPerCall) {
   testing::Fake_Platform fake;
   Add_Version(fake, "v.exe", "X_Version_Info", "1.0");
-  for (int kind = 1; kind <= 7; ++kind) {
+  for (const File_Function& f : kFile_Functions) {
     for (const char* name : {"v.exe", "none"}) {
       fake.searches = 0;
-      Eval_File_Function(fake, name, kind);
-      EXPECT_EQ(fake.searches, kind == 7 ? 0 : 1) << "kind " << kind << ", " << name;
+      Eval_File_Function(fake, name, f);
+      EXPECT_EQ(fake.searches, f.needs == Function_Needs::kExisting_File ? 1 : 0)
+          << f.name << ", " << name;
     }
   }
-  EXPECT_EQ(Eval_File_Function(fake, "v.exe", 1), "1.0");
+  EXPECT_EQ(Eval(fake, "v.exe", Function_Kind::kVersion), "1.0");
+}
+
+// Adding a function is adding a row: every kind has exactly one row with a routine, and every
+// name is found by the line prefilter, in any letter case, and evaluated through the sweep.
+TEST(File_Function_Table, EveryKindHasItsRowAndEveryRowPassesThePrefilter) {
+  for (size_t k = 0; k < static_cast<size_t>(Function_Kind::kCount); ++k) {
+    const auto kind = static_cast<Function_Kind>(k);
+    int rows = 0;
+    for (const File_Function& f : kFile_Functions) rows += f.kind == kind;
+    EXPECT_EQ(rows, 1) << "kind " << k;
+    EXPECT_NE(Row_Of(kind).routine, nullptr) << "kind " << k;
+  }
+  testing::Fake_Platform fake;
+  Add_Version(fake, "v.exe", "X_Version_Info", "1.0");
+  for (const File_Function& f : kFile_Functions) {
+    SCOPED_TRACE(std::string(f.name));
+    ASSERT_TRUE(f.name.starts_with('%') && f.name.ends_with('('));
+    for (char c : f.name) EXPECT_FALSE(c >= 'A' && c <= 'Z');
+    std::string upper(f.name);
+    for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    const std::string text = "x " + upper + "v.exe)%";
+    EXPECT_TRUE(Function_Name_At(text, 2));
+    EXPECT_FALSE(Function_Name_At(text.substr(0, text.size() - 8), 2));
+    EXPECT_EQ(Expand(fake, text + "\r\n"), "x " + Eval_File_Function(fake, "v.exe", f) + "\r\n");
+  }
 }
 
 }  // namespace

@@ -49,17 +49,16 @@ TEST(Parse_Command_Options, Forms) {
 }
 
 TEST(Parse_Command_Options, Charset) {
-  using Charset = Command_Options::Charset;
   const struct {
     Args args;
-    Charset charset;
+    const Charset* charset;
   } cases[] = {
-      {{"page"}, Charset::From_Page},
-      {{"--charset", "utf-8", "page"}, Charset::Utf8},
-      {{"--charset=UTF8", "page"}, Charset::Utf8},
-      {{"--charset=Windows-1252", "page"}, Charset::Windows_1252},
-      {{"--charset=cp1252", "page"}, Charset::Windows_1252},
-      {{"--charset=utf-8", "--charset=windows-1252", "page"}, Charset::Windows_1252},
+      {{"page"}, nullptr},
+      {{"--charset", "utf-8", "page"}, &kCharset_Utf8},
+      {{"--charset=UTF8", "page"}, &kCharset_Utf8},
+      {{"--charset=Windows-1252", "page"}, &kCharset_Windows_1252},
+      {{"--charset=cp1252", "page"}, &kCharset_Windows_1252},
+      {{"--charset=utf-8", "--charset=windows-1252", "page"}, &kCharset_Windows_1252},
   };
   for (const auto& c : cases) {
     Command_Options options;

@@ -11,7 +11,6 @@
 
 #include "platform/Pe_Version.h"
 #include "platform/Platform.h"
-#include "support/Run_Case_Scope.h"
 
 namespace tq {
 namespace {
@@ -142,10 +141,8 @@ void Compare_On_Every_Fixture(Text_Form form, const std::vector<std::string>& qu
 TEST(Pe_Version_Against_The_System, Same_Answers_On_Every_Fixture) {
   for (const Text_Form form : {Text_Form::kWindows_1252, Text_Form::kUtf8}) {
     SCOPED_TRACE(form == Text_Form::kUtf8 ? "UTF-8" : "Windows-1252");
-    std::optional<testing::Run_Utf8_Scope> utf8_page;
     std::vector<std::string> queries(std::begin(kQueries), std::end(kQueries));
     if (form == Text_Form::kUtf8) {
-      utf8_page.emplace();
       queries.insert(queries.end(), std::begin(kUtf8_Queries), std::end(kUtf8_Queries));
     }
     Compare_On_Every_Fixture(form, queries);
@@ -157,8 +154,6 @@ TEST(Pe_Version_Against_The_System, Recorded_Differences_Are_Those_Recorded) {
   const std::string dir = std::string(TQ_TEST_DATA_DIR) + "/pe/";
   for (const auto& [form, name, query] : kRecorded) {
     SCOPED_TRACE(name + " " + query);
-    std::optional<testing::Run_Utf8_Scope> utf8_page;
-    if (form == kUtf8) utf8_page.emplace();
     const auto system_block = platform->Version_Block(dir + name);
     auto file = platform->Open_Read_Only(dir + name);
     ASSERT_TRUE(system_block && file);

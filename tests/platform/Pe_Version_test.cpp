@@ -10,8 +10,6 @@
 #include <iterator>
 #include <random>
 
-#include "support/Run_Case_Scope.h"
-
 namespace tq {
 namespace {
 
@@ -158,7 +156,6 @@ TEST(Pe_Version_Fixtures, QueriesByPath) {
 TEST(Pe_Version_Fixtures, NonAsciiValuesAsUtf8) {
   const auto block = Block_Of(Load_Fixture("non_ascii_x64.exe"));
   ASSERT_TRUE(block);
-  testing::Run_Utf8_Scope utf8_page;
   const struct {
     const char* key;
     std::optional<std::string> expected;

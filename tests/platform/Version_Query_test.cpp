@@ -6,7 +6,6 @@
 
 #include "platform/Pe_Version.h"
 #include "platform/Platform.h"
-#include "support/Run_Case_Scope.h"
 
 namespace tq {
 namespace {
@@ -195,8 +194,6 @@ TEST(Version_Query, KeysInTheQuerysForm) {
       {"binary value", "\\StringFileInfo\\T\\B", Text_Form::kUtf8, binary},
   };
   for (const Case& c : cases) {
-    std::optional<testing::Run_Utf8_Scope> utf8_page;
-    if (c.form == Text_Form::kUtf8) utf8_page.emplace();
     EXPECT_EQ(Query_Version_Block(block, c.path, c.form), c.expected) << c.name;
   }
 }

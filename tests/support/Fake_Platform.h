@@ -117,6 +117,16 @@ class Fake_Platform : public Platform {
   bool output_commits_fail = false;    // every Replace fails
   std::unique_ptr<Output_File> Create_Output_File(const std::string& target,
                                                   std::string& error) override;
+  // The defaults: work in turn, the Windows-1252 case table.
+  void Run_Parallel(size_t count, const std::function<void(size_t)>& work,
+                    size_t per_thread = 1) override {
+    Platform::Run_Parallel(count, work, per_thread);
+  }
+  std::array<uint8_t, 256> Upper_Case_Table() override { return Platform::Upper_Case_Table(); }
+  bool Names_Equal(std::string_view a, std::string_view b) override {
+    return Platform::Names_Equal(a, b);
+  }
+  void Name_Key(std::string_view name, std::string& key) override { Platform::Name_Key(name, key); }
 };
 
 }  // namespace tq::testing

@@ -76,7 +76,7 @@ inline std::string Model_Replace(std::string_view text, std::string_view search,
   auto upper = [&](std::string_view t) {
     std::string u(t);
     if (ignore_case)
-      for (char& c : u) c = Upper_Run(c);
+      for (char& c : u) c = Upper_System(c);
     return u;
   };
   std::string scan = upper(text), pattern = upper(search), rest(text), result;

@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "support/Run_Case_Scope.h"
+#include "support/System_Case_Scope.h"
 #include "text/Case_Fold.h"
 
 namespace tq {
@@ -16,7 +16,7 @@ using Fold = Pattern_Finder::Fold;
 
 uint8_t Folded(char c, Fold fold) {
   const auto b = static_cast<uint8_t>(c);
-  return fold == Fold::kCase         ? Run_Case().upper[b]
+  return fold == Fold::kCase         ? System_Case().upper[b]
          : fold == Fold::kAscii_Case ? kLower_Ascii[b]
                                      : b;
 }
@@ -85,14 +85,14 @@ void Check_Against_Naive(uint32_t seed, const std::string& alphabet) {
 
 TEST(Pattern_Finder, AgreesWithTheNaiveSearch) { Check_Against_Naive(7, "aAb\xE4\xC4"); }
 
-// The run's case table may fold other bytes, some in threes or more (classes of three, four
+// The system's case table may fold other bytes, some in threes or more (classes of three, four
 // and six here), and then the first byte is found by every spelling of it.
 TEST(Pattern_Finder, AgreesWithTheNaiveSearchUnderOtherCaseTables) {
   {
-    const testing::Run_Case_Scope scope(testing::Made_Up_Pairs());
+    const testing::System_Case_Scope scope(testing::Made_Up_Pairs());
     Check_Against_Naive(8, "baA$#\xC4\xE4");
   }
-  const testing::Run_Case_Scope scope(testing::Made_Up_Threes());
+  const testing::System_Case_Scope scope(testing::Made_Up_Threes());
   Check_Against_Naive(9, "baA\xAA\xC4\xE4\xC5\xE5");
   Check_Against_Naive(10, "123456a7");
 }

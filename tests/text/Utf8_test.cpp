@@ -8,7 +8,8 @@
 #include <string>
 
 #include "support/Replace_Oracle.h"
-#include "support/Run_Case_Scope.h"
+#include "support/System_Case_Scope.h"
+#include "support/Utf8_Oracle.h"
 #include "text/Case_Fold.h"
 #include "text/Text_Ops.h"
 
@@ -57,39 +58,18 @@ TEST(Utf8_Sequence_Length, ValidAndInvalidSequences) {
       {"\x80", 0},
       {"\xFF", 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(Utf8_Sequence_Length(c.text, 0), c.length) << c.text;
-  EXPECT_EQ(Utf8_Sequence_Length("x\xC3\xA4", 1), 2u);
-}
-
-TEST(Declares_Utf8, Forms) {
-  const struct {
-    const char* text;
-    bool utf8;
-  } cases[] = {
-      {"<meta charset=\"utf-8\">", true},
-      {"<meta charset='UTF8'>", true},
-      {"content=\"text/html; CharSet=Utf-8\"", true},
-      {"charset=utf-8", true},
-      {"x=1 charset=utf-8", true},
-      {"<meta charset=\"iso-8859-1\">", false},
-      {"charset = utf-8", false},
-      {"charset=\"\"utf-8", false},
-      {"charset=utf", false},
-      {"charset", false},
-      {"=utf-8", false},
-      {"", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(Declares_Utf8(c.text), c.utf8) << c.text;
+  for (const auto& c : cases)
+    EXPECT_EQ(testing::Utf8_Sequence_Length(c.text, 0), c.length) << c.text;
+  EXPECT_EQ(testing::Utf8_Sequence_Length("x\xC3\xA4", 1), 2u);
 }
 
 // The upper case of a UTF-8 text, byte by byte from its neighbours, against decoding the text
 // into characters: every text of two bytes, and random texts of the bytes that matter.
 TEST(Upper_Utf8, AgreesWithDecoding) {
-  const testing::Run_Utf8_Scope utf8;
   auto check = [](const std::string& text) {
     const std::string want = testing::Oracle_Upper_Utf8(text);
     ASSERT_EQ(Upper_Utf8(text), want) << Escaped(text);
-    ASSERT_EQ(Upper_Locale(text), want) << Escaped(text);
+    ASSERT_EQ(Upper_Locale(text, kCharset_Utf8), want) << Escaped(text);
     const auto* t = reinterpret_cast<const uint8_t*>(text.data());
     for (size_t k = 0; k < text.size(); ++k)
       ASSERT_EQ(static_cast<char>(Upper_Utf8_At(t, text.size(), k)), want[k])
@@ -167,9 +147,8 @@ TEST(Equal_Ignoring_Case, Utf8Page) {
       {"\xA4", "\x84", false, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Equal_Ignoring_Case(c.a, c.b), c.windows_1252) << Escaped(c.a);
-    const testing::Run_Utf8_Scope utf8;
-    EXPECT_EQ(Equal_Ignoring_Case(c.a, c.b), c.utf8) << Escaped(c.a);
+    EXPECT_EQ(Equal_Ignoring_Case(c.a, c.b, kCharset_Windows_1252), c.windows_1252) << Escaped(c.a);
+    EXPECT_EQ(Equal_Ignoring_Case(c.a, c.b, kCharset_Utf8), c.utf8) << Escaped(c.a);
   }
 }
 

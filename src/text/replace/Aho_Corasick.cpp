@@ -27,7 +27,7 @@ Aho_Corasick::Aho_Corasick(const std::vector<std::string_view>& keys, bool fold,
 
 Aho_Corasick::Aho_Corasick(const Keys& keys, bool fold, size_t dense_entries,
                            std::vector<uint32_t>* numbering)
-    : Aho_Corasick(keys, fold ? Run_Case().upper.data() : nullptr, dense_entries, numbering) {}
+    : Aho_Corasick(keys, fold ? System_Case().upper.data() : nullptr, dense_entries, numbering) {}
 
 Aho_Corasick::Aho_Corasick(const Keys& keys, const uint8_t* fold_map, size_t dense_entries,
                            std::vector<uint32_t>* numbering)

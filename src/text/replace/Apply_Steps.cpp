@@ -15,7 +15,8 @@ void Apply_Steps(Line_List& list, const Replace_Step_List& steps, size_t max_byt
   if (!plain) {
     // A break splits lines at the step that brings it: the steps run one by one.
     for (size_t k = 0; k < steps.Size(); ++k)
-      list.Replace_In_List(steps[k].search, steps[k].replacement, steps[k].ignore_case, max_bytes);
+      list.Replace_In_List(steps[k].search, steps[k].replacement, steps[k].ignore_case, max_bytes,
+                           steps.Page_Charset());
     return;
   }
   // Without breaks every rebuild of the list gives back the text it was given, so the

@@ -153,7 +153,7 @@ void Block_Rewriter::Apply(uint32_t k, uint32_t b) {
   const Replace_Step_View st = plan_.Step(k);
   const size_t len = st.search.size();
   if (finder_step_ != k) {
-    finder_.Reset(st.search, st.ignore_case);
+    finder_.Reset(st.search, st.ignore_case, plan_.Page_Charset());
     finder_step_ = k;
   }
   const size_t n = blocks_[b].text.size();

@@ -72,9 +72,9 @@ namespace {
 
 // One step by one pass: one scan, and one rebuild when the search occurs.
 void Apply_Step_Literal(std::string& text, const Replace_Step_View& step, size_t max_bytes,
-                        Pattern_Finder& finder, std::string& out) {
+                        const Charset& charset, Pattern_Finder& finder, std::string& out) {
   if (step.search.empty()) return;
-  finder.Reset(step.search, step.ignore_case);
+  finder.Reset(step.search, step.ignore_case, charset);
   const size_t first = finder.Find(text.data(), text.size(), 0);
   if (first == Pattern_Finder::kNone) return;
   const size_t count = Count_Matches(text, finder, first);
@@ -96,9 +96,9 @@ void Apply_Step_Literal(std::string& text, const Replace_Step_View& step, size_t
 // A step that ignores case holding a letter of a UTF-8 page: the engine then folds by
 // kUtf8_Fold_Cover (Replace_Plan).
 bool Holds_Utf8_Letters(const Replace_Step_List& steps) {
-  if (!Run_Utf8()) return false;
   for (size_t k = 0; k < steps.Size(); ++k)
-    if (steps[k].ignore_case && Needs_Utf8_Fold(steps[k].search)) return true;
+    if (steps[k].ignore_case && Needs_Letter_Fold(steps[k].search, steps.Page_Charset()))
+      return true;
   return false;
 }
 
@@ -109,7 +109,7 @@ void Apply_Replace_Steps_Literal(std::string& text, const Replace_Step_List& ste
   Pattern_Finder finder;
   std::string out;
   for (size_t s = 0; s < steps.Size(); ++s)
-    Apply_Step_Literal(text, steps[s], max_bytes, finder, out);
+    Apply_Step_Literal(text, steps[s], max_bytes, steps.Page_Charset(), finder, out);
 }
 
 void Apply_Replace_Steps(std::string& text, const Replace_Step_List& steps, size_t max_bytes) {
@@ -132,7 +132,7 @@ void Apply_Replace_Steps(std::string& text, const Replace_Step_List& steps, size
     size_t read = 0, s = 0;
     for (; s < steps.Size() && (active == 1 || read <= budget); ++s) {
       read += text.size() + steps[s].search.size();
-      Apply_Step_Literal(text, steps[s], max_bytes, finder, out);
+      Apply_Step_Literal(text, steps[s], max_bytes, steps.Page_Charset(), finder, out);
     }
     if (s == steps.Size()) return;
     // The steps left are taken where they stand: a long list is not copied.
@@ -145,7 +145,7 @@ void Apply_Replace_Steps(std::string& text, const Replace_Step_List& steps, size
 void Apply_Replace_Steps(std::string& text, const Replace_Step_List& steps, size_t max_bytes,
                          const Replace_Sharing& sharing) {
   if (Holds_Utf8_Letters(steps)) {
-    // The pieces end after a byte no search holds by the run's table: not this one.
+    // The pieces end after a byte no search holds by the charset's table: not this one.
     Apply_Replace_Steps(text, steps, max_bytes);
     return;
   }
@@ -155,7 +155,7 @@ void Apply_Replace_Steps(std::string& text, const Replace_Step_List& steps, size
   bool splits = piece_bytes > 0 && piece_bytes < UINT32_MAX / 2 && max_bytes <= UINT32_MAX &&
                 text.size() > piece_bytes;
   bool held[256] = {};  // the bytes some search holds, in either case where a step ignores it
-  const uint8_t* upper = Run_Case().upper.data();
+  const uint8_t* upper = steps.Page_Charset().case_table->upper.data();
   for (size_t k = 0; k < steps.Size() && splits; ++k) {
     const Replace_Step_View step = steps[k];
     if (step.search.empty()) continue;

@@ -1,11 +1,11 @@
 // Rewriting a text by an ordered list of whole-text replacement steps: the map of this folder.
 //
 // The meaning is the literal one: for each step in order, Replace_All(text, search, replacement):
-// scan left to right, replace the leftmost occurrence (exact bytes, or equal after the run's case
-// table on both sides when ignore_case; in a UTF-8 page, equal when the window and the search are
-// upper-cased as UTF-8, each on its own), go on right after the matched bytes; an empty search
-// matches nothing. A later step sees what earlier steps inserted, the inserted value of a step is
-// never searched again by that same step.
+// scan left to right, replace the leftmost occurrence (exact bytes, or equal after the case
+// table of the list's charset on both sides when ignore_case; in a UTF-8 page, equal when the
+// window and the search are upper-cased as UTF-8, each on its own), go on right after the matched
+// bytes; an empty search matches nothing. A later step sees what earlier steps inserted, the
+// inserted value of a step is never searched again by that same step.
 //
 // The one mechanism, and why it is exact.
 // - Units. A byte that no search holds (folded, where a step ignores case) is never part of a
@@ -70,6 +70,7 @@
 #include "Page_Limit.h"
 #include "Tq_Failure.h"
 #include "platform/Platform.h"
+#include "text/Charset.h"
 
 namespace tq {
 
@@ -101,7 +102,11 @@ class Replace_Step_List {
   void Add(std::string_view search, std::string_view replacement, bool ignore_case);
   // Adds a step whose replacement is that of step k.
   void Add_With_Replacement_Of(std::string_view search, size_t k, bool ignore_case);
+  // Appends the steps of more (this list's charset stays).
   void Append(const Replace_Step_List& more);
+  // The charset of the page the steps run over: how the steps that ignore case compare.
+  void Set_Charset(const Charset& charset) { charset_ = &charset; }
+  const Charset& Page_Charset() const { return *charset_; }
   // Makes room for count more steps and bytes more bytes of searches and replacements (room
   // never used is never touched, so it costs no memory).
   void Reserve(size_t count, size_t bytes) {
@@ -144,6 +149,7 @@ class Replace_Step_List {
   void Check_Room(size_t n) const;
   std::string bytes_;
   std::vector<uint32_t> at_;  // where each step begins
+  const Charset* charset_ = &kCharset_Windows_1252;
 };
 
 // Applies the steps in order, with the result of the one-step-per-pass meaning above. Throws

@@ -17,11 +17,13 @@ Replace_Plan::Replace_Plan(const Replace_Step_List& steps, size_t first_step, si
   const size_t count = steps.Size();
   for (size_t k = first_step; k < count; ++k) {
     fold_ |= steps[k].ignore_case && !steps[k].search.empty();
-    utf8_ |= Run_Utf8() && steps[k].ignore_case && Needs_Utf8_Fold(steps[k].search);
+    utf8_ |= steps[k].ignore_case && Needs_Letter_Fold(steps[k].search, steps.Page_Charset());
   }
   // In a UTF-8 page whose steps hold letters, the keys fold by the cover of the letters'
   // folds, and each occurrence is checked against the step (Takes).
-  fold_map_ = utf8_ ? kUtf8_Fold_Cover.data() : fold_ ? Run_Case().upper.data() : nullptr;
+  fold_map_ = utf8_   ? kUtf8_Fold_Cover.data()
+              : fold_ ? steps.Page_Charset().case_table->upper.data()
+                      : nullptr;
   {
     // Keys: the distinct searches, folded when any step ignores case. They are compared
     // folded where they stand in the step list, and the automaton reads and folds them

@@ -27,6 +27,8 @@ class Replace_Plan {
                size_t dense_entries);
 
   Replace_Step_View Step(uint32_t k) const { return steps_[k]; }
+  // The charset the steps compare by.
+  const Charset& Page_Charset() const { return steps_.Page_Charset(); }
   // The key that step k searches for: found in the automaton by its search (not kept per step).
   uint32_t Key_Of(uint32_t k) const { return ac_->Find(steps_[k].search); }
   const Aho_Corasick& Automaton() const { return *ac_; }
@@ -43,7 +45,8 @@ class Replace_Plan {
     if (!fold_) return true;  // unfolded keys are spelled as their searches
     const Replace_Step_View st = steps_[k];
     if (!st.ignore_case) return std::memcmp(at, st.search.data(), st.search.size()) == 0;
-    return !utf8_ || Equal_Ignoring_Case(std::string_view(at, st.search.size()), st.search);
+    return !utf8_ || Equal_Ignoring_Case(std::string_view(at, st.search.size()), st.search,
+                                         steps_.Page_Charset());
   }
   // True when step k takes every occurrence of its key.
   bool Takes_Every(uint32_t k) const { return steps_[k].ignore_case && !utf8_; }

@@ -26,7 +26,7 @@ std::vector<Match> Brute_Force(const std::string& text, const std::vector<std::s
       bool ok = true;
       for (size_t j = 0; ok && j < key.size(); ++j) {
         const char a = text[end - key.size() + j], b = key[j];
-        ok = fold ? Upper_Run(a) == Upper_Run(b) : a == b;
+        ok = fold ? Upper_System(a) == Upper_System(b) : a == b;
       }
       if (ok) out.push_back({end, k});
     }
@@ -61,7 +61,7 @@ TEST(Aho_Corasick, Random_Against_Brute_Force) {
       for (const std::string& other : keys) {
         bool same = other.size() == key.size();
         for (size_t j = 0; same && j < key.size(); ++j)
-          same = fold ? Upper_Run(other[j]) == Upper_Run(key[j]) : other[j] == key[j];
+          same = fold ? Upper_System(other[j]) == Upper_System(key[j]) : other[j] == key[j];
         duplicate |= same;
       }
       if (!duplicate) keys.push_back(key);
@@ -88,8 +88,8 @@ TEST(Aho_Corasick, Random_Against_Brute_Force) {
       bool held = false;
       for (const std::string& k : keys)
         for (char c : k)
-          held |=
-              fold ? Upper_Run(c) == Upper_Run(static_cast<char>(b)) : c == static_cast<char>(b);
+          held |= fold ? Upper_System(c) == Upper_System(static_cast<char>(b))
+                       : c == static_cast<char>(b);
       EXPECT_EQ(ac.Is_Barrier(static_cast<uint8_t>(b)), !held) << "byte " << b;
     }
   }

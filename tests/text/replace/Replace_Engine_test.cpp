@@ -11,7 +11,7 @@
 
 #include "Page_Limit.h"
 #include "support/Replace_Oracle.h"
-#include "support/Run_Case_Scope.h"
+#include "support/System_Case_Scope.h"
 #include "text/Case_Fold.h"
 #include "text/replace/Replace_Engine_Internal.h"
 
@@ -25,12 +25,19 @@ Outcome Naive(const std::string& text, const std::vector<Replace_Step>& steps, s
   return testing::Steps_As_Defined(text, steps, max_bytes, upper);
 }
 
-using Runner = std::function<void(std::string&, const std::vector<Replace_Step>&, size_t)>;
+using Runner = std::function<void(std::string&, const Replace_Step_List&, size_t)>;
+
+// The steps as a list of a page in charset.
+Replace_Step_List Steps_In(const std::vector<Replace_Step>& steps, const Charset& charset) {
+  Replace_Step_List list(steps);
+  list.Set_Charset(charset);
+  return list;
+}
 
 Outcome Run_With(const Runner& runner, std::string text, const std::vector<Replace_Step>& steps,
-                 size_t max_bytes) {
+                 size_t max_bytes, const Charset& charset = kCharset_Windows_1252) {
   try {
-    runner(text, steps, max_bytes);
+    runner(text, Steps_In(steps, charset), max_bytes);
   } catch (const Tq_Failure& f) {
     EXPECT_EQ(f.Kind(), "page too large");
     return std::nullopt;
@@ -40,7 +47,7 @@ Outcome Run_With(const Runner& runner, std::string text, const std::vector<Repla
 
 Runner Engine_With(size_t block_bytes, size_t dense_entries, int label_bits = 32,
                    bool keep_results = true) {
-  return [=](std::string& text, const std::vector<Replace_Step>& steps, size_t max_bytes) {
+  return [=](std::string& text, const Replace_Step_List& steps, size_t max_bytes) {
     Apply_Replace_Steps_Engine(
         text, steps, max_bytes,
         Replace_Tuning{block_bytes, dense_entries, label_bits, keep_results});
@@ -49,7 +56,7 @@ Runner Engine_With(size_t block_bytes, size_t dense_entries, int label_bits = 32
 
 // Apply_Replace_Steps sharing the text out in pieces of about piece_bytes, in turn.
 Runner Shared_With(size_t piece_bytes) {
-  return [=](std::string& text, const std::vector<Replace_Step>& steps, size_t max_bytes) {
+  return [=](std::string& text, const Replace_Step_List& steps, size_t max_bytes) {
     Apply_Replace_Steps(text, steps, max_bytes, Replace_Sharing{nullptr, piece_bytes});
   };
 }
@@ -61,10 +68,10 @@ struct Named_Runner {
 
 std::vector<Named_Runner> All_Runners() {
   return {
-      {"literal", [](std::string& t, const std::vector<Replace_Step>& s,
+      {"literal", [](std::string& t, const Replace_Step_List& s,
                      size_t m) { Apply_Replace_Steps_Literal(t, s, m); }},
-      {"public", [](std::string& t, const std::vector<Replace_Step>& s,
-                    size_t m) { Apply_Replace_Steps(t, s, m); }},
+      {"public",
+       [](std::string& t, const Replace_Step_List& s, size_t m) { Apply_Replace_Steps(t, s, m); }},
       {"engine", Engine_With(512, Aho_Corasick::kDefault_Dense_Entries)},
       {"engine/block1", Engine_With(1, Aho_Corasick::kDefault_Dense_Entries)},
       {"engine/block2/sparse", Engine_With(2, 0)},
@@ -77,10 +84,13 @@ std::vector<Named_Runner> All_Runners() {
       {"shared/piece8", Shared_With(8)},
       // The first half step by step, the rest by the engine from where they stand in the list.
       {"literal+engine",
-       [](std::string& t, const std::vector<Replace_Step>& s, size_t m) {
-         const size_t half = s.size() / 2;
-         Apply_Replace_Steps_Literal(
-             t, std::vector<Replace_Step>(s.begin(), s.begin() + static_cast<long>(half)), m);
+       [](std::string& t, const Replace_Step_List& s, size_t m) {
+         const size_t half = s.Size() / 2;
+         Replace_Step_List first;
+         first.Set_Charset(s.Page_Charset());
+         for (size_t k = 0; k < half; ++k)
+           first.Add(s[k].search, s[k].replacement, s[k].ignore_case);
+         Apply_Replace_Steps_Literal(t, first, m);
          Apply_Replace_Steps_Engine(t, s, m, Replace_Tuning{16, 64}, half);
        }},
   };
@@ -214,7 +224,7 @@ TEST(Replace_Steps, Table) {
     }
 }
 
-// Searches that ignore case under run's case tables that fold other bytes: pairs unlike
+// Searches that ignore case under system case tables that fold other bytes: pairs unlike
 // Windows-1252's, and classes of three, four and six bytes.
 TEST(Replace_Steps, Other_Case_Tables) {
   struct Case_Table_Case {
@@ -262,7 +272,7 @@ TEST(Replace_Steps, Other_Case_Tables) {
        "n n n $4$"},
   };
   for (const Case_Table_Case& c : cases) {
-    const testing::Run_Case_Scope scope(c.upper);
+    const testing::System_Case_Scope scope(c.upper);
     EXPECT_EQ(Describe(Naive(c.text, c.steps, kMax_Page_Bytes, c.upper)),
               Describe(Outcome(c.expected)))
         << c.name << " by the oracle";
@@ -424,7 +434,7 @@ TEST(Replace_Steps, Long_Units_Against_Literal) {
        ""},
   };
   const std::vector<Named_Runner> runners = {
-      {"public", [](std::string& t, const std::vector<Replace_Step>& st,
+      {"public", [](std::string& t, const Replace_Step_List& st,
                     size_t m) { Apply_Replace_Steps(t, st, m); }},
       {"engine", Engine_With(512, Aho_Corasick::kDefault_Dense_Entries)},
       {"engine/block16", Engine_With(16, Aho_Corasick::kDefault_Dense_Entries)},
@@ -590,10 +600,12 @@ class Random_Cases {
   std::vector<std::string> alphabets_;
 };
 
-// The run's rules for random cases: its case table, or a UTF-8 page.
+// The rules of random cases: the system's case table, or a UTF-8 page.
 struct Case_Rules {
   testing::Oracle_Table upper = testing::Oracle_1252();
   bool utf8 = false;
+
+  const Charset& Page_Charset() const { return utf8 ? kCharset_Utf8 : kCharset_Windows_1252; }
 };
 
 Outcome Naive(const std::string& text, const std::vector<Replace_Step>& steps, size_t max_bytes,
@@ -608,7 +620,7 @@ const Named_Runner* Disagreeing(const std::vector<Named_Runner>& runners, const 
                                 const Case_Rules& upper) {
   const Outcome want = Naive(text, steps, max_bytes, upper);
   for (const Named_Runner& r : runners)
-    if (Run_With(r.run, text, steps, max_bytes) != want) return &r;
+    if (Run_With(r.run, text, steps, max_bytes, upper.Page_Charset()) != want) return &r;
   return nullptr;
 }
 
@@ -639,11 +651,10 @@ void Shrink(const std::vector<Named_Runner>& runners, std::string& text,
   }
 }
 
-// upper: the run's rules for these cases; alphabets: more to draw from.
+// upper: the rules for these cases; alphabets: more to draw from.
 void Check_Random_Cases(uint32_t seed, int count, bool repeated_units, const Case_Rules& upper = {},
                         std::vector<std::string> alphabets = {}) {
-  const testing::Run_Case_Scope scope(upper.upper);
-  if (upper.utf8) Set_Run_Utf8(true);
+  const testing::System_Case_Scope scope(upper.upper);
   const std::vector<Named_Runner> runners = All_Runners();
   Random_Cases gen(seed, std::move(alphabets));
   std::string text;
@@ -656,7 +667,8 @@ void Check_Random_Cases(uint32_t seed, int count, bool repeated_units, const Cas
     Shrink(runners, text, steps, max_bytes, upper);
     bad = Disagreeing(runners, text, steps, max_bytes, upper);
     const char* name = bad ? bad->name : "?";
-    const Outcome got = bad ? Run_With(bad->run, text, steps, max_bytes) : Outcome{};
+    const Outcome got =
+        bad ? Run_With(bad->run, text, steps, max_bytes, upper.Page_Charset()) : Outcome{};
     FAIL() << "case " << i << " by " << name << ": " << Describe(text, steps, max_bytes)
            << "\n  want " << Describe(Naive(text, steps, max_bytes, upper)) << "\n  got  "
            << Describe(got);
@@ -670,7 +682,7 @@ TEST(Replace_Steps, Random_Repeated_Units_Against_Definition) {
   Check_Random_Cases(20261222, 2000, true);
 }
 
-// The run's case table may fold other bytes than Windows-1252 does, and some in threes or more.
+// The system's case table may fold other bytes than Windows-1252 does, and some in threes or more.
 TEST(Replace_Steps, Random_Against_Definition_Other_Case_Tables) {
   const std::vector<std::string> pairs = {"aA$#", "\xC4\xE4\xF7\xD7$", "a\xC4#b"};
   Check_Random_Cases(20261224, 2000, false, {testing::Made_Up_Pairs()}, pairs);
@@ -702,8 +714,7 @@ TEST(Replace_Steps, Random_Whole_Characters_Utf8) {
       "\xC3\xA4",     "\xC3\x84", "\xC3\xBF", "\xC5\xB8", "\xC3\xA1", "\xC3\x81",
       "\xC5\xA1",     "\xC5\xA0", "\xC5\x81", "\xC3\x97", "\xC3\xB7", "\xE4\xB8\xAD",
       "\xE4\xB8\x8D", "\xC5\xA4", "a",        "A",        "$",        " "};
-  const testing::Run_Case_Scope scope(kUpper_1252);
-  Set_Run_Utf8(true);
+  const testing::System_Case_Scope scope(kUpper_1252);
   const std::vector<Named_Runner> runners = All_Runners();
   const Case_Rules rules{testing::Oracle_1252(), true};
   std::mt19937 rng(20261230);
@@ -735,7 +746,7 @@ TEST(Replace_Steps, Random_Whole_Characters_Utf8) {
     FAIL() << "case " << i << " by " << (bad ? bad->name : "?") << ": "
            << Describe(text, steps, max_bytes) << "\n  want "
            << Describe(Naive(text, steps, max_bytes, rules)) << "\n  got  "
-           << (bad ? Describe(Run_With(bad->run, text, steps, max_bytes)) : "?");
+           << (bad ? Describe(Run_With(bad->run, text, steps, max_bytes, kCharset_Utf8)) : "?");
   }
 }
 

@@ -1,6 +1,6 @@
-#include <cmath>
+#include "dates/Date_Time.h"
 
-#include "Misc_Utilities.h"
+#include <cmath>
 
 namespace tq {
 namespace {

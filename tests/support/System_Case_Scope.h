@@ -1,4 +1,5 @@
-// Makes a case table the run's for as long as the object lives, then puts the previous one back.
+// Makes a case table the system's for as long as the object lives, as the platform's answer at
+// start would, then puts the previous one back.
 #pragma once
 
 #include <array>
@@ -8,24 +9,15 @@
 
 namespace tq::testing {
 
-class Run_Case_Scope {
+class System_Case_Scope {
  public:
-  explicit Run_Case_Scope(const std::array<uint8_t, 256>& upper) { Set_Run_Case(upper); }
-  ~Run_Case_Scope() { Restore_Run_Rules(saved_); }
-  Run_Case_Scope(const Run_Case_Scope&) = delete;
-  Run_Case_Scope& operator=(const Run_Case_Scope&) = delete;
-
- protected:
-  Run_Case_Scope() = default;
+  explicit System_Case_Scope(const std::array<uint8_t, 256>& upper) { Set_System_Case(upper); }
+  ~System_Case_Scope() { detail::system_case = saved_; }
+  System_Case_Scope(const System_Case_Scope&) = delete;
+  System_Case_Scope& operator=(const System_Case_Scope&) = delete;
 
  private:
-  Run_Rules saved_ = Current_Run_Rules();
-};
-
-// Makes the run's comparisons those of a UTF-8 page while the object lives.
-class Run_Utf8_Scope : public Run_Case_Scope {
- public:
-  Run_Utf8_Scope() { Set_Run_Utf8(true); }
+  Case_Table saved_ = System_Case();
 };
 
 // Made-up tables that fold other bytes than Windows-1252 does.

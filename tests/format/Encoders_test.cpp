@@ -1,11 +1,11 @@
+#include "format/Encoders.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cmath>
 #include <limits>
 #include <string>
-
-#include "Misc_Utilities.h"
 
 namespace tq {
 namespace {

@@ -1,11 +1,11 @@
-#include "misc/Http_Date.h"
+#include "dates/Http_Date.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <string>
 
-#include "Misc_Utilities.h"
+#include "dates/Date_Time.h"
 #include "support/Fake_Platform.h"
 
 namespace tq {

@@ -1,4 +1,4 @@
-#include "Misc_Utilities.h"
+#include "Diag_Out.h"
 
 namespace tq {
 

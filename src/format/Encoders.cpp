@@ -1,8 +1,8 @@
+#include "format/Encoders.h"
+
 #include <array>
 #include <cmath>
 #include <cstdio>
-
-#include "Misc_Utilities.h"
 
 namespace tq {
 namespace {

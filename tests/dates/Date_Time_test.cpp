@@ -1,11 +1,11 @@
+#include "dates/Date_Time.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <string>
-
-#include "Misc_Utilities.h"
 
 namespace tq {
 

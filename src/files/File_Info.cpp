@@ -1,6 +1,9 @@
+#include "files/File_Info.h"
+
 #include <cmath>
 
-#include "Misc_Utilities.h"
+#include "dates/Date_Time.h"
+#include "format/Encoders.h"
 #include "text/Case_Fold.h"
 #include "text/File_Exists.h"
 
@@ -49,14 +52,14 @@ int64_t File_Size(Platform& platform, const std::string& name) {
   return File_Size(Search_File(platform, name));
 }
 
-std::string Get_Version_String(Platform& platform, const std::string& file,
-                               const std::string& key) {
+std::string Get_Version_String(Platform& platform, const std::string& file, const std::string& key,
+                               const Charset& charset) {
   if (!File_Exists(platform, file)) return std::string();
-  return Version_String_Of_Existing(platform, file, key);
+  return Version_String_Of_Existing(platform, file, key, charset);
 }
 
 std::string Version_String_Of_Existing(Platform& platform, const std::string& file,
-                                       const std::string& key) {
+                                       const std::string& key, const Charset& charset) {
   auto block = platform.Version_Block(file);
   if (!block || block->empty()) return std::string();
   auto translation = platform.Version_Query(*block, "\\VarFileInfo\\Translation");
@@ -66,23 +69,11 @@ std::string Version_String_Of_Existing(Platform& platform, const std::string& fi
   };
   const uint16_t language = static_cast<uint16_t>(byte(0) | byte(1) << 8);
   const uint16_t code_page = static_cast<uint16_t>(byte(2) | byte(3) << 8);
-  // A UTF-8 page gets the string as UTF-8; any other page gets Windows-1252 bytes.
-  const Text_Form form = Run_Utf8() ? Text_Form::kUtf8 : Text_Form::kWindows_1252;
   auto value = platform.Version_Query(
       *block, "\\StringFileInfo\\" + Word_To_Hex(language) + Word_To_Hex(code_page) + "\\" + key,
-      form);
+      charset.version_form);
   if (!value) return std::string();
   return value->substr(0, value->find('\0'));
-}
-
-std::string Get_File_Version(Platform& platform, const std::string& file) {
-  return Get_Version_String(platform, file, "X_Version_Info");
-}
-std::string Get_File_Release(Platform& platform, const std::string& file) {
-  return Get_Version_String(platform, file, "X_Release_Info");
-}
-std::string Get_File_DateTime(Platform& platform, const std::string& file) {
-  return Get_Version_String(platform, file, "X_DateTime_Info");
 }
 
 }  // namespace tq

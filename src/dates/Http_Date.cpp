@@ -1,8 +1,8 @@
-#include "misc/Http_Date.h"
+#include "dates/Http_Date.h"
 
 #include <cstdio>
 
-#include "Misc_Utilities.h"
+#include "dates/Date_Time.h"
 
 namespace tq {
 namespace {
