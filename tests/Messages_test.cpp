@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "Driver.h"
+#include "passes/Directives.h"
+#include "passes/File_Functions.h"
 #include "support/Fake_Platform.h"
+#include "text/Text_Ops.h"
 
 namespace tq {
 namespace {
@@ -243,6 +246,22 @@ TEST(Messages, StrictWarnings) {
     EXPECT_EQ(run.err, c.err) << c.page;
     EXPECT_EQ(run.exit_code, 0) << c.page;
   }
+}
+
+// Every directive and every inline function of the tables is tq's own: --strict is silent on
+// each, in any letter case (a row added to a table is known to it at once).
+TEST(Messages, StrictKnowsEveryRowOfTheTables) {
+  std::string page;
+  for (const Directive_Row& row : kDirectives) {
+    std::string name(row.name);
+    if (!name.ends_with('%')) name += '%';
+    page += Upper_Locale(name) + " x.txt\r\n";
+  }
+  for (const File_Function& function : kFile_Functions)
+    page += "a " + std::string(function.name) + "x)% b\r\n";
+  const Outcome run = Run_With({{"page.tq", page}}, {"--strict", "--message-format=gnu", "page"});
+  EXPECT_EQ(run.err.find("unknown"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("no closing"), std::string::npos) << run.err;
 }
 
 TEST(Messages, StrictDefinitionFiles) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <unordered_set>
 
+#include "passes/Directives.h"
+#include "passes/File_Functions.h"
 #include "text/Case_Fold.h"
 #include "text/Text_Ops.h"
 
@@ -12,15 +14,29 @@ namespace tq {
 
 namespace {
 
-// The one place that names them: the directive and function tables take this over.
-constexpr std::array<std::string_view, 8> kDirectives = {
-    "include_usr",      "insert_file", "insert_file_aspre", "insert_script_ref",
-    "insert_style_ref", "ident",       "pushident",         "popident",
-};
-constexpr std::array<std::string_view, 7> kFunctions = {
-    "get_file_version",  "get_file_release",  "get_file_datetime",  "get_file_filesize",
-    "get_file_filedate", "get_file_filetime", "make_url_canonical",
-};
+// A name of the tables without its "%" and its closing "%" or "(", as a check compares it.
+constexpr std::string_view Bare(std::string_view name) {
+  name.remove_prefix(1);
+  if (name.ends_with('%') || name.ends_with('(')) name.remove_suffix(1);
+  return name;
+}
+
+// The directives' names, from their table.
+constexpr auto kDirective_Names = [] {
+  std::array<std::string_view, kDirectives.size()> names{};
+  for (size_t k = 0; k < kDirectives.size(); ++k) names[k] = Bare(kDirectives[k].name);
+  return names;
+}();
+
+// The inline functions' names, from their table.
+const std::array<std::string_view, kFile_Functions.size()>& Function_Names() {
+  static const auto names = [] {
+    std::array<std::string_view, kFile_Functions.size()> bare{};
+    for (size_t k = 0; k < kFile_Functions.size(); ++k) bare[k] = Bare(kFile_Functions[k].name);
+    return bare;
+  }();
+  return names;
+}
 
 bool Is_Letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -31,15 +47,15 @@ bool Listed(std::span<const std::string_view> names, std::string_view name) {
 
 // True for the lines Write_Page leaves out: blank ones and the indentation directives.
 bool Line_Not_Written(std::string_view line) {
-  return Is_Blank(line) || Find_Lower_Ascii(line, "%pushident%", 0) != std::string_view::npos ||
-         Find_Lower_Ascii(line, "%popident%", 0) != std::string_view::npos ||
-         Find_Lower_Ascii(line, "%ident%", 0) != std::string_view::npos;
+  if (Is_Blank(line)) return true;
+  for (const Directive_Row& row : kDirectives)
+    if (row.pass == Directive_Pass::kIndentation &&
+        Find_Lower_Ascii(line, row.name, 0) != std::string_view::npos)
+      return true;
+  return false;
 }
 
 }  // namespace
-
-std::span<const std::string_view> Directive_Names() { return kDirectives; }
-std::span<const std::string_view> Function_Names() { return kFunctions; }
 
 size_t Name_Length(std::string_view text) {
   if (text.empty() || !Is_Letter(text[0])) return 0;
@@ -69,7 +85,7 @@ void Check_Directives_And_Calls(Run_Context& run, const Line_List& source,
       const size_t n = Name_Length(trimmed.substr(1));
       if (n > 0 && n + 1 < trimmed.size() && trimmed[n + 1] == '%') {
         const std::string_view directive = trimmed.substr(0, n + 2);
-        if (!Listed(kDirectives, directive.substr(1, n)) &&
+        if (!Listed(kDirective_Names, directive.substr(1, n)) &&
             defined.count(Lower_Ascii(directive)) == 0)
           run.Warn_Strict(run.origins->At(at),
                           "unknown directive '" + std::string(directive) + "'");
@@ -79,7 +95,7 @@ void Check_Directives_And_Calls(Run_Context& run, const Line_List& source,
       const size_t n = Name_Length(line.substr(p + 1));
       if (n == 0 || p + 1 + n >= line.size() || line[p + 1 + n] != '(') continue;
       const std::string call(line.substr(p, n + 2));
-      if (!Listed(kFunctions, line.substr(p + 1, n)))
+      if (!Listed(Function_Names(), line.substr(p + 1, n)))
         run.Warn_Strict(run.origins->At(at), "unknown function '" + call + "'");
       else if (line.find(")%", p + n + 2) == std::string_view::npos)
         run.Warn_Strict(run.origins->At(at), "'" + call + "' has no closing ')%'");

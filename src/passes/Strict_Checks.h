@@ -1,4 +1,5 @@
-// The warnings of --strict: names that look like tq's but are none of them.
+// The warnings of --strict: names that look like tq's but are none of them (the names of
+// the directive and function tables are tq's).
 //
 // When each check runs: a definition file's lines when the file is read (Include_User_Defs);
 // the directives and the inline calls on the page after the insertions, when every part is in
@@ -13,11 +14,6 @@
 #include "text/Line_List.h"
 
 namespace tq {
-
-// The directive names (between the "%"), lower case.
-std::span<const std::string_view> Directive_Names();
-// The inline function names (between "%" and "("), lower case.
-std::span<const std::string_view> Function_Names();
 
 // The length of the NAME at the start of text: an ASCII letter, then letters, digits or "_";
 // 0 when text does not start with one.
