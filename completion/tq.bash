@@ -2,8 +2,9 @@
 # source (a .tq file or a folder on the way to one), then the parameters (file names).
 # Installed as share/bash-completion/completions/tq; bash-completion loads it on first use.
 
-# What each option takes: '' nothing, '<file>' a file name, '<text>' free text (nothing to
-# offer), or the words it accepts, separated by spaces. An option is one line here.
+# What each option takes: '' nothing, '<file>' a file name, '<dir>' a folder, '<text>' free
+# text (nothing to offer), or the words it accepts, separated by spaces. An option is one line
+# here.
 declare -gA _tq_option_takes=(
   [--output]='<file>'
   [-o]='<file>'
@@ -11,6 +12,14 @@ declare -gA _tq_option_takes=(
   [--target]='<text>'
   [--charset]='utf-8 utf8 windows-1252 cp1252'
   [--fatal-warnings]=''
+  [--quiet]=''
+  [-q]=''
+  [--define]='<text>'
+  [-D]='<text>'
+  [--message-format]='classic gnu'
+  [--strict]=''
+  [--include-dir]='<dir>'
+  [-I]='<dir>'
   [--help]=''
   [--version]=''
   [--]=''
@@ -25,6 +34,10 @@ _tq_values() {
     '<file>')
       compopt -o filenames 2> /dev/null
       mapfile -t COMPREPLY < <(compgen -f -- "$2")
+      ;;
+    '<dir>')
+      compopt -o filenames 2> /dev/null
+      mapfile -t COMPREPLY < <(compgen -d -- "$2")
       ;;
     '<text>' | '') ;;
     *)

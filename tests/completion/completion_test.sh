@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The bash completion offers the options, their values and the .tq sources at the right
 # places, whether or not bash breaks "--name=value" at "=".
-# Usage: completion_test.sh COMPLETION_FILE
+# Usage: completion_test.sh COMPLETION_FILE [TQ_BINARY]
 set -uo pipefail
 source "$1" || exit 1
+tq=${2:-}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch" || exit 1
@@ -32,8 +33,9 @@ check() {
 check "about.tq index.tq out parts" tq ""
 check "index.tq" tq i
 check "parts/nav.tq" tq parts/
-check "-- --charset --depfile --fatal-warnings --help --output --target --version -o" tq -
-check "--depfile" tq --de
+check "-- --charset --define --depfile --fatal-warnings --help --include-dir --message-format --output --quiet --strict --target --version -D -I -o -q" tq -
+check "--define --depfile" tq --de
+check "--depfile" tq --dep
 check "cp1252 utf-8 utf8 windows-1252" tq --charset ""
 check "utf-8 utf8" tq --charset u
 check "cp1252 utf-8 utf8 windows-1252" tq --charset = ""
@@ -42,6 +44,12 @@ check "--charset=utf-8 --charset=utf8" tq --charset=u
 check "out/page.html" tq -o out/p
 check "out/page.html" tq --output = out/p
 check "" tq --target ""
+check "classic gnu" tq --message-format ""
+check "--message-format=gnu" tq --message-format=g
+check "out parts" tq -I ""
+check "parts" tq --include-dir = p
+check "" tq -D ""
+check "about.tq index.tq out parts" tq -q -D a=b --strict ""
 # Past an option's value the source comes; past the source and after "--" no option.
 check "about.tq index.tq out parts" tq --charset utf-8 ""
 check "about.tq index.tq out parts" tq --charset = utf8 -o x.html ""
@@ -49,4 +57,13 @@ check "" tq index -
 check "" tq -- -
 check "about.tq" tq --fatal-warnings -- a
 check "" tq -- index ""
+# Every option of tq's help text, long and short form, is in the completion's table.
+if [ -n "$tq" ]; then
+  while read -r option; do
+    [ -n "${_tq_option_takes[$option]+set}" ] || {
+      echo "FAIL: $option of tq --help is not in the completion's table"
+      failed=1
+    }
+  done < <("$tq" --help | tr -d '\r' | grep -oE '^ +(-[A-Za-z], )?--[a-z-]+' | tr -d ',' | tr ' ' '\n' | grep .)
+fi
 exit $failed
