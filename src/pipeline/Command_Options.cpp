@@ -144,7 +144,10 @@ std::string Help_Text(std::string_view program) {
     std::string line = "  ";
     line += row.short_name != 0 ? std::string{'-', row.short_name, ','} + " " : "    ";
     line += row.long_name;
-    if (!row.value_name.empty()) line += "=" + std::string(row.value_name);
+    if (!row.value_name.empty()) {
+      line += '=';
+      line += row.value_name;
+    }
     if (line.size() < 30) line.resize(30, ' ');
     text += line + " " + std::string(row.help) + "\r\n";
   }

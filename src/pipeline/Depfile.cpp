@@ -67,7 +67,9 @@ std::string Char_Named(unsigned char c) {
   byte += kHex[c >> 4];
   byte += kHex[c & 15];
   if (c < 0x20 || c >= 0x7F) return byte;
-  return "\"" + std::string(1, static_cast<char>(c)) + "\" (" + byte + ")";
+  std::string named = "\"";
+  named += static_cast<char>(c);
+  return named + "\" (" + byte + ")";
 }
 
 // Why make or ninja cannot be given name, naming the character; nullopt when it can.

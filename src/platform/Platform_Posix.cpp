@@ -514,7 +514,9 @@ std::string Temporary_Name(const std::string& base, size_t max_size) {
     // Not inside a UTF-8 character: some file systems take only whole ones.
     while (keep > 0 && (static_cast<uint8_t>(base[keep]) & 0xC0) == 0x80) --keep;
   }
-  return "." + base.substr(0, keep) + derived;
+  std::string name = ".";
+  name.append(base, 0, keep);
+  return name + derived;
 }
 
 // Standard input, output and error that are closed are opened on the null device, so
