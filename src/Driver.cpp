@@ -8,7 +8,6 @@
 #include <new>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 
 #include "Misc_Utilities.h"
@@ -291,16 +290,8 @@ int Run_Source(Platform& system, const Command_Options& command, const Run_Optio
     if (fatal) return false;
     std::string error;
     if (depfile) {
-      // One name may have been met in several spellings ("a/b", "a//b", "a/./b"). The
-      // source comes first, the others in the order of their bytes: files read on several
-      // threads are met in any order, and the same run should give the same depfile.
-      std::vector<std::string> names;
-      std::unordered_set<std::string> seen;
-      for (const std::string& full : pipeline.Files_Read()) {
-        std::string name = Dependency_Name(full, start_folder);
-        if (seen.insert(name).second) names.push_back(std::move(name));
-      }
-      if (!names.empty()) std::sort(names.begin() + (from_input ? 0 : 1), names.end());
+      const std::vector<std::string> names =
+          Depfile_Names(pipeline.Files_Read(), start_folder, !from_input);
       if (!Depfile_Text(command.target.empty() ? command.output : command.target, names,
                         depfile_text, error) ||
           !Check_Ninja_Pieces(system, start_folder, names, error)) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_set>
 
 namespace tq {
 
@@ -147,6 +148,18 @@ std::string Dependency_Name(const std::string& full_path, const std::string& fol
     if (!relative.starts_with("~") && !Special_Target(relative)) return relative;
   }
   return name;
+}
+
+std::vector<std::string> Depfile_Names(const std::vector<std::string>& full_paths,
+                                       const std::string& folder, bool source_first) {
+  std::vector<std::string> names;
+  std::unordered_set<std::string> seen;
+  for (const std::string& full : full_paths) {
+    std::string name = Dependency_Name(full, folder);
+    if (seen.insert(name).second) names.push_back(std::move(name));
+  }
+  std::sort(names.begin() + (source_first && !names.empty() ? 1 : 0), names.end());
+  return names;
 }
 
 bool Depfile_Text(const std::string& target, const std::vector<std::string>& names,

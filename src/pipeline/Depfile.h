@@ -16,6 +16,14 @@ namespace tq {
 // are characters of a name, not separators.
 std::string Dependency_Name(const std::string& full_path, const std::string& folder);
 
+// The names of the rule from the full paths a run noted, in the order met: each as
+// Dependency_Name gives it (relative to folder), once, however many spellings it was met in
+// ("a/b", "a//b", "a/./b"). The source (the first path, when source_first) comes first, the
+// others in the order of their bytes: files read on several threads are met in any order,
+// and the same run should give the same depfile.
+std::vector<std::string> Depfile_Names(const std::vector<std::string>& full_paths,
+                                       const std::string& folder, bool source_first);
+
 // Makes text the rule "target: name ..." over continued lines, then an empty rule "name:"
 // for each name, so that a deleted file does not stop the build, with every line ended by
 // CR LF. A space is written "\ ", "#" "\#", ":" "\:" and "$" "$$", and "%" "\%" where it

@@ -35,6 +35,18 @@ TEST(Dependency_Name, Table) {
   for (const auto& c : cases) EXPECT_EQ(Dependency_Name(c.full, c.folder), c.name) << c.full;
 }
 
+// Each name once, whatever its spelling; the source first, the others in byte order.
+TEST(Depfile_Names, MergedAndOrdered) {
+  const std::vector<std::string> met = {"/w/site/page.tq", "/w/site/z.txt",  "/w/site//a.txt",
+                                        "/w/site/./z.txt", "/w/other/b.txt", "/w/site/a.txt"};
+  EXPECT_EQ(Depfile_Names(met, "/w", true),
+            (std::vector<std::string>{"site/page.tq", "other/b.txt", "site/a.txt", "site/z.txt"}));
+  // A page from standard input has no source among them: every name is sorted.
+  EXPECT_EQ(Depfile_Names(met, "/w", false),
+            (std::vector<std::string>{"other/b.txt", "site/a.txt", "site/page.tq", "site/z.txt"}));
+  EXPECT_TRUE(Depfile_Names({}, "/w", true).empty());
+}
+
 std::string Text_Of(const std::string& target, const std::vector<std::string>& names) {
   std::string text, error;
   EXPECT_TRUE(Depfile_Text(target, names, text, error)) << error;
