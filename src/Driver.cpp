@@ -321,10 +321,6 @@ int Run_Source(Platform& system, const Command_Options& command, const Run_Optio
     return 1;
   }
   pipeline.Send_Page_To(nullptr);
-  if (fatal) {
-    if (!run.gnu) run.diag.Write_Line(caution);
-    return 1;
-  }
   // Both files are complete and closed before either takes the place of its target; the
   // depfile goes first, so that a page never stands beside an older depfile than its own.
   std::string error;
