@@ -9,6 +9,7 @@
 #include "Driver.h"
 #include "passes/Directives.h"
 #include "passes/File_Functions.h"
+#include "platform/Platform.h"
 #include "support/Fake_Platform.h"
 #include "text/Text_Ops.h"
 
@@ -23,13 +24,32 @@ struct Outcome {
   int beeps;
 };
 
+// The gnu form's lines with the system's newline (CR LF on Windows) taken back to "\n", so
+// that one expectation serves every build; the e2e cases hold the Windows bytes.
+std::string Lf_Lines(std::string text) {
+  if (kNative_Newline == "\n") return text;
+  std::string out;
+  for (size_t at = 0; at < text.size(); ++at)
+    if (text.compare(at, kNative_Newline.size(), kNative_Newline) == 0) {
+      out += '\n';
+      at += kNative_Newline.size() - 1;
+    } else {
+      out += text[at];
+    }
+  return out;
+}
+
 // Runs tq in /site on files (names from /site) with params.
 Outcome Run_With(const Files& files, const std::vector<std::string>& params) {
   testing::Fake_Platform fake;
   fake.current_dir = "/site";
   for (const auto& [name, contents] : files) fake.files[name].contents = contents;
   const int code = Run_Tq(fake, params);
-  return Outcome{code, fake.out, fake.err, fake.beeps};
+  bool gnu = false;
+  for (size_t k = 0; k < params.size(); ++k)
+    gnu = gnu || params[k] == "--message-format=gnu" ||
+          (params[k] == "--message-format" && k + 1 < params.size() && params[k + 1] == "gnu");
+  return Outcome{code, fake.out, gnu ? Lf_Lines(fake.err) : fake.err, fake.beeps};
 }
 
 // Every warning lands at the line of the file that holds its text, whatever the passes did to
@@ -140,7 +160,7 @@ TEST(Messages, StandardInputIsNamedDash) {
   fake.in = "x\r\n%insert_file% gone.txt\r\n%insert_file% sub/p.txt\r\n";
   fake.files["sub/p.txt"].contents = "$left$\r\n";
   EXPECT_EQ(Run_Tq(fake, {"--message-format=gnu", "--strict", "-"}), 0);
-  EXPECT_EQ(fake.err,
+  EXPECT_EQ(Lf_Lines(fake.err),
             "-:2: warning: %insert_file%: file 'gone.txt' not found\n"
             "-:2: warning: %insert_file%: file 'gone.txt' not found\n"
             "In file included from -:3:\n"
@@ -205,17 +225,19 @@ TEST(Messages, GnuClosingTexts) {
     EXPECT_EQ(Run_Tq(fake, params), c.exit_code) << c.name;
     EXPECT_EQ(fake.out, c.out) << c.name;
     if (c.err != nullptr) {
-      EXPECT_EQ(fake.err, c.err) << c.name;
+      EXPECT_EQ(params[0] == "--message-format=gnu" ? Lf_Lines(fake.err) : fake.err, c.err)
+          << c.name;
     }
   }
   testing::Fake_Platform fake;
   fake.files["page.tq"].contents = "%insert_file% locked.txt\r\n";
   fake.files["locked.txt"].readable = false;
   EXPECT_EQ(Run_Tq(fake, {"--message-format=gnu", "page"}), 1);
-  EXPECT_EQ(fake.err.substr(0, 11), "tq: error: ");
-  EXPECT_EQ(fake.err.substr(fake.err.size() - 2), ".\n");
-  EXPECT_EQ(fake.err.find('\n'), fake.err.size() - 1);  // one line
-  EXPECT_EQ(fake.err.find("Failure"), std::string::npos);
+  const std::string err = Lf_Lines(fake.err);
+  EXPECT_EQ(err.substr(0, 11), "tq: error: ");
+  EXPECT_EQ(err.substr(err.size() - 2), ".\n");
+  EXPECT_EQ(err.find('\n'), err.size() - 1);  // one line
+  EXPECT_EQ(err.find("Failure"), std::string::npos);
 }
 
 // The five warnings of --strict, each kind, and the texts that look a little like them.
