@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -55,14 +56,12 @@ struct Block {
   std::string text;                  // markers and the prepared lines
   std::vector<uint32_t> candidates;  // lines of text holding kCommon
   bool track = false;                // origins are kept: kept is filled
-  // The body's lines as stretches of the file's lines (first number, count): a few of them
-  // in the block itself, which the insertion reads anyway, more in kept_more.
-  std::array<std::pair<uint32_t, uint32_t>, 4> kept{};
-  uint32_t kept_count = 0;
-  std::vector<std::pair<uint32_t, uint32_t>> kept_more;
+  // The body's lines as stretches of the file's lines (first number, count). Held apart, so
+  // that a block is no larger when origins are not kept (a page of 10,000 parts holds 10,000).
+  std::unique_ptr<std::vector<std::pair<uint32_t, uint32_t>>> kept;
   std::span<const std::pair<uint32_t, uint32_t>> Kept() const {
-    if (kept_count <= kept.size()) return {kept.data(), kept_count};
-    return kept_more;
+    if (!kept) return {};
+    return *kept;
   }
 };
 
@@ -120,12 +119,8 @@ void Prepare(Block& block, const std::string& arg, bool drop_byte_order_mark) {
   else
     Strip_Comment_Lines(include_lines, block.track ? &removed : nullptr);
   if (block.track) {
-    std::vector<std::pair<uint32_t, uint32_t>> runs = Kept_Line_Runs(read_lines, removed);
-    block.kept_count = static_cast<uint32_t>(runs.size());
-    if (runs.size() <= block.kept.size())
-      std::copy(runs.begin(), runs.end(), block.kept.begin());
-    else
-      block.kept_more = std::move(runs);
+    block.kept = std::make_unique<std::vector<std::pair<uint32_t, uint32_t>>>(
+        Kept_Line_Runs(read_lines, removed));
   }
   std::string path = arg;  // the marker path uses forward slashes
   std::replace(path.begin(), path.end(), '\\', '/');
