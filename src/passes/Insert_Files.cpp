@@ -110,8 +110,9 @@ void Prepare(Block& block, const std::string& arg, bool drop_byte_order_mark) {
   Line_List include_lines;
   include_lines.Set_From_Text(std::move(block.read.content));
   include_lines.Normalise_Lines();
-  thread_local std::vector<uint32_t> removed;  // kept for the thread's next file
-  removed.clear();
+  // Filled only when origins are kept. No thread_local: a thread's first one registers a
+  // destructor, which fails without a word of its own when memory has run out.
+  std::vector<uint32_t> removed;
   const size_t read_lines = block.track ? Count_Lines(include_lines) : 0;
   const bool pre = block.kind == Directive_Kind::kInsert_File_As_Pre;
   if (pre)

@@ -1,7 +1,9 @@
 #include "text/Text_Ops.h"
 
 #include <array>
+#include <atomic>
 #include <cstring>
+#include <new>
 
 #include "text/Case_Fold.h"
 #include "text/Pattern_Finder.h"
@@ -155,29 +157,57 @@ std::string Normalise_Line_Breaks(std::string_view text) {
 namespace {
 // The directive names are looked for line after line: the finder of each is prepared once per
 // thread and kept while fewer than 16 other needles came after it.
-const Pattern_Finder& Ascii_Case_Finder(std::string_view needle) {
+struct Finder_Cache {
   struct Kept {
     std::string needle;
     Pattern_Finder finder;
   };
-  thread_local std::array<Kept, 16> kept;
-  thread_local size_t next = 0;  // the slot taken next, in turn
-  for (Kept& k : kept)
-    if (k.needle.size() == needle.size() &&
-        std::memcmp(k.needle.data(), needle.data(), needle.size()) == 0)
-      return k.finder;
-  Kept& k = kept[next];
-  next = (next + 1) % kept.size();
-  k.needle.assign(needle);
-  k.finder.Reset(needle, Pattern_Finder::Fold::kAscii_Case);
-  return k.finder;
+  std::array<Kept, 16> kept;
+  size_t next = 0;  // the slot taken next, in turn
+};
+
+// A thread's cache is reached from a fixed table, not held as a thread_local object: such an
+// object registers its clean-up with the C library at its first use, and the C library ends
+// the process when that registration finds no memory. Past the table's slots, or without
+// memory for a cache, a thread makes its finder for each search.
+constexpr size_t kCache_Slots = 64;
+Finder_Cache* g_caches[kCache_Slots];
+std::atomic<size_t> g_caches_taken{0};
+thread_local Finder_Cache* tl_cache = nullptr;
+thread_local bool tl_without_cache = false;
+
+Finder_Cache* Thread_Cache() {
+  if (tl_cache != nullptr || tl_without_cache) return tl_cache;
+  const size_t slot = g_caches_taken.fetch_add(1);
+  if (slot < kCache_Slots) g_caches[slot] = tl_cache = new (std::nothrow) Finder_Cache;
+  tl_without_cache = tl_cache == nullptr;
+  return tl_cache;
 }
 }  // namespace
 
 size_t Find_Lower_Ascii(std::string_view text, std::string_view needle, size_t from) {
   if (needle.empty() || from > text.size() || needle.size() > text.size() - from)
     return std::string_view::npos;
-  const size_t p = Ascii_Case_Finder(needle).Find(text.data(), text.size(), from);
+  size_t p;
+  if (Finder_Cache* cache = Thread_Cache()) {
+    Finder_Cache::Kept* found = nullptr;
+    for (Finder_Cache::Kept& k : cache->kept)
+      if (k.needle.size() == needle.size() &&
+          std::memcmp(k.needle.data(), needle.data(), needle.size()) == 0)
+        found = &k;
+    if (found == nullptr) {
+      found = &cache->kept[cache->next];
+      cache->next = (cache->next + 1) % cache->kept.size();
+      found->needle.clear();  // a failure below leaves the slot matching nothing
+      found->finder.Reset(needle, Pattern_Finder::Fold::kAscii_Case);
+      found->needle.assign(needle);
+    }
+    p = found->finder.Find(text.data(), text.size(), from);
+  } else {
+    Pattern_Finder finder;
+    finder.Reset(needle, Pattern_Finder::Fold::kAscii_Case);
+    p = finder.Find(text.data(), text.size(), from);
+  }
   return p == Pattern_Finder::kNone ? std::string_view::npos : p;
 }
 

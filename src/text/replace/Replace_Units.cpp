@@ -176,6 +176,14 @@ class Text_Writer {
     Append(t + copied_, start - copied_, start);
   }
   bool Known(uint32_t) { return false; }  // every unit's bytes are appended
+  // Makes room for the old text up to the unit that starts at start and for its n new bytes:
+  // the size is projected from the growth up to the unit's end, so the first guess counts
+  // the first change (a guess from the copied text alone would move the whole text later).
+  void Expect(size_t start, size_t n, size_t end) {
+    const size_t more = start - copied_ + n;
+    if (more > max_ - std::min(max_, used_)) Throw_Page_Too_Large(max_);
+    if (used_ + more > out_.capacity()) Grow(more, end);
+  }
   // done: how much of the old text the written part stands for, to project the final size.
   void Append(const char* p, size_t n, size_t done) {
     if (n > max_ - std::min(max_, used_)) Throw_Page_Too_Large(max_);
@@ -216,6 +224,7 @@ class Text_Writer {
 class Edit_Writer {
  public:
   Edit_Writer(size_t total, size_t max_bytes) : total_(total), max_(max_bytes) {}
+  void Expect(size_t, size_t, size_t) {}  // nothing is written until the end
   void Unit(const char*, size_t start, size_t end, uint32_t entry) {
     Grow(start - copied_);
     open_ = {static_cast<uint32_t>(end - start), static_cast<uint32_t>(out_.bytes.size()), 0};
@@ -286,6 +295,7 @@ bool Run_Engine(std::string_view text, const Replace_Step_List& steps, size_t fi
   auto is_barrier = [&](size_t i) { return ac.Is_Barrier(static_cast<uint8_t>(t[i])); };
   auto write = [&](size_t us, size_t ue, const Unit_Results::Result& r) {
     changed_any = true;
+    out.Expect(us, r.size, ue);
     out.Unit(t, us, ue, r.entry);
     if (!out.Known(r.entry)) out.Append(r.text, r.size, ue);
     out.End_Unit(ue);
@@ -344,6 +354,7 @@ bool Run_Engine(std::string_view text, const Replace_Step_List& steps, size_t fi
     }
     if (!changed) continue;
     changed_any = true;
+    out.Expect(us, static_cast<size_t>(units.Size()), ue);
     out.Unit(t, us, ue, kNo_Step);
     units.Emit([&](const char* p, size_t size) { out.Append(p, size, ue); });
     out.End_Unit(ue);
