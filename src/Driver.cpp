@@ -145,7 +145,7 @@ bool Run_Passes(Run_Context& run, const std::string& source_name, const Command_
   Collapse_Blank_Lines(source_lines);
   if (!ready()) return false;
   if (!mark.empty()) platform.Write_Stdout(mark.data(), mark.size());
-  Write_Page(source_lines, platform);
+  Write_Page(source_lines, platform, command.lf ? Newline::kLf : Newline::kCr_Lf);
   return true;
 }
 
@@ -236,6 +236,7 @@ int Run_Source(Platform& system, const Command_Options& command, const Run_Optio
   Line_Origins origins;
   run.gnu = command.gnu_messages;
   run.strict = command.strict;
+  run.markers = command.markers;
   run.start_folder = start_folder;
   if (track) run.origins = &origins;
   if (!dirs.empty()) {
