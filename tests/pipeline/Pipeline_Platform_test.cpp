@@ -24,6 +24,13 @@ class Recording_Platform : public Platform {
   std::optional<std::string> Real_Path(const std::string& name) override {
     return Note("Real_Path(" + name + ")");
   }
+  std::optional<File_Id> File_Identity(const std::string& name, bool follow_link) override {
+    return File_Id{Note("File_Identity(" + name + "," + std::to_string(follow_link) + ")").size(),
+                   7};
+  }
+  std::optional<File_Id> Standard_Input_Identity() override {
+    return File_Id{Note("Standard_Input_Identity()").size(), 8};
+  }
   bool Set_Current_Directory(const std::string& dir) override {
     Note("Set_Current_Directory(" + dir + ")");
     return dir == "yes";
@@ -127,6 +134,10 @@ TEST(Pipeline_Platform, PassesEveryCallOn) {
       {"Program_Path()", [](Platform& p) { return p.Program_Path(); }},
       {"Full_Path(a/b)", [](Platform& p) { return p.Full_Path("a/b"); }},
       {"Real_Path(a/../b)", [](Platform& p) { return *p.Real_Path("a/../b"); }},
+      {"File_Identity(a,1)",
+       [](Platform& p) { return std::to_string(p.File_Identity("a", true)->device); }},
+      {"Standard_Input_Identity()",
+       [](Platform& p) { return std::to_string(p.Standard_Input_Identity()->number); }},
       {"Set_Current_Directory(yes)",
        [](Platform& p) { return std::to_string(p.Set_Current_Directory("yes")); }},
       {"Find_Entries(d/*.txt,2)", [](Platform& p) { return p.Find_Entries("d/*.txt", 2)[0].name; }},
