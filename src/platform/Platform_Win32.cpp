@@ -743,8 +743,9 @@ class Win32_Platform : public Platform {
       const std::string derived = ".tq-" + std::to_string(GetCurrentProcessId()) + "-" +
                                   std::to_string(++count) + "-" +
                                   std::to_string(GetTickCount() % 1000000);
-      // A name of the longest length the file system takes leaves room for the rest.
-      const size_t keep = std::min(base.size(), size_t{255} - 1 - derived.size());
+      // A name of the longest length the file system takes leaves room for the rest, and
+      // for the "-old" of the name that keeps what stood at the target.
+      const size_t keep = std::min(base.size(), size_t{255} - 1 - derived.size() - 4);
       const std::string temp = folder + "." + base.substr(0, keep) + derived;
       const HANDLE file = CreateFileA(temp.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
                                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
