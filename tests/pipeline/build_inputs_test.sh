@@ -191,7 +191,9 @@ for old in yes no; do
       mkfifo in
       "$tq" -o made --depfile d.d - < in > /dev/null 2> ../err &
       exec 3> in
-      until [ "$(find . -name '.*.tq-*' | wc -l)" -eq 2 ]; do sleep 0.01; done
+      until [ "$(find . -name '.*.tq-*' | wc -l)" -eq 2 ] || ! kill -0 $! 2> /dev/null; do
+        sleep 0.01
+      done
       mkdir made
       printf 'page\r\n' >&3
       exec 3>&-
