@@ -137,7 +137,8 @@ class Platform {
   // The file name reaches, the symbolic link at its end followed when follow_link; nullopt
   // when it does not exist.
   virtual std::optional<File_Id> File_Identity(const std::string& name, bool follow_link) = 0;
-  // The file standard input reads; nullopt when it is closed or the system names no file.
+  // The file standard input reads; nullopt when it was closed at the start or is no regular
+  // file (a terminal, a pipe).
   virtual std::optional<File_Id> Standard_Input_Identity() = 0;
   // Makes dir the current directory; false when that fails.
   virtual bool Set_Current_Directory(const std::string& dir) = 0;
