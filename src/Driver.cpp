@@ -218,7 +218,8 @@ std::optional<uint64_t> Whole_Seconds(const std::string& text) {
 
 // Whether two outputs would replace the same file: one that exists by its identity (a hard
 // link of it too), names not yet taken by their full paths, the folders as the system
-// resolves them. A device or a descriptor may take both.
+// resolves them and the letters' case as the system reads it. A device or a descriptor may
+// take both.
 bool Same_Target(Platform& system, Output_File& a, const std::string& a_name, Output_File& b,
                  const std::string& b_name) {
   if (!a.Replaces() || !b.Replaces()) return false;
@@ -229,7 +230,10 @@ bool Same_Target(Platform& system, Output_File& a, const std::string& a_name, Ou
     const std::string full = system.Full_Path(name);
     const std::string folder = Dir_Part(full);
     const auto real = system.Real_Path(folder.empty() ? "." : folder);
-    return Dependency_Name(real ? *real + "/" + File_Name_Part(full) : full, "");
+    std::string path = Dependency_Name(real ? *real + "/" + File_Name_Part(full) : full, "");
+    if (kFile_Names_Ignore_Case)
+      std::transform(path.begin(), path.end(), path.begin(), Lower_Ascii_Char);
+    return path;
   };
   return settled(a_name) == settled(b_name);
 }

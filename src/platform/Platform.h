@@ -22,6 +22,14 @@ inline constexpr std::string_view kNative_Newline = "\r\n";
 inline constexpr std::string_view kNative_Newline = "\n";
 #endif
 
+// Whether the system's file names ignore the case of ASCII letters ("Page.html" and
+// "page.html" are one file), as Windows' file systems do by default.
+#ifdef _WIN32
+inline constexpr bool kFile_Names_Ignore_Case = true;
+#else
+inline constexpr bool kFile_Names_Ignore_Case = false;
+#endif
+
 // A calendar date and time of day, local unless said otherwise.
 struct Local_Time {
   int year = 1899, month = 12, day = 30;
