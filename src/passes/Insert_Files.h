@@ -13,6 +13,10 @@ namespace tq {
 // A directive this many insertions deep is not acted on.
 constexpr int kMax_Insert_Depth = 64;
 
+// How an insertion's opening marker line starts, and how the pre form's ends (its <pre>).
+inline constexpr std::string_view kStart_Marker = "<!-- tq: start of include file \"";
+inline constexpr std::string_view kPre_Start_Tail = "\" --> <pre>";
+
 // Replaces every insertion directive line by its file framed by marker lines, walk
 // after walk from the bottom up, until a walk inserts nothing. An insertion that
 // would take the page past size_cap bytes is warned about and ends the insertions.
