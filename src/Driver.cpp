@@ -135,6 +135,7 @@ bool Run_Passes(Run_Context& run, const std::string& source_name, const Command_
     declared();
   }
   // From here on comparisons follow the page's charset.
+  const bool has_definitions = run.strict && Holds_Definition(user_defs);
   if (run.strict) {
     const std::vector<Replace_Step> builtins =
         Builtin_Steps(platform, source_name, options.fixed_now);
@@ -159,7 +160,7 @@ bool Run_Passes(Run_Context& run, const std::string& source_name, const Command_
     Check_Utf8_Read_As_1252(run, source_lines);
   Apply_Entity_Table(source_lines, entity_options);
   if (run.strict) {
-    Check_Names_Left(run, source_lines);
+    Check_Names_Left(run, source_lines, has_definitions);
     Check_Blank_Lines_In_Pre(run, source_lines);
   }
   Collapse_Blank_Lines(source_lines);

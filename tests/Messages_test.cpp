@@ -112,7 +112,8 @@ TEST(Messages, LinesKeepTheirOrigins) {
        "page.tq:3: warning: '$n$' left in the page\n"},
   };
   for (const auto& c : cases) {
-    std::vector<std::string> params = {"--strict", "--message-format=gnu"};
+    // A page with a definition: its "$NAME$" left are warned.
+    std::vector<std::string> params = {"--strict", "--message-format=gnu", "-D", "$defined$=1"};
     params.insert(params.end(), c.params.begin(), c.params.end());
     const Outcome run = Run_With(c.files, params);
     EXPECT_EQ(run.exit_code, 0) << c.name;
@@ -159,7 +160,7 @@ TEST(Messages, StandardInputIsNamedDash) {
   fake.current_dir = "/site";
   fake.in = "x\r\n%insert_file% gone.txt\r\n%insert_file% sub/p.txt\r\n";
   fake.files["sub/p.txt"].contents = "$left$\r\n";
-  EXPECT_EQ(Run_Tq(fake, {"--message-format=gnu", "--strict", "-"}), 0);
+  EXPECT_EQ(Run_Tq(fake, {"--message-format=gnu", "--strict", "-D", "$d$=1", "-"}), 0);
   EXPECT_EQ(Lf_Lines(fake.err),
             "-:2: warning: %insert_file%: file 'gone.txt' not found\n"
             "-:2: warning: %insert_file%: file 'gone.txt' not found\n"
@@ -454,6 +455,11 @@ TEST(Messages, StrictTraps) {
         {"latin.tq", "<p>K\xF6ln \xE4</p>\r\n"}},
        {"page"},
        ""},
+      // "$NAME$" is tq's on a page with definitions, and "$this_...$" always.
+      {"names left on a page without definitions",
+       {{"page.tq", "AS $BODY$ x $BODY$; $apr1$r31$Hq; $N$ queens\r\n$this_filname$\r\n"}},
+       {"page"},
+       "page.tq:2: warning: '$this_filname$' left in the page\n"},
       // A parameter that spells an option.
       {"options after the source",
        {{"page.tq", "x\r\n"}},

@@ -95,6 +95,15 @@ size_t Line_Index_At(std::string_view text, size_t offset) {
   return Count_Line_Feeds(text.substr(0, offset));
 }
 
+// text between apostrophes. Built by appending: GCC 12 warns (-Wrestrict, wrongly) about
+// "'" + std::string(...).
+std::string Quote(std::string_view text) {
+  std::string quoted(1, '\'');
+  quoted.append(text);
+  quoted += '\'';
+  return quoted;
+}
+
 // The name of a file in the messages: from the folder tq started in.
 std::string Shown(Run_Context& run, Line_Origin where) { return run.Shown_Name(where.file); }
 
@@ -127,8 +136,8 @@ void Check_Directive_Start(Run_Context& run, std::string_view line, Directive_Ki
   if (at == std::string_view::npos) return;
   const std::string_view before = Trim_Text(line.substr(0, at));
   if (before.empty()) return;
-  run.Warn_Strict(where, "'" + std::string(name) + "' takes its whole line: '" +
-                             std::string(before) + "' before it is lost");
+  run.Warn_Strict(where,
+                  Quote(name) + " takes its whole line: " + Quote(before) + " before it is lost");
 }
 
 void Check_Directives_And_Calls(Run_Context& run, const Line_List& source,
@@ -183,8 +192,8 @@ bool Is_Rem_Word(std::string_view line) {
 }
 
 void Warn_Rem_Word(Run_Context& run, Line_Origin where, std::string_view line) {
-  run.Warn_Strict(where, "line dropped as a comment (it starts with 'rem'): '" +
-                             std::string(Trim_Text(line)) + "'");
+  run.Warn_Strict(where,
+                  "line dropped as a comment (it starts with 'rem'): " + Quote(Trim_Text(line)));
 }
 
 std::string Beside_Hint(Run_Context& run, Line_Origin where, const std::string& name) {
@@ -213,8 +222,7 @@ void Definition_Places::Add(Run_Context& run, std::string_view line, Line_Origin
   }
   // The same value again changes nothing.
   if (it->second.value == value) return;
-  run.Warn_Strict(where, "'" + std::string(line.substr(0, eq)) +
-                             "' defined again: its first definition (" +
+  run.Warn_Strict(where, Quote(line.substr(0, eq)) + " defined again: its first definition (" +
                              Shown(run, it->second.where) + ":" +
                              std::to_string(it->second.where.line) + ") wins");
 }
@@ -279,8 +287,9 @@ void Check_Definition_Words(Run_Context& run, const Line_List& source, const Lin
         while (from > 0 && Is_Word_Byte(text[from - 1])) --from;
         while (to < text.size() && Is_Word_Byte(text[to])) ++to;
         run.Warn_Strict(run.origins->At(Line_Index_At(text, at)),
-                        "'" + std::string(name) + "' is replaced inside '" +
-                            text.substr(from, to - from) + "': its name has no delimiter");
+                        Quote(name) + " is replaced inside " +
+                            Quote(std::string_view(text).substr(from, to - from)) +
+                            ": its name has no delimiter");
         break;
       }
     }
@@ -310,10 +319,10 @@ void Check_Function_Files(Run_Context& run, const Line_List& source,
         if (!Search_File(run.platform, argument).Exists()) {
           const Line_Origin where = run.origins->At(at);
           const bool wildcard = File_Name_Part(argument).find_first_of("*?") != std::string::npos;
-          run.Warn_Strict(where, "'" + std::string(function.name) +
-                                     "': " + (wildcard ? "no file matches '" : "file '") +
-                                     argument + (wildcard ? "'" : "' not found") +
-                                     Beside_Hint(run, where, argument));
+          std::string message = Quote(function.name) + ": ";
+          message += wildcard ? "no file matches " + Quote(argument)
+                              : "file " + Quote(argument) + " not found";
+          run.Warn_Strict(where, message + Beside_Hint(run, where, argument));
         }
         p = Find_Lower_Ascii(line, function.name, q + 2);
       }
@@ -392,12 +401,23 @@ void Check_Parameters(Run_Context& run, std::span<const std::string> params) {
         option = option || (row.short_name != 0 && param[1] == row.short_name);
     }
     if (option)
-      run.Warn_Strict_Run("parameter " + std::to_string(k) + " '" + param +
-                          "' is one of tq's options: options go before the source name");
+      run.Warn_Strict_Run("parameter " + std::to_string(k) + " " + Quote(param) +
+                          " is one of tq's options: options go before the source name");
   }
 }
 
-void Check_Names_Left(Run_Context& run, const Line_List& source) {
+bool Holds_Definition(const Line_List& lines) {
+  bool found = false;
+  For_Each_Line(lines.Get_Joined_Text(), [&](std::string_view line) {
+    const size_t eq = line.find('=');
+    found = found || (eq != std::string_view::npos && eq > 0);
+  });
+  return found;
+}
+
+void Check_Names_Left(Run_Context& run, const Line_List& source, bool page_has_definitions) {
+  // The built-ins' names start so.
+  static constexpr std::string_view kBuiltin_Start = "this_";
   const std::string& text = source.Get_Joined_Text();
   if (text.find('$') == std::string::npos) return;
   size_t index = 0;
@@ -407,6 +427,11 @@ void Check_Names_Left(Run_Context& run, const Line_List& source) {
     for (size_t p = line.find('$'); p != std::string_view::npos; p = line.find('$', p + 1)) {
       const size_t n = Name_Length(line.substr(p + 1));
       if (n == 0 || p + 1 + n >= line.size() || line[p + 1 + n] != '$') continue;
+      if (!page_has_definitions &&
+          Find_Lower_Ascii(line.substr(p + 1, kBuiltin_Start.size()), kBuiltin_Start, 0) != 0) {
+        p += n + 1;  // as below
+        continue;
+      }
       std::string message(1, '\'');
       message.append(line.substr(p, n + 2));
       message += "' left in the page";

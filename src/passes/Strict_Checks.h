@@ -88,7 +88,10 @@ void Check_Blank_Lines_In_Pre(Run_Context& run, const Line_List& source);
 // Warns about every parameter after the source name that spells one of tq's options.
 void Check_Parameters(Run_Context& run, std::span<const std::string> params);
 // Warns about every "$NAME$" on a line of source that the page will show (not blank, no
-// indentation directive).
-void Check_Names_Left(Run_Context& run, const Line_List& source);
+// indentation directive) when the page has definitions or NAME starts like the built-ins'
+// ("this_"): elsewhere "$NAME$" is text (SQL's dollar quotes, password hashes, formulas).
+void Check_Names_Left(Run_Context& run, const Line_List& source, bool page_has_definitions);
+// True when lines holds a definition (a line with "=" after its first byte).
+bool Holds_Definition(const Line_List& lines);
 
 }  // namespace tq
