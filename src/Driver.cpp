@@ -139,7 +139,7 @@ bool Run_Passes(Run_Context& run, const std::string& source_name, const Command_
   if (run.strict) {
     const std::vector<Replace_Step> builtins =
         Builtin_Steps(platform, source_name, options.fixed_now);
-    Check_Function_Files(run, source_lines, builtins);
+    if (percent) Check_Function_Files(run, source_lines, builtins);
     Check_Definition_Words(run, source_lines, user_defs, builtins);
   }
   Substitution_Input input{source_name, params, user_defs, percent, cap, options.fixed_now};

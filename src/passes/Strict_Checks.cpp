@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -15,10 +16,12 @@
 #include "passes/Insert_Files.h"
 #include "pipeline/Command_Options.h"
 #include "platform/Name_Parts.h"
+#include "text/Byte_Vector.h"
 #include "text/Case_Fold.h"
 #include "text/File_Exists.h"
 #include "text/Line_Scan.h"
 #include "text/Pattern_Finder.h"
+#include "text/Piece_Sharing.h"
 #include "text/Text_Ops.h"
 #include "text/Utf8.h"
 
@@ -300,11 +303,14 @@ void Check_Definition_Words(Run_Context& run, const Line_List& source, const Lin
 void Check_Function_Files(Run_Context& run, const Line_List& source,
                           std::span<const Replace_Step> builtins) {
   const std::string& text = source.Get_Joined_Text();
-  if (text.find('%') == std::string::npos) return;
-  size_t index = 0;
-  For_Each_Line(text, [&](std::string_view line) {
-    const size_t at = index++;
-    if (line.find('%') == std::string_view::npos) return;
+  // Only the lines where a function's name starts somewhere, as the pass finds them.
+  size_t counted = 0, index = 0;  // the line at counted
+  for (size_t hit = text.find('%'); hit != std::string::npos; hit = text.find('%', hit + 1)) {
+    if (!Function_Name_At(text, hit)) continue;
+    const Line_Span span = Line_Around(text, hit);
+    index += Count_Line_Feeds(std::string_view(text).substr(counted, span.start - counted));
+    counted = span.start;
+    const std::string_view line = span.In(text);
     for (const File_Function& function : kFile_Functions) {
       if (function.needs != Function_Needs::kExisting_File) continue;
       const size_t n = function.name.size();
@@ -317,7 +323,7 @@ void Check_Function_Files(Run_Context& run, const Line_List& source,
           for (const Replace_Step& step : builtins)
             argument = Replace_All_NoCase(argument, step.search, step.replacement, *run.charset);
         if (!Search_File(run.platform, argument).Exists()) {
-          const Line_Origin where = run.origins->At(at);
+          const Line_Origin where = run.origins->At(index);
           const bool wildcard = File_Name_Part(argument).find_first_of("*?") != std::string::npos;
           std::string message = Quote(function.name) + ": ";
           message += wildcard ? "no file matches " + Quote(argument)
@@ -327,8 +333,18 @@ void Check_Function_Files(Run_Context& run, const Line_List& source,
         p = Find_Lower_Ascii(line, function.name, q + 2);
       }
     }
-  });
+    hit = span.next - 1;  // the next line
+  }
 }
+
+namespace {
+
+// A long page is looked at in pieces of whole lines, at the same time where the platform can.
+std::vector<Text_Piece> Line_Pieces(std::string_view text) {
+  return Cut_Pieces(text, size_t{1} << 20, [&](size_t to) { return text[to - 1] == '\n'; });
+}
+
+}  // namespace
 
 void Check_Utf8_Read_As_1252(Run_Context& run, const Line_List& source) {
   // The letter rows' bytes: in valid UTF-8 each of them stands inside a character.
@@ -338,56 +354,108 @@ void Check_Utf8_Read_As_1252(Run_Context& run, const Line_List& source) {
     return bytes;
   }();
   const std::string& text = source.Get_Joined_Text();
-  const size_t at = text.find_first_of(std::string_view(kLetters.data(), kLetters.size()));
-  if (at == std::string::npos || Find_Lower_Ascii(text, "charset=", 0) != std::string::npos ||
-      !Is_Valid_Utf8(text))
-    return;
+  // No character runs across a line break: each piece is valid UTF-8 on its own.
+  const std::vector<Text_Piece> pieces = Line_Pieces(text);
+  std::vector<char> valid(pieces.size());
+  std::vector<size_t> lead(pieces.size());
+  Share_Out(&run.platform, pieces.size(), [&](size_t k) {
+    valid[k] =
+        Is_Valid_Utf8(std::string_view(text).substr(pieces[k].from, pieces[k].to - pieces[k].from),
+                      std::string_view(kLetters.data(), kLetters.size()), &lead[k]);
+  });
+  size_t at = std::string::npos;
+  for (size_t k = pieces.size(); k-- > 0;) {
+    if (!valid[k]) return;
+    if (lead[k] != std::string::npos) at = pieces[k].from + lead[k];
+  }
+  if (at == std::string::npos || Find_Lower_Ascii(text, "charset=", 0) != std::string::npos) return;
   size_t end = at + 1;
   while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
   run.Warn_Strict(run.origins->At(Line_Index_At(text, at)),
-                  "the page is UTF-8 read as windows-1252, and its entities break '" +
-                      text.substr(at, end - at) +
-                      "': add <meta charset=\"utf-8\">, or give --charset=utf-8 or "
+                  "the page is UTF-8 read as windows-1252, and its entities break " +
+                      Quote(std::string_view(text).substr(at, end - at)) +
+                      ": add <meta charset=\"utf-8\">, or give --charset=utf-8 or "
                       "--charset=auto");
 }
 
 void Check_Blank_Lines_In_Pre(Run_Context& run, const Line_List& source) {
   const std::string& text = source.Get_Joined_Text();
-  Pattern_Finder open, close;
-  open.Reset("<pre", Pattern_Finder::Fold::kAscii_Case);
-  close.Reset("</pre", Pattern_Finder::Fold::kAscii_Case);
-  auto tag_ends = [&](size_t at) {  // a byte that ends the tag's name follows
-    return at >= text.size() || text[at] == '>' || static_cast<unsigned char>(text[at]) <= 32;
+  // Every "<pre" and "</pre" tag (a tag name ends at ">" or a blank), found piece by piece.
+  struct Tag {
+    size_t at;
+    bool closes;
   };
-  size_t from = 0;
-  while (true) {
-    size_t o = open.Find(text.data(), text.size(), from);
-    while (o != Pattern_Finder::kNone && !tag_ends(o + 4))
-      o = open.Find(text.data(), text.size(), o + 4);
-    if (o == Pattern_Finder::kNone) return;
-    size_t c = close.Find(text.data(), text.size(), o + 4);
-    while (c != Pattern_Finder::kNone && !tag_ends(c + 5))
-      c = close.Find(text.data(), text.size(), c + 5);
-    const Line_Span opening = Line_Around(text, o);
-    // The pre form of an insertion: its lines are the file's as they are.
-    const std::string_view opening_line = opening.In(text);
-    const bool pre_form =
-        opening_line.starts_with(kStart_Marker) && opening_line.ends_with(kPre_Start_Tail);
-    const size_t block_end = c == Pattern_Finder::kNone ? text.size() : Line_Around(text, c).start;
-    if (!pre_form) {
-      for (size_t line = opening.next; line < block_end;) {
-        const size_t next = text.find('\n', line) + 1;
-        if (Is_Blank(std::string_view(text).substr(line, next - line))) {
-          run.Warn_Strict(run.origins->At(Line_Index_At(text, line)),
-                          "blank line inside <pre> removed");
-          break;
-        }
-        line = next;
+  const std::vector<Text_Piece> pieces = Line_Pieces(text);
+  std::vector<std::vector<Tag>> found(pieces.size());
+  Share_Out(&run.platform, pieces.size(), [&](size_t k) {
+    const size_t to = pieces[k].to;
+    auto tag_ends = [&](size_t at) {
+      return at >= to || text[at] == '>' || static_cast<unsigned char>(text[at]) <= 32;
+    };
+    std::vector<Tag>& tags = found[k];
+    auto at_tag = [&](size_t at) {  // "<pre" or "</pre" at at, any letter case
+      const bool closes = text[at + 1] == '/';
+      const std::string_view name = closes ? "</pre" : "<pre";
+      if (at + name.size() > to ||
+          Find_Lower_Ascii(std::string_view(text).substr(at, name.size()), name, 0) != 0 ||
+          !tag_ends(at + name.size()))
+        return;
+      tags.push_back(Tag{at, closes});
+    };
+    // 16 places at a time: "<pre" or "</pr" in any letter case (| 0x20 makes a letter small),
+    // each then compared in full.
+    using namespace bytes;
+    const auto* t = reinterpret_cast<const uint8_t*>(text.data());
+    size_t at = pieces[k].from;
+    const Vector case_bit = Splat(0x20);
+    auto places = [&](size_t from) {  // bit i: a tag may start at from + i
+      auto small = [&](size_t offset, char c) {
+        return Equal(Or(Load(t + from + offset), case_bit), Splat(static_cast<uint8_t>(c)));
+      };
+      const Vector opens = And(small(1, 'p'), And(small(2, 'r'), small(3, 'e')));
+      const Vector closes =
+          And(Equal(Load(t + from + 1), Splat('/')), And(small(2, 'p'), small(3, 'r')));
+      return static_cast<uint64_t>(Mask(And(Equal(Load(t + from), Splat('<')), Or(opens, closes))));
+    };
+    for (; at + 67 <= to; at += 64) {
+      uint64_t mask =
+          places(at) | places(at + 16) << 16 | places(at + 32) << 32 | places(at + 48) << 48;
+      while (mask != 0) {
+        at_tag(at + static_cast<size_t>(std::countr_zero(mask)));
+        mask &= mask - 1;
       }
     }
-    if (c == Pattern_Finder::kNone) return;
-    from = c + 5;
-  }
+    for (; at + 4 <= to; ++at)
+      if (t[at] == '<') at_tag(at);
+  });
+  bool open = false;
+  size_t opened = 0;  // the open block's tag
+  auto check_block = [&](size_t close_line) {
+    const Line_Span opening = Line_Around(text, opened);
+    const std::string_view opening_line = opening.In(text);
+    // The pre form of an insertion: its lines are the file's as they are.
+    if (opening_line.starts_with(kStart_Marker) && opening_line.ends_with(kPre_Start_Tail)) return;
+    for (size_t line = opening.next; line < close_line;) {
+      const size_t next = text.find('\n', line) + 1;
+      if (Is_Blank(std::string_view(text).substr(line, next - line))) {
+        run.Warn_Strict(run.origins->At(Line_Index_At(text, line)),
+                        "blank line inside <pre> removed");
+        return;
+      }
+      line = next;
+    }
+  };
+  for (const std::vector<Tag>& tags : found)
+    for (const Tag& tag : tags) {
+      if (!open && !tag.closes) {
+        open = true;
+        opened = tag.at;
+      } else if (open && tag.closes) {
+        check_block(Line_Around(text, tag.at).start);
+        open = false;
+      }
+    }
+  if (open) check_block(text.size());
 }
 
 void Check_Parameters(Run_Context& run, std::span<const std::string> params) {

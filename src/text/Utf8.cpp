@@ -17,19 +17,25 @@ bool Holds_High_Byte(std::string_view text) {
   return false;
 }
 
-bool Is_Valid_Utf8(std::string_view text) {
+namespace {
+
+// True when the 64 bytes at t are all below 0x80.
+bool Ascii_64(const unsigned char* t) {
+  uint64_t w[8];
+  std::memcpy(w, t, sizeof w);
+  return ((w[0] | w[1] | w[2] | w[3] | w[4] | w[5] | w[6] | w[7]) & 0x8080808080808080ULL) == 0;
+}
+
+}  // namespace
+
+bool Is_Valid_Utf8(std::string_view text, std::string_view leads, size_t* first_lead) {
   const auto* t = reinterpret_cast<const unsigned char*>(text.data());
   const size_t n = text.size();
+  if (first_lead != nullptr) *first_lead = std::string_view::npos;
   size_t k = 0;
   while (k < n) {
-    // Eight ASCII bytes at a time.
-    while (k + 8 <= n) {
-      uint64_t word;
-      std::memcpy(&word, t + k, 8);
-      if ((word & 0x8080808080808080ULL) != 0) break;
-      k += 8;
-    }
-    if (k >= n) break;
+    while (k + 64 <= n && Ascii_64(t + k)) k += 64;
+    if (k == n) break;
     const unsigned char c = t[k];
     if (c < 0x80) {
       ++k;
@@ -53,6 +59,9 @@ bool Is_Valid_Utf8(std::string_view text) {
     if (k + length > n || t[k + 1] < low || t[k + 1] > high) return false;
     for (size_t j = 2; j < length; ++j)
       if ((t[k + j] & 0xC0) != 0x80) return false;
+    if (first_lead != nullptr && *first_lead == std::string_view::npos &&
+        leads.find(static_cast<char>(c)) != std::string_view::npos)
+      *first_lead = k;
     k += length;
   }
   return true;
