@@ -35,7 +35,8 @@ static_assert(kMax_Page_Bytes <= UINT32_MAX);
 // A line that holds kCommon somewhere, and how deep in insertions it stands.
 struct Candidate {
   uint32_t start;  // offset of the line in the joined text
-  uint32_t depth;
+  uint32_t depth : 31;
+  uint32_t stayed : 1;  // the line stayed in an earlier walk: --strict has looked at it
 };
 
 // A directive line met by a walk.
@@ -45,6 +46,7 @@ struct Directive {
   uint32_t block;        // index into the walk's blocks
   uint16_t depth;
   Directive_Kind kind;  // kInsert_File or kInsert_File_As_Pre
+  bool stayed;          // as the candidate's
 };
 
 // What one directive text (form and argument) inserts during a walk. Within a walk
@@ -232,7 +234,7 @@ void Insert_Files(Run_Context& run, Line_List& source, size_t size_cap) {
   {
     std::vector<uint32_t> starts;
     Collect_Candidates(source.Get_Joined_Text(), starts);
-    for (uint32_t s : starts) candidates.push_back(Candidate{s, 0});
+    for (uint32_t s : starts) candidates.push_back(Candidate{s, 0, 0});
   }
   bool capped = false;
   Line_Origins* origins = run.origins;
@@ -261,7 +263,8 @@ void Insert_Files(Run_Context& run, Line_List& source, size_t size_cap) {
                     origins != nullptr ? candidate_lines[c] : 0,
                     0,
                     static_cast<uint16_t>(std::min<uint32_t>(cand.depth, kMax_Insert_Depth)),
-                    *kind};
+                    *kind,
+                    cand.stayed != 0};
       if (dir.depth < kMax_Insert_Depth) {
         std::string_view arg = Directive_Arg_View(line);
         auto [it, fresh] = block_of[static_cast<size_t>(*kind)].try_emplace(
@@ -286,7 +289,7 @@ void Insert_Files(Run_Context& run, Line_List& source, size_t size_cap) {
         Warn_Nested(run, dir.line, Arg_Of(text, dir.start, dir.next));
         continue;
       }
-      if (run.strict)
+      if (run.strict && !dir.stayed)
         Check_Directive_Start(run, Line_Span{dir.start, dir.next}.In(text), dir.kind,
                               origins->At(dir.line));
       ahead.Need(dir.block);
@@ -325,8 +328,9 @@ void Insert_Files(Run_Context& run, Line_List& source, size_t size_cap) {
     uint32_t old_line = 0;
     auto keep_up_to = [&](size_t upto) {
       for (; c < candidates.size() && candidates[c].start < upto; ++c)
-        next_candidates.push_back(Candidate{
-            static_cast<uint32_t>(candidates[c].start - done + out.size()), candidates[c].depth});
+        next_candidates.push_back(
+            Candidate{static_cast<uint32_t>(candidates[c].start - done + out.size()),
+                      candidates[c].depth, 1});
       out.append(text, done, upto - done);
     };
     for (size_t i = insertions.size(); i-- > 0;) {
@@ -352,7 +356,8 @@ void Insert_Files(Run_Context& run, Line_List& source, size_t size_cap) {
         }
       }
       for (uint32_t s : block.candidates)
-        next_candidates.push_back(Candidate{static_cast<uint32_t>(out.size() + s), ins.depth});
+        next_candidates.push_back(
+            Candidate{static_cast<uint32_t>(out.size() + s), ins.depth & 0x7FFFFFFFu, 0});
       out += block.text;
       done = ins.next;
     }
