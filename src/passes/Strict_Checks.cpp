@@ -232,9 +232,9 @@ void Definition_Places::Add(Run_Context& run, std::string_view line, Line_Origin
 
 namespace {
 
-// True when a match of the name search at text[at] is also a match of one of the names
-// replaced before it (the built-ins, the parameters, the definitions before it): the page it
-// would be found in no longer holds it there.
+// True when a match of a name at text[at] lies inside a match of one of the names replaced
+// before it that hold it (the built-ins, the parameters, the definitions before it): the page
+// it would be found in no longer holds it there.
 bool Taken_Before(std::string_view text, size_t at, size_t size,
                   std::span<const std::string_view> earlier, const Charset& charset) {
   for (std::string_view name : earlier) {
@@ -260,6 +260,7 @@ void Check_Definition_Words(Run_Context& run, const Line_List& source, const Lin
                             std::span<const Replace_Step> builtins) {
   // The names in the order their steps run, each once (a name again acts only inside values).
   std::vector<std::string_view> names;
+  std::vector<std::string> upper;  // names[k] in upper case
   std::unordered_set<std::string> seen;
   const Charset& charset = *run.charset;
   bool any = false;
@@ -267,25 +268,31 @@ void Check_Definition_Words(Run_Context& run, const Line_List& source, const Lin
     const size_t eq = line.find('=');
     if (eq == std::string_view::npos || eq == 0) return;
     const std::string_view name = line.substr(0, eq);
-    if (!seen.insert(Upper_Text(name, charset)).second) return;
+    std::string folded = Upper_Text(name, charset);
+    if (!seen.insert(folded).second) return;
     names.push_back(name);
+    upper.push_back(std::move(folded));
     any = any || Is_Word_Byte(name.front()) || Is_Word_Byte(name.back());
   });
   if (!any) return;
-  std::vector<std::string_view> earlier;
-  for (const Replace_Step& step : builtins) earlier.push_back(step.search);
+  std::vector<std::string> earlier;  // in upper case
+  for (const Replace_Step& step : builtins) earlier.push_back(Upper_Text(step.search, charset));
   const std::string& text = source.Get_Joined_Text();
   Pattern_Finder finder;
-  for (std::string_view name : names) {
+  for (size_t k = 0; k < names.size(); ++k) {
+    const std::string_view name = names[k];
     const bool starts = Is_Word_Byte(name.front()), ends = Is_Word_Byte(name.back());
     if (starts || ends) {
+      std::vector<std::string_view> holding;
+      for (const std::string& before : earlier)
+        if (before.find(upper[k]) != std::string::npos) holding.push_back(before);
       finder.Reset(name, true, charset);
       for (size_t at = finder.Find(text.data(), text.size(), 0); at != Pattern_Finder::kNone;
            at = finder.Find(text.data(), text.size(), at + name.size())) {
         const bool inside =
             (starts && at > 0 && Is_Word_Byte(text[at - 1])) ||
             (ends && at + name.size() < text.size() && Is_Word_Byte(text[at + name.size()]));
-        if (!inside || Taken_Before(text, at, name.size(), earlier, charset)) continue;
+        if (!inside || Taken_Before(text, at, name.size(), holding, charset)) continue;
         size_t from = at, to = at + name.size();
         while (from > 0 && Is_Word_Byte(text[from - 1])) --from;
         while (to < text.size() && Is_Word_Byte(text[to])) ++to;
@@ -296,7 +303,7 @@ void Check_Definition_Words(Run_Context& run, const Line_List& source, const Lin
         break;
       }
     }
-    earlier.push_back(name);
+    earlier.push_back(std::move(upper[k]));
   }
 }
 
