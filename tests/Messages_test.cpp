@@ -442,6 +442,11 @@ TEST(Messages, StrictTraps) {
         {"code.txt", "a\r\n\r\nb\r\n"}},
        {"page"},
        ""},
+      {"a pre part inside <pre>: its blank lines are the part's, the page's after it count",
+       {{"page.tq", "<pre>\r\n%insert_file_aspre% code.txt\r\nx\r\n\r\n</pre>\r\n"},
+        {"code.txt", "a\r\n\r\nb\r\n"}},
+       {"page"},
+       "page.tq:4: warning: blank line inside <pre> removed\n"},
       // UTF-8 read as Windows-1252.
       {"UTF-8 whose bytes the entities break",
        {{"page.tq", "<p>\xC3\xA9</p>\r\n<p>\xE4\xB8\xAD\xE6\x96\x87 \xC4\x8D\x61st</p>\r\n"}},

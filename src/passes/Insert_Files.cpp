@@ -146,7 +146,7 @@ void Prepare(Block& block, const std::string& arg, bool drop_byte_order_mark) {
   text += pre ? kPre_Start_Tail : std::string_view("\" -->");
   text += "\r\n";
   text += body;
-  text += pre ? "</pre> <!-- tq: end of include file \"" : "<!-- tq: end of include file \"";
+  text += pre ? kPre_End_Marker : std::string_view("<!-- tq: end of include file \"");
   text += path;
   text += "\" -->\r\n";
   Collect_Candidates(text, block.candidates);

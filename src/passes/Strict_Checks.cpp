@@ -435,16 +435,24 @@ void Check_Blank_Lines_In_Pre(Run_Context& run, const Line_List& source) {
     for (; at + 4 <= to; ++at)
       if (t[at] == '<') at_tag(at);
   });
+  // The pre form of an insertion: its lines are the file's as they are, its tags tq's.
+  auto pre_form_start = [&](std::string_view line) {
+    return line.starts_with(kStart_Marker) && line.ends_with(kPre_Start_Tail);
+  };
+  auto pre_form_tag = [&](const Tag& tag) {
+    const std::string_view line = Line_Around(text, tag.at).In(text);
+    return tag.closes ? line.starts_with(kPre_End_Marker) : pre_form_start(line);
+  };
   bool open = false;
   size_t opened = 0;  // the open block's tag
   auto check_block = [&](size_t close_line) {
-    const Line_Span opening = Line_Around(text, opened);
-    const std::string_view opening_line = opening.In(text);
-    // The pre form of an insertion: its lines are the file's as they are.
-    if (opening_line.starts_with(kStart_Marker) && opening_line.ends_with(kPre_Start_Tail)) return;
-    for (size_t line = opening.next; line < close_line;) {
+    bool in_pre_form = false;
+    for (size_t line = Line_Around(text, opened).next; line < close_line;) {
       const size_t next = text.find('\n', line) + 1;
-      if (Is_Blank(std::string_view(text).substr(line, next - line))) {
+      const std::string_view bytes = std::string_view(text).substr(line, next - line - 2);
+      if (in_pre_form || pre_form_start(bytes)) {
+        in_pre_form = !bytes.starts_with(kPre_End_Marker);
+      } else if (Is_Blank(bytes)) {
         run.Warn_Strict(run.origins->At(Line_Index_At(text, line)),
                         "blank line inside <pre> removed");
         return;
@@ -454,12 +462,10 @@ void Check_Blank_Lines_In_Pre(Run_Context& run, const Line_List& source) {
   };
   for (const std::vector<Tag>& tags : found)
     for (const Tag& tag : tags) {
-      if (!open && !tag.closes) {
-        open = true;
+      if (open == tag.closes && !pre_form_tag(tag)) {
+        if (open) check_block(Line_Around(text, tag.at).start);
+        open = !open;
         opened = tag.at;
-      } else if (open && tag.closes) {
-        check_block(Line_Around(text, tag.at).start);
-        open = false;
       }
     }
   if (open) check_block(text.size());
