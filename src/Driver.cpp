@@ -155,14 +155,11 @@ bool Run_Passes(Run_Context& run, const std::string& source_name, const Command_
   entity_options.max_bytes = cap;
   entity_options.platform = &platform;
   entity_options.charset = run.charset;
-  // Read as Windows-1252 because nothing said otherwise.
-  if (run.strict && from_page && !command.charset_auto && run.charset == &kCharset_Windows_1252)
-    Check_Utf8_Read_As_1252(run, source_lines);
+  if (run.strict)
+    Check_Page_Bytes(run, source_lines,
+                     from_page && !command.charset_auto && run.charset == &kCharset_Windows_1252);
   Apply_Entity_Table(source_lines, entity_options);
-  if (run.strict) {
-    Check_Names_Left(run, source_lines, has_definitions);
-    Check_Blank_Lines_In_Pre(run, source_lines);
-  }
+  if (run.strict) Check_Names_Left(run, source_lines, has_definitions);
   Collapse_Blank_Lines(source_lines);
   if (!ready()) return false;
   if (!mark.empty()) platform.Write_Stdout(mark.data(), mark.size());

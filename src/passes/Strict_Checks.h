@@ -8,8 +8,9 @@
 // the directives and the inline calls on the page after the insertions, when every part is in
 // and before anything is replaced; the definitions' matches and the inline functions' files on
 // the page about to be substituted; UTF-8 in a page read as Windows-1252 on the page about to
-// get its entities; blank lines in <pre> and the "$NAME$" left over on the page about to be
-// written (after the entities), on the lines that will be written.
+// get its entities, and blank lines in <pre> there too (the entities add no line and blank
+// none); the "$NAME$" left over on the page about to be written (after the entities), on the
+// lines that will be written.
 #pragma once
 
 #include <span>
@@ -78,13 +79,12 @@ void Check_Definition_Words(Run_Context& run, const Line_List& source, const Lin
 // page about to be substituted (the built-ins are filled into its argument first).
 void Check_Function_Files(Run_Context& run, const Line_List& source,
                           std::span<const Replace_Step> builtins);
-// Warns at the first line of a page read as Windows-1252 without being told (no mark, no
-// --charset, no "charset=" in the page) whose bytes are valid UTF-8 and hold a byte the
-// entity table would replace inside a UTF-8 character.
-void Check_Utf8_Read_As_1252(Run_Context& run, const Line_List& source);
-// Warns once for every <pre> block of the page (not the pre form of an insertion) that holds a
-// blank line, which the page loses.
-void Check_Blank_Lines_In_Pre(Run_Context& run, const Line_List& source);
+// Looks at the page about to get its entities, in one read: warns once for every <pre> block
+// (not the pre form of an insertion) that holds a blank line, which the page loses; and, when
+// read_as_1252_unasked (the page is Windows-1252 because nothing said otherwise: no mark, no
+// --charset), at the first character of a page without "charset=" whose bytes are valid
+// UTF-8 and hold a byte the entity table would replace inside a UTF-8 character.
+void Check_Page_Bytes(Run_Context& run, const Line_List& source, bool read_as_1252_unasked);
 // Warns about every parameter after the source name that spells one of tq's options.
 void Check_Parameters(Run_Context& run, std::span<const std::string> params);
 // Warns about every "$NAME$" on a line of source that the page will show (not blank, no
