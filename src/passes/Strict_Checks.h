@@ -26,6 +26,11 @@
 
 namespace tq {
 
+// text between apostrophes, as the messages quote.
+std::string Quote(std::string_view text);
+// The index of the line of a joined text that holds offset.
+size_t Line_Index_At(std::string_view text, size_t offset);
+
 // The length of the NAME at the start of text: an ASCII letter, then letters, digits or "_";
 // 0 when text does not start with one.
 size_t Name_Length(std::string_view text);
