@@ -37,19 +37,15 @@ void Find_Pre_Tags(std::string_view text, size_t from, size_t to, std::vector<Pr
     if (end < to && text[end] != '>' && static_cast<unsigned char>(text[end]) > 32) return;
     tags.push_back(Pre_Tag{at, closes});
   };
-  // 16 places at a time: "<pre" or "</pr" in any letter case (| 0x20 makes a letter small),
-  // each then compared in full.
+  // 16 places at a time: "<", and 3 bytes on "e" or "r" in any letter case (| 0x20 makes a
+  // letter small), as in "<pre" and "</pr"; each then compared in full.
   using namespace bytes;
   const auto* t = reinterpret_cast<const uint8_t*>(text.data());
-  const Vector case_bit = Splat(0x20);
   auto places = [&](size_t at) {  // bit i: a tag may start at at + i
-    auto small = [&](size_t offset, char c) {
-      return Equal(Or(Load(t + at + offset), case_bit), Splat(static_cast<uint8_t>(c)));
-    };
-    const Vector opens = And(small(1, 'p'), And(small(2, 'r'), small(3, 'e')));
-    const Vector closes =
-        And(Equal(Load(t + at + 1), Splat('/')), And(small(2, 'p'), small(3, 'r')));
-    return static_cast<uint64_t>(Mask(And(Equal(Load(t + at), Splat('<')), Or(opens, closes))));
+    const Vector fourth = Or(Load(t + at + 3), Splat(0x20));
+    return static_cast<uint64_t>(
+        Mask(And(Equal(Load(t + at), Splat('<')),
+                 Or(Equal(fourth, Splat('e')), Equal(fourth, Splat('r'))))));
   };
   size_t at = from;
   for (; at + 67 <= to; at += 64) {
