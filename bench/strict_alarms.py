@@ -49,7 +49,7 @@ def main():
     ap.add_argument("folders", nargs="+")
     a = ap.parse_args()
     tq = os.path.abspath(a.tq)
-    pages = sorted(os.path.join(d, f) for root in a.folders for d, _, fs in os.walk(root)
+    pages = sorted(os.path.join(d, f) for root in a.folders for d, _, fs in os.walk(root, followlinks=True)
                    for f in fs if f.endswith(".html"))
     by_kind = collections.Counter()
     warned, changed = 0, []
