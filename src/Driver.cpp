@@ -276,7 +276,7 @@ int Run_Source(Platform& system, const Command_Options& command, const Run_Optio
   Platform& platform = dirs.empty() ? inner : static_cast<Platform&>(include_dirs);
   Run_Context run(platform);
   // The looks of --strict beyond the page's own: the -I folders, no depfile.
-  Include_Dirs_Platform unnoted_dirs(system, dirs);
+  Include_Dirs_Platform unnoted_dirs(system, system, dirs, {});
   run.unnoted = dirs.empty() ? &system : static_cast<Platform*>(&unnoted_dirs);
   // The names of the options and of the messages are taken from the folder tq was started in.
   const bool track = command.gnu_messages || command.strict;
