@@ -1,12 +1,15 @@
 #include "pipeline/Include_Dirs_Platform.h"
 
+#include "platform/Name_Parts.h"
+
 namespace tq {
 
 bool Include_Dirs_Platform::Relative(const std::string& name) {
-  if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
-  const bool drive = name.size() >= 2 && name[1] == ':' &&
-                     ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
-  return !drive;
+  return !name.empty() && !Rooted_Name(name);
+}
+
+bool Include_Dirs_Platform::Names_A_File(const std::vector<Dir_Entry>& entries) {
+  return !entries.empty() && entries[0].is_regular_file;
 }
 
 std::string Include_Dirs_Platform::In(const std::string& dir, const std::string& name) const {
@@ -28,13 +31,13 @@ std::string Include_Dirs_Platform::Found_In_Dirs(const std::string& name) const 
 std::vector<Dir_Entry> Include_Dirs_Platform::Find_Entries(const std::string& name,
                                                            size_t max_entries) {
   std::vector<Dir_Entry> entries = inner_.Find_Entries(name, max_entries);
-  if (!entries.empty() || !Relative(name)) return entries;
+  if (Names_A_File(entries) || !Relative(name)) return entries;
   for (const std::string& dir : dirs_) {
     const std::string there = In(dir, name);
-    entries = inner_.Find_Entries(there, max_entries);
-    if (!entries.empty()) {
+    std::vector<Dir_Entry> found = inner_.Find_Entries(there, max_entries);
+    if (Names_A_File(found)) {
       Note_Found(name, there);
-      break;
+      return found;
     }
   }
   return entries;
@@ -58,7 +61,7 @@ std::unique_ptr<Read_Only_File> Include_Dirs_Platform::Open_Read_Only(const std:
   if (file || !Relative(name)) return file;
   for (const std::string& dir : dirs_) {
     const std::string there = In(dir, name);
-    if (inner_.Find_Entries(there, 1).empty()) continue;
+    if (!Names_A_File(inner_.Find_Entries(there, 1))) continue;
     Note_Found(name, there);
     return inner_.Open_Read_Only(there);
   }
@@ -67,10 +70,10 @@ std::unique_ptr<Read_Only_File> Include_Dirs_Platform::Open_Read_Only(const std:
 
 std::optional<std::string> Include_Dirs_Platform::Version_Block(const std::string& name) {
   auto block = inner_.Version_Block(name);
-  if (block || !Relative(name) || !inner_.Find_Entries(name, 1).empty()) return block;
+  if (block || !Relative(name) || Names_A_File(inner_.Find_Entries(name, 1))) return block;
   for (const std::string& dir : dirs_) {
     const std::string there = In(dir, name);
-    if (inner_.Find_Entries(there, 1).empty()) continue;
+    if (!Names_A_File(inner_.Find_Entries(there, 1))) continue;
     Note_Found(name, there);
     return inner_.Version_Block(there);
   }
