@@ -6,6 +6,7 @@ set -euo pipefail
 # Job control: a job started in the background keeps SIGINT as it is, instead of ignoring it.
 set -m
 tq=$1
+source "$(dirname "$0")/wait_states.sh"
 work=$(mktemp -d)
 trap 'exec 3<&-; rm -rf "$work"' EXIT
 cd "$work"
@@ -17,11 +18,7 @@ for signal in TERM INT HUP; do
   "$tq" -o out.html page 2> err &
   pid=$!
   exec 3< err
-  for _ in $(seq 1 200); do
-    compgen -G '.out.html.tq-*' > /dev/null && break
-    sleep 0.05
-  done
-  compgen -G '.out.html.tq-*' > /dev/null || { echo "no temporary file seen"; exit 1; }
+  wait_for_name '.out.html.tq-*' "$pid" || { echo "SIG$signal: no temporary file seen"; exit 1; }
   kill -"$signal" "$pid"
   status=0
   wait "$pid" || status=$?
