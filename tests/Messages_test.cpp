@@ -20,6 +20,12 @@ namespace {
 
 using Files = std::map<std::string, std::string>;
 
+#ifdef _WIN32
+constexpr bool kWindows = true;
+#else
+constexpr bool kWindows = false;
+#endif
+
 struct Outcome {
   int exit_code;
   std::string out, err;
@@ -472,11 +478,12 @@ TEST(Messages, IncludeDirsForFileFunctions) {
        "%get_file_filesize(data)%\r\n",
        "3\r\n",
        "more/data"},
-      {"a name holding ':', a part and a function",
+      {"a name holding ':', a part and a function (on Windows a drive's name)",
        {{"/site/inc/a:b.txt", "ab\r\n"}},
        "%insert_file% a:b.txt\r\n%get_file_filesize(a:b.txt)%\r\n",
-       "<!-- tq: start of include file \"a:b.txt\" -->\r\nab\r\n"
-       "<!-- tq: end of include file \"a:b.txt\" -->\r\n4\r\n",
+       kWindows ? "%insert_file% a:b.txt\r\n"
+                : "<!-- tq: start of include file \"a:b.txt\" -->\r\nab\r\n"
+                  "<!-- tq: end of include file \"a:b.txt\" -->\r\n4\r\n",
        nullptr},
       {"a rooted name is never looked for elsewhere",
        {{"/site/inc//abs/f", "12345"}},
