@@ -1,6 +1,7 @@
 // The diagnostic channel: standard error, one message a line.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/Platform.h"
@@ -17,5 +18,12 @@ class Diag_Out {
  private:
   Platform& platform_;
 };
+
+// A byte of a name as the gnu form of the messages writes it, into out (room for 4): a control
+// byte (0 to 31, 127) as \n, \t, \r or \xHH, so that a name holding a line break cannot pass
+// for another message's line; any other byte, the backslash too, as it is. Gives the count.
+size_t Gnu_Name_Byte(char c, char out[4]);
+// The whole name so.
+std::string Gnu_Name(std::string_view name);
 
 }  // namespace tq

@@ -175,8 +175,9 @@ struct Report_Form {
 };
 
 // The failure report: on standard output, or on standard error when the page goes to a file;
-// under --message-format=gnu one line "tq: error: MESSAGE" on standard error. It is put
-// together on the stack, so that it is written when memory has run out too.
+// under --message-format=gnu one line "tq: error: MESSAGE" on standard error, its control bytes
+// escaped as Gnu_Name escapes a name's. It is put together on the stack, so that it is written
+// when memory has run out too.
 void Write_Failure(Platform& platform, Report_Form form, std::string_view kind,
                    std::string_view where, std::string_view message) {
   char buffer[1024];
@@ -199,7 +200,8 @@ void Write_Failure(Platform& platform, Report_Form form, std::string_view kind,
   };
   if (form.gnu) {
     put("tq: error: ");
-    put(message);
+    char piece[4];
+    for (char c : message) put(std::string_view(piece, Gnu_Name_Byte(c, piece)));
     if (!message.ends_with('.')) put(".");
     put(kNative_Newline);
   } else {
@@ -293,7 +295,7 @@ int Run_Source(Platform& system, const Command_Options& command, const Run_Optio
   if (!dirs.empty()) {
     run.looked_in = " (looked in ";
     for (size_t k = 0; k < command.include_dirs.size(); ++k)
-      run.looked_in += (k > 0 ? ", " : "") + command.include_dirs[k];
+      run.looked_in += (k > 0 ? ", " : "") + Gnu_Name(command.include_dirs[k]);
     run.looked_in += ")";
     run.found_in_dirs = [&include_dirs](const std::string& name) {
       return include_dirs.Found_In_Dirs(name);
@@ -305,7 +307,7 @@ int Run_Source(Platform& system, const Command_Options& command, const Run_Optio
   if (!from_input && Ext_Part(source_name).empty()) source_name += kDefault_Ext;
   if (!from_input && !File_Exists(inner, source_name)) {
     if (run.gnu) {
-      run.Write_Native_Line("tq: error: file '" + source_name + "' not found");
+      run.Write_Native_Line("tq: error: file '" + Gnu_Name(source_name) + "' not found");
       return 1;
     }
     run.diag.Write_Line("");

@@ -5,9 +5,10 @@
 namespace tq {
 
 std::string Run_Context::Name_From_Start(const std::string& name) {
-  std::string full = found_in_dirs ? found_in_dirs(name) : std::string();
-  if (full.empty()) full = platform.Full_Path(name);
-  return Dependency_Name(full, start_folder);
+  // A name found in an -I folder is that folder's path and the name as written: the full
+  // path of it is the one the system opened ("\" a "/" on POSIX), as the depfile names it.
+  std::string found = found_in_dirs ? found_in_dirs(name) : std::string();
+  return Dependency_Name(platform.Full_Path(found.empty() ? name : found), start_folder);
 }
 
 const std::string& Run_Context::Shown_Name(uint32_t file) {
@@ -17,6 +18,7 @@ const std::string& Run_Context::Shown_Name(uint32_t file) {
     // The source's name is made at the start, before the run moves into its folder.
     const std::string name(origins->Name(file));
     shown = file == 0 ? name : Name_From_Start(name);
+    if (gnu) shown = Gnu_Name(shown);
   }
   return shown;
 }
@@ -33,6 +35,32 @@ void Run_Context::Warn_At(Line_Origin where, std::string_view classic, std::stri
     return;
   }
   has_warnings = true;
+  if (holding_) {
+    held_text_ += text;
+    held_.emplace_back(where, held_text_.size());
+    return;
+  }
+  Write_Gnu_Warning(where, text);
+}
+
+void Run_Context::Write_Held_Warnings() {
+  holding_ = false;
+  // The lines come last held first; the warnings of one line in the order they were given.
+  for (size_t end = held_.size(); end > 0;) {
+    size_t first = end - 1;
+    while (first > 0 && held_[first - 1].first == held_[end - 1].first) --first;
+    for (size_t k = first; k < end; ++k) {
+      const size_t from = k == 0 ? 0 : held_[k - 1].second;
+      Write_Gnu_Warning(held_[k].first,
+                        std::string_view(held_text_).substr(from, held_[k].second - from));
+    }
+    end = first;
+  }
+  held_ = {};
+  held_text_ = {};
+}
+
+void Run_Context::Write_Gnu_Warning(Line_Origin where, std::string_view text) {
   // As the C compiler writes it: the including lines, innermost first, whenever they differ
   // from those of the last warning.
   std::vector<Line_Origin> chain = origins->Chain(where.file);

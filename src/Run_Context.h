@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Diag_Out.h"
@@ -37,11 +38,19 @@ struct Run_Context {
   // A --strict warning about the run itself (no file): ">>> (--strict) Warning: TEXT!", under
   // --message-format=gnu "tq: warning: TEXT".
   void Warn_Strict_Run(std::string_view text);
+  // For a pass that meets its lines from the bottom of the page up: under
+  // --message-format=gnu the warnings from here on are held, and Write_Held_Warnings writes
+  // their lines last held first (a line's own warnings in the order given), so in the order of
+  // the lines of the page the pass read, as a compiler writes its warnings. The classic form is written at once, as ever.
+  void Hold_Warnings() { holding_ = gnu; }
+  // Writes the held warnings and holds no more.
+  void Write_Held_Warnings();
   // The name of a file the passes named name (from the page's folder), from the folder tq
   // started in, for the messages.
   std::string Name_From_Start(const std::string& name);
   // The name of a file of the origins in the messages, made when a message first needs it
-  // (the folder it was found in does not change during the passes).
+  // (the folder it was found in does not change during the passes); under
+  // --message-format=gnu its control bytes escaped (Gnu_Name).
   const std::string& Shown_Name(uint32_t file);
   // The source's name in the messages.
   const std::string& Name_Of_Source() const { return source_shown; }
@@ -70,7 +79,14 @@ struct Run_Context {
   bool markers = true;               // inserted parts framed by marker comments (--no-markers)
 
  private:
+  // A warning's line under gnu, with its chain.
+  void Write_Gnu_Warning(Line_Origin where, std::string_view text);
+
   bool chain_written_ = false;
+  bool holding_ = false;
+  // The held warnings: where each stands and the end of its text in held_text_.
+  std::vector<std::pair<Line_Origin, size_t>> held_;
+  std::string held_text_;
   std::vector<std::string> shown_names_;  // by file; empty: not made yet
   std::vector<Line_Origin> last_chain_;
 };

@@ -2,10 +2,12 @@
 // warning is placed (file, line, the chain of including lines) and what it says.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "Diag_Out.h"
 #include "Driver.h"
 #include "passes/Directives.h"
 #include "passes/File_Functions.h"
@@ -17,6 +19,12 @@ namespace tq {
 namespace {
 
 using Files = std::map<std::string, std::string>;
+
+#ifdef _WIN32
+constexpr bool kWindows = true;
+#else
+constexpr bool kWindows = false;
+#endif
 
 struct Outcome {
   int exit_code;
@@ -130,21 +138,21 @@ TEST(Messages, MissingFilesAtEachDepth) {
       {"a.txt", "%insert_file% b.txt\r\n%insert_file% gone.txt\r\n"},
       {"b.txt", "%insert_file% gone.txt\r\n"},
   };
-  // Each walk warns about the directives still waiting, from the bottom of the page up.
+  // Each walk warns about the directives still waiting, down the page as the walk read it.
   const Outcome gnu = Run_With(files, {"--message-format=gnu", "page"});
   EXPECT_EQ(gnu.exit_code, 0);
   EXPECT_EQ(gnu.err,
             "page.tq:1: warning: %include_usr%: file 'nodefs.txt' not found\n"
             "page.tq:3: warning: %insert_file%: file 'gone.txt' not found\n"
-            "page.tq:3: warning: %insert_file%: file 'gone.txt' not found\n"
             "In file included from page.tq:2:\n"
             "a.txt:2: warning: %insert_file%: file 'gone.txt' not found\n"
             "page.tq:3: warning: %insert_file%: file 'gone.txt' not found\n"
-            "In file included from page.tq:2:\n"
-            "a.txt:2: warning: %insert_file%: file 'gone.txt' not found\n"
             "In file included from a.txt:1,\n"
             "                 from page.tq:2:\n"
-            "b.txt:1: warning: %insert_file%: file 'gone.txt' not found\n");
+            "b.txt:1: warning: %insert_file%: file 'gone.txt' not found\n"
+            "In file included from page.tq:2:\n"
+            "a.txt:2: warning: %insert_file%: file 'gone.txt' not found\n"
+            "page.tq:3: warning: %insert_file%: file 'gone.txt' not found\n");
   EXPECT_EQ(gnu.beeps, 0);
   // The classic form stays as it was, closing line and bell included.
   const Outcome classic = Run_With(files, {"page"});
@@ -152,6 +160,89 @@ TEST(Messages, MissingFilesAtEachDepth) {
             ">>> (%include_usr%) Warning: include file <nodefs.txt> not found!\r\n");
   EXPECT_EQ(classic.beeps, 7);
   EXPECT_NE(classic.err.find(">>> Caution: <page.tq>"), std::string::npos);
+}
+
+// The gnu form writes the warnings of a walk over the parts down the page, as a compiler writes
+// its warnings, the walks and the passes in the order they run; the classic form keeps its
+// order, the last directive first.
+TEST(Messages, GnuWarningsInLineOrder) {
+  const struct {
+    const char* name;
+    Files files;
+    std::vector<std::string> options;
+    const char* gnu;      // how the messages start
+    const char* holds;    // lines they hold; null: not compared
+    const char* classic;  // the warnings' lines before the closing one; null: not compared
+  } cases[] = {
+      {"two lines of the page",
+       {{"page.tq", "%insert_file% a.txt\r\n%insert_file_aspre% b.txt\r\n"}},
+       {},
+       "page.tq:1: warning: %insert_file%: file 'a.txt' not found\n"
+       "page.tq:2: warning: %insert_file%: file 'b.txt' not found\n",
+       nullptr,
+       ">>> (%insert_file%) Warning: include file <b.txt> not found!\r\n"
+       ">>> (%insert_file%) Warning: include file <a.txt> not found!\r\n"},
+      {"two lines of a part, one chain for both",
+       {{"page.tq", "top\r\n%insert_file% part.txt\r\n"},
+        {"part.txt", "%insert_file% x.txt\r\n; c\r\n%insert_file% y.txt\r\n"}},
+       {},
+       "In file included from page.tq:2:\n"
+       "part.txt:1: warning: %insert_file%: file 'x.txt' not found\n"
+       "part.txt:3: warning: %insert_file%: file 'y.txt' not found\n",
+       nullptr,
+       ">>> (%insert_file%) Warning: include file <y.txt> not found!\r\n"
+       ">>> (%insert_file%) Warning: include file <x.txt> not found!\r\n"},
+      {"the last walk: both lines of a part nested too deeply",
+       {{"page.tq", "%insert_file% self.txt\r\n"},
+        {"self.txt", "%insert_file% gone.txt\r\n%insert_file% self.txt\r\n"}},
+       {},
+       "In file included from page.tq:1:\n"
+       "self.txt:1: warning: %insert_file%: file 'gone.txt' not found\n",
+       ":\nself.txt:1: warning: %insert_file%: file 'gone.txt' nested too deeply, not inserted\n"
+       "self.txt:2: warning: %insert_file%: file 'self.txt' nested too deeply, not inserted\n",
+       nullptr},
+      {"the passes in the order they run: definitions, parts, --strict",
+       {{"page.tq", "%insert_file% a.txt\r\n$this_x$\r\n%include_usr% d.txt\r\n%pushindent%\r\n"}},
+       {"--strict"},
+       "page.tq:3: warning: %include_usr%: file 'd.txt' not found\n"
+       "page.tq:1: warning: %insert_file%: file 'a.txt' not found\n"
+       "page.tq:4: warning: unknown directive '%pushindent%'\n"
+       "page.tq:2: warning: '$this_x$' left in the page\n",
+       nullptr,
+       nullptr},
+      {"a failure: the warnings below the failing part first, down the page",
+       {{"page.tq", "%insert_file% locked.txt\r\n%insert_file% a.txt\r\n%insert_file% b.txt\r\n"}},
+       {},
+       "page.tq:2: warning: %insert_file%: file 'a.txt' not found\n"
+       "page.tq:3: warning: %insert_file%: file 'b.txt' not found\n"
+       "tq: error: ",
+       nullptr,
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> gnu_params = c.options, classic_params = c.options;
+    gnu_params.push_back("--message-format=gnu");
+    gnu_params.push_back("page");
+    classic_params.push_back("page");
+    Files files = c.files;
+    const auto run = [&](const std::vector<std::string>& params) {
+      testing::Fake_Platform fake;
+      fake.current_dir = "/site";
+      for (const auto& [name, contents] : files) fake.files[name].contents = contents;
+      fake.files["locked.txt"].readable = false;
+      Run_Tq(fake, params);
+      return fake.err;
+    };
+    const std::string gnu = Lf_Lines(run(gnu_params)), classic = run(classic_params);
+    EXPECT_EQ(gnu.substr(0, std::strlen(c.gnu)), c.gnu) << c.name;
+    const std::string caution = ">>> Caution: <page.tq> has warnings and/ or errors.\r\n";
+    if (c.classic != nullptr) {
+      EXPECT_EQ(classic, c.classic + caution) << c.name;
+    }
+    if (c.holds != nullptr) {
+      EXPECT_NE(gnu.find(c.holds), std::string::npos) << c.name;
+    }
+  }
 }
 
 // The page on standard input is "-" in the messages; its parts are named from the start folder.
@@ -605,6 +696,120 @@ TEST(Messages, IncludeDirs) {
   EXPECT_EQ(nested.err,
             "In file included from page.tq:1:\n"
             "inc/p.txt:2: warning: %insert_file%: file 'gone.txt' not found (looked in inc)\n");
+}
+
+// A file function's name is looked for in the -I folders as a part's is: when nothing of that
+// name stands beside the page, or only a folder; the depfile names the file found.
+TEST(Messages, IncludeDirsForFileFunctions) {
+  const struct {
+    const char* name;
+    Files files;
+    const char* page;
+    const char* out;
+    const char* dependency;  // a line of the depfile; null: none
+  } cases[] = {
+      {"nothing beside the page",
+       {{"/site/inc/data", "12345"}},
+       "%get_file_filesize(data)%\r\n",
+       "5\r\n",
+       "inc/data"},
+      {"a folder of that name beside the page",
+       {{"data", ""}, {"/site/inc/data", "12345"}},
+       "[%get_file_filesize(data)%]\r\n%insert_file% data\r\n",
+       "[5]\r\n<!-- tq: start of include file \"data\" -->\r\n12345\r\n"
+       "<!-- tq: end of include file \"data\" -->\r\n",
+       "inc/data"},
+      {"a file beside the page comes first",
+       {{"data", "1"}, {"/site/inc/data", "12345"}},
+       "%get_file_filesize(data)%\r\n",
+       "1\r\n",
+       nullptr},
+      {"a folder in the first -I folder, the file in the second",
+       {{"/site/inc/data", ""}, {"/site/more/data", "123"}},
+       "%get_file_filesize(data)%\r\n",
+       "3\r\n",
+       "more/data"},
+      {"a name holding ':', a part and a function (on Windows a drive's name)",
+       {{"/site/inc/a:b.txt", "ab\r\n"}},
+       "%insert_file% a:b.txt\r\n%get_file_filesize(a:b.txt)%\r\n",
+       kWindows ? "%insert_file% a:b.txt\r\n"
+                : "<!-- tq: start of include file \"a:b.txt\" -->\r\nab\r\n"
+                  "<!-- tq: end of include file \"a:b.txt\" -->\r\n4\r\n",
+       nullptr},
+      {"a rooted name is never looked for elsewhere",
+       {{"/site/inc//abs/f", "12345"}},
+       "[%get_file_filesize(/abs/f)%]\r\n",
+       "[]\r\n",
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    testing::Fake_Platform fake;
+    fake.current_dir = "/site";
+    fake.files["page.tq"].contents = c.page;
+    for (const auto& [name, contents] : c.files) {
+      fake.files[name].contents = contents;
+      fake.files[name].is_directory = contents.empty();
+    }
+    EXPECT_EQ(
+        Run_Tq(fake, {"-I", "inc", "-I", "more", "--depfile", "d", "--target", "t", "-q", "page"}),
+        0)
+        << c.name;
+    EXPECT_EQ(fake.out, c.out) << c.name;
+    if (c.dependency != nullptr) {
+      EXPECT_NE(fake.files["/site/d"].contents.find("\n" + std::string(c.dependency) + ":"),
+                std::string::npos)
+          << c.name << ": " << fake.files["/site/d"].contents;
+    }
+  }
+}
+
+// Under --message-format=gnu a control byte of a name is escaped wherever a name is written,
+// so that a name holding a line break cannot pass for another message's line.
+TEST(Messages, GnuNamesEscapeControlBytes) {
+  const struct {
+    const char* name;
+    const char* shown;
+  } names[] = {
+      {"a\nb", "a\\nb"},
+      {"a\tb\r", "a\\tb\\r"},
+      {"\x01\x1f\x7f", "\\x01\\x1f\\x7f"},
+      {"a\\b", "a\\b"},
+      {"caf\xc3\xa9 ~", "caf\xc3\xa9 ~"},
+      {"", ""},
+  };
+  for (const auto& n : names) EXPECT_EQ(Gnu_Name(n.name), n.shown) << n.shown;
+  EXPECT_EQ(Gnu_Name(std::string_view("a\0b", 3)), "a\\x00b");
+
+  const struct {
+    const char* name;
+    Files files;
+    std::vector<std::string> params;
+    const char* err;
+  } runs[] = {
+      {"the source",
+       {{"p\nq.tq", "$this_x$\r\n"}},
+       {"--strict", "p\nq.tq"},
+       "p\\nq.tq:1: warning: '$this_x$' left in the page\n"},
+      {"a part and its chain",
+       {{"page.tq", "%insert_file% a\tb.txt\r\n"}, {"a\tb.txt", "%insert_file% gone\x1b.txt\r\n"}},
+       {"page"},
+       "In file included from page.tq:1:\n"
+       "a\\tb.txt:1: warning: %insert_file%: file 'gone\x1b.txt' not found\n"},
+      {"an -I folder, in the folders looked in and in a part's name",
+       {{"page.tq", "%insert_file% p.txt\r\n"}, {"/site/i\nc/p.txt", "%insert_file% g.txt\r\n"}},
+       {"-I", "i\nc", "page"},
+       "In file included from page.tq:1:\n"
+       "i\\nc/p.txt:1: warning: %insert_file%: file 'g.txt' not found (looked in i\\nc)\n"},
+      {"a missing source", {}, {"p\r.tq"}, "tq: error: file 'p\\r.tq' not found\n"},
+  };
+  for (const auto& r : runs) {
+    std::vector<std::string> params = {"--message-format=gnu"};
+    params.insert(params.end(), r.params.begin(), r.params.end());
+    EXPECT_EQ(Run_With(r.files, params).err, r.err) << r.name;
+  }
+  // The classic form writes the names as they are.
+  EXPECT_NE(Run_With({{"p\nq.tq", "$this_x$\r\n"}}, {"--strict", "p\nq.tq"}).err.find("<p\nq.tq>"),
+            std::string::npos);
 }
 
 TEST(Messages, OptionErrors) {

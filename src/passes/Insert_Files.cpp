@@ -294,36 +294,47 @@ void Insert_Files(Run_Context& run, Line_List& source, size_t size_cap) {
     Read_Ahead ahead(run.platform, blocks, names, run.drop_byte_order_marks, run.markers);
     std::vector<Insertion> insertions;  // bottom up
     size_t page_size = text.size();
-    for (const Directive& dir : directives) {
-      if (dir.depth >= kMax_Insert_Depth) {
-        Warn_Nested(run, dir.line, Arg_Of(text, dir.start, dir.next));
-        continue;
+    const auto decide = [&] {
+      for (const Directive& dir : directives) {
+        if (dir.depth >= kMax_Insert_Depth) {
+          Warn_Nested(run, dir.line, Arg_Of(text, dir.start, dir.next));
+          continue;
+        }
+        if (run.strict && !dir.stayed)
+          Check_Directive_Start(run, Line_Span{dir.start, dir.next}.In(text), dir.kind,
+                                origins->At(dir.line));
+        ahead.Need(dir.block);
+        Block& block = blocks[dir.block];
+        if (!block.read.exists) {
+          const std::string hint =
+              run.strict ? Beside_Hint(run, origins->At(dir.line), names[dir.block]) : "";
+          run.Warn_At_Line(
+              dir.line,
+              ">>> (%insert_file%) Warning: include file <" + names[dir.block] + "> not found" +
+                  hint + "!",
+              "%insert_file%: file '" + names[dir.block] + "' not found" + run.looked_in + hint);
+          continue;
+        }
+        const size_t grown = page_size - (dir.next - dir.start) + block.text.size();
+        if (grown > size_cap) {
+          Warn_Nested(run, dir.line, names[dir.block]);
+          capped = true;
+          return;
+        }
+        page_size = grown;
+        if (block.byte_order_mark) run.met_byte_order_mark = true;
+        insertions.push_back(Insertion{dir.start, dir.next, dir.block, dir.depth + 1u, dir.line});
       }
-      if (run.strict && !dir.stayed)
-        Check_Directive_Start(run, Line_Span{dir.start, dir.next}.In(text), dir.kind,
-                              origins->At(dir.line));
-      ahead.Need(dir.block);
-      Block& block = blocks[dir.block];
-      if (!block.read.exists) {
-        const std::string hint =
-            run.strict ? Beside_Hint(run, origins->At(dir.line), names[dir.block]) : "";
-        run.Warn_At_Line(
-            dir.line,
-            ">>> (%insert_file%) Warning: include file <" + names[dir.block] + "> not found" +
-                hint + "!",
-            "%insert_file%: file '" + names[dir.block] + "' not found" + run.looked_in + hint);
-        continue;
-      }
-      const size_t grown = page_size - (dir.next - dir.start) + block.text.size();
-      if (grown > size_cap) {
-        Warn_Nested(run, dir.line, names[dir.block]);
-        capped = true;
-        break;
-      }
-      page_size = grown;
-      if (block.byte_order_mark) run.met_byte_order_mark = true;
-      insertions.push_back(Insertion{dir.start, dir.next, dir.block, dir.depth + 1u, dir.line});
+    };
+    // The walk goes up the page; its warnings are written down it, before a failure's report.
+    run.Hold_Warnings();
+    try {
+      decide();
+    } catch (...) {
+      run.Write_Held_Warnings();
+      throw;
     }
+    run.Write_Held_Warnings();
     directives = std::vector<Directive>();
     if (insertions.empty()) break;
 

@@ -1,12 +1,11 @@
 #include "pipeline/Include_Dirs_Platform.h"
 
+#include "platform/Name_Parts.h"
+
 namespace tq {
 
 bool Include_Dirs_Platform::Relative(const std::string& name) {
-  if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
-  const bool drive = name.size() >= 2 && name[1] == ':' &&
-                     ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
-  return !drive;
+  return !name.empty() && !Rooted_Name(name);
 }
 
 std::string Include_Dirs_Platform::In(const std::string& dir, const std::string& name) const {
@@ -20,17 +19,16 @@ std::string Include_Dirs_Platform::Found_In_Dirs(const std::string& name) const 
   return it == found_.end() ? std::string() : it->second;
 }
 
-bool Include_Dirs_Platform::Holds(const std::string& place, Wanted wanted) {
+bool Include_Dirs_Platform::Names_A_File(const std::string& place) {
   const std::vector<Dir_Entry> entries = probe_.Find_Entries(place, 1);
-  return !entries.empty() && (wanted == Wanted::kAnything || entries[0].is_regular_file);
+  return !entries.empty() && entries[0].is_regular_file;
 }
 
-std::string Include_Dirs_Platform::Place(const std::string& name, Wanted first_wanted,
-                                         Wanted wanted) {
-  if (!Relative(name) || Holds(name, first_wanted)) return name;
+std::string Include_Dirs_Platform::Place(const std::string& name) {
+  if (!Relative(name) || Names_A_File(name)) return name;
   for (size_t k = 0; k < dirs_.size(); ++k) {
     const std::string there = In(dirs_[k], name);
-    if (!Holds(there, wanted)) continue;
+    if (!Names_A_File(there)) continue;
     if (looked_in_) {
       looked_in_(name);
       for (size_t before = 0; before < k; ++before) looked_in_(In(dirs_[before], name));
@@ -45,19 +43,19 @@ std::string Include_Dirs_Platform::Place(const std::string& name, Wanted first_w
 
 std::vector<Dir_Entry> Include_Dirs_Platform::Find_Entries(const std::string& name,
                                                            size_t max_entries) {
-  return inner_.Find_Entries(Place(name, Wanted::kAnything, Wanted::kAnything), max_entries);
+  return inner_.Find_Entries(Place(name), max_entries);
 }
 
 bool Include_Dirs_Platform::Read_Existing_File(const std::string& name, std::string& out) {
-  return inner_.Read_Existing_File(Place(name, Wanted::kRegular_File, Wanted::kRegular_File), out);
+  return inner_.Read_Existing_File(Place(name), out);
 }
 
 std::unique_ptr<Read_Only_File> Include_Dirs_Platform::Open_Read_Only(const std::string& name) {
-  return inner_.Open_Read_Only(Place(name, Wanted::kRegular_File, Wanted::kAnything));
+  return inner_.Open_Read_Only(Place(name));
 }
 
 std::optional<std::string> Include_Dirs_Platform::Version_Block(const std::string& name) {
-  return inner_.Version_Block(Place(name, Wanted::kAnything, Wanted::kAnything));
+  return inner_.Version_Block(Place(name));
 }
 
 }  // namespace tq

@@ -30,29 +30,28 @@ class Include_Dirs_Platform : public Forwarding_Platform {
   // where it is named, or nowhere.
   std::string Found_In_Dirs(const std::string& name) const;
 
-  // A relative name that matches nothing is looked for in each folder; the first that
-  // matches something gives the answer.
+  // Each call: a relative name whose first match is no file (nothing, or a folder) is looked
+  // for in each folder, as a part is read from them: the first whose first match is a file
+  // gives the answer; when none does, the answer is the one beside the page.
   std::vector<Dir_Entry> Find_Entries(const std::string& name, size_t max_entries) override;
-  // A name that is no regular file is looked for in each folder; the first regular file
-  // found is read.
   bool Read_Existing_File(const std::string& name, std::string& out) override;
   std::unique_ptr<Read_Only_File> Open_Read_Only(const std::string& name) override;
-  // A file with no version block is not looked for elsewhere: only a name that matches nothing.
+  // A file with no version block is not looked for elsewhere: only a name that names no file.
   std::optional<std::string> Version_Block(const std::string& name) override;
 
  private:
-  // What a place must hold to be taken.
-  enum class Wanted { kAnything, kRegular_File };
-  // True for a name the folders may answer: not empty, and not rooted ("/x", "\x", "C:x").
+  // True for a name the folders may answer: not empty, and not rooted (Rooted_Name).
   static bool Relative(const std::string& name);
   // The folder's place for name.
   std::string In(const std::string& dir, const std::string& name) const;
-  // The place the call for name goes to: name itself when it holds first_wanted, else the
-  // first folder's place that holds wanted, the places passed over handed to looked_in_ and
-  // the one found noted; name when none does, every folder's place then looked up through
-  // the inner platform, so that each is noted as looked for.
-  std::string Place(const std::string& name, Wanted first_wanted, Wanted wanted);
-  bool Holds(const std::string& place, Wanted wanted);
+  // True when the first entry place matches is a file, as the file functions and File_Exists
+  // ask (probe_ answers, so nothing is noted).
+  bool Names_A_File(const std::string& place);
+  // The place the call for name goes to: name itself when it names a file, else the first
+  // folder's place that does, the places passed over handed to looked_in_ and the one found
+  // noted; name when none does, every folder's place then looked up through the inner
+  // platform, so that each is noted as looked for.
+  std::string Place(const std::string& name);
 
   Platform& probe_;
   std::vector<std::string> dirs_;

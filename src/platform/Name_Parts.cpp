@@ -27,4 +27,14 @@ std::string Ext_Part(const std::string& name) {
   return name.substr(dot);
 }
 
+bool Rooted_Name(const std::string& name) {
+  if (!name.empty() && (name[0] == '/' || name[0] == '\\')) return true;
+#ifdef _WIN32
+  return name.size() >= 2 && name[1] == ':' &&
+         ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+#else
+  return false;
+#endif
+}
+
 }  // namespace tq

@@ -11,5 +11,8 @@ std::string Dir_Part(const std::string& name);
 std::string File_Name_Part(const std::string& name);
 // From the last dot, dot included, when no separator follows it; else empty.
 std::string Ext_Part(const std::string& name);
+// True for a name that starts at a root or a drive: "/x", "\x", and on Windows "C:x" too. A
+// name that is not is found from a folder ("a:b.txt" on POSIX is a name like any other).
+bool Rooted_Name(const std::string& name);
 
 }  // namespace tq

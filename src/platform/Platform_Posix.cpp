@@ -253,41 +253,70 @@ void Read_Open_File(int fd, const std::string& name, std::string& out,
 
 // The temporary files that a signal ending the run (an interrupted build) removes: each by
 // the folder it was made in, held open, and its name there, in fixed slots, so that the
-// handler only reads memory and calls unlinkat. A name there never passes NAME_MAX.
+// handler only reads memory and calls unlinkat. A name there never passes NAME_MAX. A slot
+// is filled with the signals held (Ending_Signals_Held), from before its file is made: a
+// signal then waits until the handler can find the file.
 constexpr int kTemporary_Slots = 4;
 constexpr size_t kTemporary_Name_Size = 256;
 char g_temporary_names[kTemporary_Slots][kTemporary_Name_Size];
 volatile sig_atomic_t g_temporary_folders[kTemporary_Slots];
 volatile sig_atomic_t g_temporary_used[kTemporary_Slots];
+constexpr int kEnding_Signals[] = {SIGINT, SIGTERM, SIGHUP};
 
 extern "C" void Remove_Temporaries_And_End(int signal_number) {
-  for (int k = 0; k < kTemporary_Slots; ++k)
-    if (g_temporary_used[k] != 0) unlinkat(g_temporary_folders[k], g_temporary_names[k], 0);
+  for (int k = 0; k < kTemporary_Slots; ++k) {
+    if (g_temporary_used[k] == 0) continue;
+    std::atomic_signal_fence(std::memory_order_acquire);  // the slot's name and folder
+    unlinkat(g_temporary_folders[k], g_temporary_names[k], 0);
+  }
   signal(signal_number, SIG_DFL);
   raise(signal_number);
 }
 
-// Takes a slot for name in folder (the handlers set up at the first call); -1 when none is
-// free.
-int Watch_Temporary(int folder, const std::string& name) {
-  static bool handlers_set = false;
-  if (!handlers_set) {
-    handlers_set = true;
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-      struct sigaction old {};
-      // A signal the caller ignores (nohup) stays ignored.
-      if (sigaction(signal_number, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-      struct sigaction action {};
-      action.sa_handler = Remove_Temporaries_And_End;
-      sigemptyset(&action.sa_mask);
-      sigaction(signal_number, &action, nullptr);
-    }
+sigset_t Ending_Signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal_number : kEnding_Signals) sigaddset(&set, signal_number);
+  return set;
+}
+
+// The handlers, set up at start: a signal that comes while a file is being made finds them.
+// One handler runs at a time. A signal the caller ignores (nohup) stays ignored.
+void Set_Ending_Handlers() {
+  for (int signal_number : kEnding_Signals) {
+    struct sigaction old {};
+    if (sigaction(signal_number, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = Remove_Temporaries_And_End;
+    action.sa_mask = Ending_Signals();
+    sigaction(signal_number, &action, nullptr);
   }
+}
+
+// Holds SIGINT, SIGTERM and SIGHUP for its lifetime: one that comes meanwhile is handled
+// when it ends.
+class Ending_Signals_Held {
+ public:
+  Ending_Signals_Held() {
+    const sigset_t ending = Ending_Signals();
+    pthread_sigmask(SIG_BLOCK, &ending, &before_);
+  }
+  ~Ending_Signals_Held() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+  Ending_Signals_Held(const Ending_Signals_Held&) = delete;
+  Ending_Signals_Held& operator=(const Ending_Signals_Held&) = delete;
+
+ private:
+  sigset_t before_;
+};
+
+// Takes a slot for name in folder; -1 when none is free. The caller holds the signals.
+int Watch_Temporary(int folder, const std::string& name) {
   if (name.size() >= kTemporary_Name_Size) return -1;
   for (int k = 0; k < kTemporary_Slots; ++k) {
     if (g_temporary_used[k] != 0) continue;
     std::memcpy(g_temporary_names[k], name.c_str(), name.size() + 1);
     g_temporary_folders[k] = folder;
+    std::atomic_signal_fence(std::memory_order_release);  // name and folder before the mark
     g_temporary_used[k] = 1;
     return k;
   }
@@ -351,22 +380,32 @@ size_t Max_Name_Size(int folder) {
 // directory may change, and the full name may be longer than the system takes.
 class Posix_Temporary_File : public Output_File {
  public:
-  // folder: the target's folder, owned; temp and base: the names there; shown: the target
-  // as given, for messages.
-  Posix_Temporary_File(int folder, int fd, std::string temp, std::string base, std::string shown)
-      : folder_(folder),
-        fd_(fd),
-        temp_(std::move(temp)),
-        base_(std::move(base)),
-        shown_(std::move(shown)),
-        slot_(Watch_Temporary(folder_, temp_)) {}
+  // folder: the target's folder, owned; base: the target's name there; shown: the target
+  // as given, for messages. The file itself is made by Make.
+  Posix_Temporary_File(int folder, std::string base, std::string shown)
+      : folder_(folder), base_(std::move(base)), shown_(std::move(shown)) {}
   ~Posix_Temporary_File() override {
     if (fd_ >= 0) close(fd_);
-    if (!replaced_) unlinkat(folder_, temp_.c_str(), 0);
+    if (!temp_.empty() && !replaced_) unlinkat(folder_, temp_.c_str(), 0);
     if (!kept_.empty()) unlinkat(folder_, kept_.c_str(), 0);
     Unwatch(slot_);
     Unwatch(kept_slot_);
     close(folder_);
+  }
+  // Makes the file named temp in the folder, and gives 0; else the error, and no file is
+  // made. Nothing is allocated, and the signals wait, from before the file is made until
+  // the handler knows it.
+  int Make(std::string temp) {
+    temp_ = std::move(temp);
+    const Ending_Signals_Held held;
+    fd_ = openat(folder_, temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ < 0) {
+      const int error = errno;
+      temp_.clear();
+      return error;
+    }
+    slot_ = Watch_Temporary(folder_, temp_);
+    return 0;
   }
   bool Open(std::string&) override { return true; }
   bool Write(const char* data, size_t count) override {
@@ -436,20 +475,22 @@ class Posix_Temporary_File : public Output_File {
     if (fstatat(folder_, base_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
     keep_error_ = EEXIST;
     for (int attempt = 0; attempt < 100 && keep_error_ == EEXIST; ++attempt) {
-      const std::string name = Temporary_Name(base_, Max_Name_Size(folder_));
+      std::string name = Temporary_Name(base_, Max_Name_Size(folder_));
+      // As for the temporary file: the signals wait until the handler knows the name.
+      const Ending_Signals_Held held;
       keep_error_ = linkat(folder_, base_.c_str(), folder_, name.c_str(), 0) == 0 ? 0 : errno;
       if (keep_error_ == 0) {
-        kept_ = name;
-        kept_slot_ = Watch_Temporary(folder_, kept_);
+        kept_slot_ = Watch_Temporary(folder_, name);
+        kept_ = std::move(name);
       }
     }
   }
 
   int folder_;
-  int fd_;
-  std::string temp_, base_, shown_;
-  int slot_;       // the signal handler's slot for temp_, or -1
-  int error_ = 0;  // the first error of a write or of closing
+  int fd_ = -1;
+  std::string temp_, base_, shown_;  // temp_ empty: no file made
+  int slot_ = -1;                    // the signal handler's slot for temp_, or -1
+  int error_ = 0;                    // the first error of a write or of closing
   bool replaced_ = false;
   bool keep_old_ = false;
   std::string kept_;    // the second name of what stood at the target, or empty
@@ -613,6 +654,7 @@ class Posix_Platform : public Platform {
  public:
   Posix_Platform() {
     Open_Closed_Standard_Streams();
+    Set_Ending_Handlers();
     // A write past the file size limit, like one into a closed pipe, is a write error: on
     // standard output ignored like every other, in an output file reported.
     signal(SIGPIPE, SIG_IGN);
@@ -904,17 +946,17 @@ class Posix_Platform : public Platform {
       return nullptr;
     }
     const size_t max_size = Max_Name_Size(folder);
+    // The file's object first (it owns the folder from here on): between the making of the
+    // file and its slot nothing is allocated.
+    auto file = std::make_unique<Posix_Temporary_File>(folder, base, target);
     for (int attempt = 0; attempt < 100; ++attempt) {
-      const std::string temp = Temporary_Name(base, max_size);
-      const int fd = openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd >= 0) return std::make_unique<Posix_Temporary_File>(folder, fd, temp, base, target);
-      if (errno != EEXIST) {
-        error = "Cannot create a file beside \"" + target + "\". " + Error_Text(errno);
-        close(folder);
+      const int made = file->Make(Temporary_Name(base, max_size));
+      if (made == 0) return file;
+      if (made != EEXIST) {
+        error = "Cannot create a file beside \"" + target + "\". " + Error_Text(made);
         return nullptr;
       }
     }
-    close(folder);
     error = "Cannot create a file beside \"" + target + "\". Every name tried was taken.";
     return nullptr;
   }

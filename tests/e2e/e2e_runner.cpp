@@ -1,6 +1,10 @@
 // Runs the built tq on every folder of tests/e2e/cases and compares standard output,
 // standard error and the exit code with the folder's expectations.
 //
+// The cases are those in the folder when the runner starts (TQ_E2E_CASES_DIR names another);
+// ctest lists them when it starts too (tests/e2e/List_Cases.cmake), so that a case folder
+// added is run without a build.
+//
 // A case folder holds:
 //   about             one line: what the case guards (for the reader; shown when it fails)
 //   input/            the files of the run, copied to a fresh temporary folder
@@ -75,6 +79,12 @@ namespace {
 using tq::e2e::Result;
 using tq::e2e::Run_Process;
 using tq::e2e::Streams;
+
+// The folder of the cases: TQ_E2E_CASES_DIR in the environment, else the source tree's.
+std::string Cases_Dir() {
+  const char* named = std::getenv("TQ_E2E_CASES_DIR");
+  return named != nullptr && *named != '\0' ? named : TQ_E2E_CASES_DIR;
+}
 
 // The program under test, as the environment or the build names it.
 std::string Tq_Binary() {
@@ -332,7 +342,7 @@ std::string Visible(const std::string& s) {
 class E2e : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(E2e, Case) {
-  const fs::path dir = fs::path(TQ_E2E_CASES_DIR) / GetParam();
+  const fs::path dir = fs::path(Cases_Dir()) / GetParam();
   auto about = Read_Lines(dir / "about");
   SCOPED_TRACE(about.empty() ? std::string("(no about)") : about[0]);
   if (Windows_Target() && fs::exists(dir / "posix_only")) {
@@ -431,7 +441,7 @@ TEST_P(E2e, Case) {
 
 std::vector<std::string> Case_Names() {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(TQ_E2E_CASES_DIR))
+  for (const auto& entry : fs::directory_iterator(Cases_Dir()))
     if (entry.is_directory()) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;

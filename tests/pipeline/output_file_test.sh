@@ -6,6 +6,7 @@ set -euo pipefail
 # Job control: a job started in the background keeps SIGINT as it is, instead of ignoring it.
 set -m
 tq=$1
+source "$(dirname "$0")/wait_states.sh"
 work=$(mktemp -d)
 trap 'exec 3<&-; rm -rf "$work"' EXIT
 cd "$work"
@@ -17,11 +18,7 @@ for signal in TERM INT HUP; do
   "$tq" -o out.html page 2> err &
   pid=$!
   exec 3< err
-  for _ in $(seq 1 200); do
-    compgen -G '.out.html.tq-*' > /dev/null && break
-    sleep 0.05
-  done
-  compgen -G '.out.html.tq-*' > /dev/null || { echo "no temporary file seen"; exit 1; }
+  wait_for_name '.out.html.tq-*' "$pid" || { echo "SIG$signal: no temporary file seen"; exit 1; }
   kill -"$signal" "$pid"
   status=0
   wait "$pid" || status=$?
@@ -31,6 +28,57 @@ for signal in TERM INT HUP; do
   [ -z "$left" ] || { echo "SIG$signal left behind: $left"; exit 1; }
   echo "ok: SIG$signal"
 done
+
+# SIGTERM at a random moment of a run's first milliseconds (before, while and after both
+# files are made, during the passes, around the renames): whenever it comes, no temporary file
+# is left, and each of the page and the depfile is complete or absent; the depfile takes its
+# place first, so a page never stands without it. The moment is a busy count, not a sleep;
+# the check waits for the run's end.
+mkdir early
+cd early
+printf '%%insert_file%% part.txt\r\n$this_param_1$\r\n' > page.tq
+for i in $(seq 1 200); do printf 'line %d of the part\r\n' "$i"; done > part.txt
+"$tq" -q -o page.html --depfile page.d --target page.html page x ||
+  { echo "early: the run without a signal failed"; exit 1; }
+mv page.html want.html
+mv page.d want.d
+killed=0
+# No job control (SIGTERM alone is sent), and no exit trap: a run's shell that the signal
+# meets before it starts tq would run the trap itself.
+set +m
+trap - EXIT
+early_fail() {
+  echo "early: $1"
+  rm -rf "$work"
+  exit 1
+}
+for round in $(seq 1 400); do
+  "$tq" -q -o page.html --depfile page.d --target page.html page x &
+  pid=$!
+  for ((spin = RANDOM % 4000; spin > 0; spin--)); do :; done
+  kill -TERM "$pid" 2> /dev/null || true
+  status=0
+  wait "$pid" || status=$?
+  [ "$status" -eq 0 ] || [ "$status" -eq 143 ] || early_fail "tq ended with $status"
+  [ "$status" -eq 0 ] || killed=$((killed + 1))
+  left=$(ls -A | grep -v -x -e page.tq -e part.txt -e want.html -e want.d -e page.html \
+    -e page.d || true)
+  [ -z "$left" ] || early_fail "round $round (exit $status) left behind: $left"
+  if [ -e page.html ]; then
+    cmp -s page.html want.html || early_fail "round $round: page cut"
+    [ -e page.d ] || early_fail "round $round: a page without its depfile"
+  fi
+  if [ -e page.d ]; then
+    cmp -s page.d want.d || early_fail "round $round: depfile cut"
+  fi
+  rm -f page.html page.d
+done
+set -m
+trap 'exec 3<&-; rm -rf "$work"' EXIT
+cd ..
+# A good share of the rounds must be ended by the signal, or the moments missed the runs.
+[ "$killed" -ge 100 ] || { echo "early: only $killed of 400 runs were ended by the signal"; exit 1; }
+echo "ok: SIGTERM early in $killed of 400 runs"
 
 # Past the file size limit (ulimit -f counts 1024-byte blocks) a write fails: the failure
 # report, exit code 1, and the old output file keeps its bytes.
@@ -42,6 +90,6 @@ report=$( (ulimit -f 8 && exec "$tq" -o big.html big) 2>&1) || status=$?
 [ "$(cat big.html)" = $'old\r' ] || { echo "size limit: big.html was changed"; exit 1; }
 expected=$'Failure: file write error in Write_Page\r\nCannot write file "big.html". File too large.\r'
 [ "$report" = "$expected" ] || { echo "size limit: the report was: $report"; exit 1; }
-left=$(ls -A | grep -v -x -e page.tq -e err -e big.tq -e big.html || true)
+left=$(ls -A | grep -v -x -e page.tq -e err -e big.tq -e big.html -e early || true)
 [ -z "$left" ] || { echo "size limit left behind: $left"; exit 1; }
 echo "ok: size limit"

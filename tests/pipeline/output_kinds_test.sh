@@ -5,6 +5,7 @@
 # Usage: output_kinds_test.sh TQ_BINARY
 set -euo pipefail
 tq=$(realpath "$1")
+source "$(dirname "$0")/wait_states.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -56,10 +57,14 @@ for row in "${rows[@]}"; do
   status=0
   case $where in
     reader)
-      # The reader ends when tq closes its end, or after ten seconds when it never opens it.
-      timeout 10 cat out > got &
+      # The reader ends when tq closes its end. A reader that tq never met still waits for a
+      # writer when tq has ended: opening the FIFO both ways (which never waits) and closing
+      # it again lets it go, with nothing read.
+      cat out > got &
       reader=$!
       "$tq" -o out page > stdout 2> stderr || status=$?
+      exec 4<> out
+      exec 4>&-
       wait "$reader" || true
       ;;
     *) "$tq" -o out page > stdout 2> stderr || status=$? ;;
@@ -201,10 +206,7 @@ part=$(printf 'd%.0s' $(seq 1 200))
   "$tq" -o page.html many 2> err &
   pid=$!
   exec 3< err
-  for _ in $(seq 1 200); do
-    compgen -G '.page.html.tq-*' > /dev/null && break
-    sleep 0.05
-  done
+  wait_for_name '.page.html.tq-*' "$pid" || { echo "FAIL: deep folder: no temporary file"; exit 1; }
   kill -TERM "$pid"
   wait "$pid" || true
   exec 3<&-

@@ -7,6 +7,12 @@
 namespace tq {
 namespace {
 
+#ifdef _WIN32
+constexpr bool kDrives = true;
+#else
+constexpr bool kDrives = false;
+#endif
+
 // Both slashes separate folders; the extension is never taken from a folder.
 TEST(Name_Parts, Table) {
   struct Case {
@@ -42,6 +48,18 @@ TEST(Name_Parts, Table) {
     EXPECT_EQ(File_Name_Part(c.name), c.file) << '"' << c.name << '"';
     EXPECT_EQ(Ext_Part(c.name), c.ext) << '"' << c.name << '"';
   }
+}
+
+// A rooted name is never looked for in another folder; a drive is one on Windows only.
+TEST(Name_Parts, Rooted) {
+  const struct {
+    const char* name;
+    bool rooted;
+  } cases[] = {
+      {"/abs/x", true}, {"\\x", true},        {"x", false},     {"a/b", false},
+      {"", false},      {"a:b.txt", kDrives}, {"C:x", kDrives}, {"1:x", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Rooted_Name(c.name), c.rooted) << '"' << c.name << '"';
 }
 
 }  // namespace
