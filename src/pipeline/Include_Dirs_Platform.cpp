@@ -26,11 +26,16 @@ bool Include_Dirs_Platform::Holds(const std::string& place, Wanted wanted) {
 }
 
 std::string Include_Dirs_Platform::Place(const std::string& name, Wanted first_wanted,
-                                         Wanted wanted) {
+                                         Wanted wanted, bool read) {
   if (!Relative(name) || Holds(name, first_wanted)) return name;
+  const bool note_missed = read && missed_;
+  if (note_missed) missed_(name);
   for (size_t k = 0; k < dirs_.size(); ++k) {
     const std::string there = In(dirs_[k], name);
-    if (!Holds(there, wanted)) continue;
+    if (!Holds(there, wanted)) {
+      if (note_missed) missed_(there);
+      continue;
+    }
     if (looked_in_) {
       looked_in_(name);
       for (size_t before = 0; before < k; ++before) looked_in_(In(dirs_[before], name));
@@ -45,19 +50,20 @@ std::string Include_Dirs_Platform::Place(const std::string& name, Wanted first_w
 
 std::vector<Dir_Entry> Include_Dirs_Platform::Find_Entries(const std::string& name,
                                                            size_t max_entries) {
-  return inner_.Find_Entries(Place(name, Wanted::kAnything, Wanted::kAnything), max_entries);
+  return inner_.Find_Entries(Place(name, Wanted::kAnything, Wanted::kAnything, false), max_entries);
 }
 
 bool Include_Dirs_Platform::Read_Existing_File(const std::string& name, std::string& out) {
-  return inner_.Read_Existing_File(Place(name, Wanted::kRegular_File, Wanted::kRegular_File), out);
+  return inner_.Read_Existing_File(Place(name, Wanted::kRegular_File, Wanted::kRegular_File, true),
+                                   out);
 }
 
 std::unique_ptr<Read_Only_File> Include_Dirs_Platform::Open_Read_Only(const std::string& name) {
-  return inner_.Open_Read_Only(Place(name, Wanted::kRegular_File, Wanted::kAnything));
+  return inner_.Open_Read_Only(Place(name, Wanted::kRegular_File, Wanted::kAnything, false));
 }
 
 std::optional<std::string> Include_Dirs_Platform::Version_Block(const std::string& name) {
-  return inner_.Version_Block(Place(name, Wanted::kAnything, Wanted::kAnything));
+  return inner_.Version_Block(Place(name, Wanted::kAnything, Wanted::kAnything, false));
 }
 
 }  // namespace tq

@@ -114,8 +114,9 @@ for row in "${rows[@]}"; do
 done
 passed "-I: the second run does nothing, a file made in an earlier folder rebuilds"
 
-# 2, 3. An output naming a file the run reads, by any spelling: exit 1, the report, nothing
-# written or left. Each row: how the files are made (beside the page p.tq, its part
+# 2, 3. An output naming a file the run reads, by any spelling, or a place the run looks at
+# for a part or definition file it does not find there (the next run would read the output):
+# exit 1, the report, nothing written or left. Each row: how the files are made (beside the page p.tq, its part
 # part.txt, the definition file defs.txt, the program v.exe whose version block is read), the
 # options.
 printf '%%include_usr%% defs.txt\r\n%%insert_file%% part.txt\r\n' > p.tq
@@ -139,6 +140,11 @@ rows=(
   "ln -s defs.txt soft|-o p.html --depfile ./soft p"
   ":|-o p.html --depfile v.exe p"
   ":|-o - --target p.html --depfile p.tq p"
+  "mkdir lib && mv part.txt lib|-I lib -o part.txt p"
+  "mkdir lib && mv defs.txt lib|-I lib -o p.html --depfile defs.txt p"
+  "mkdir lib1 lib2 && mv part.txt lib2|-I lib1 -I lib2 -o lib1/part.txt p"
+  "mkdir lib1 lib2 && mv part.txt lib2 && ln -s lib1 l|-I l -I lib2 -o lib1/part.txt p"
+  "rm part.txt|-o part.txt p"
 )
 for row in "${rows[@]}"; do
   IFS='|' read -r make options <<< "$row"
@@ -154,10 +160,10 @@ for row in "${rows[@]}"; do
   eval "\"$tq\" $options" 2> ../err || status=$?
   [ "$status" -eq 1 ] || fail "$options: exit $status"
   grep -q '^Failure: file write error in Write_\(Page\|Depfile\)' ../err &&
-    grep -q 'The run reads it' ../err || fail "$options: $(cat ../err)"
+    grep -q 'The run \(reads it\|looks for\)' ../err || fail "$options: $(cat ../err)"
   [ "$(snapshot)" = "$before" ] || fail "$options: the files changed"
 done
-passed "an output naming a file the run reads"
+passed "an output naming a file the run reads or looks for"
 cd ..
 
 # The same slip in a build rule ("--depfile" given the source): the build fails and the
