@@ -2,8 +2,8 @@
 # A build with tq settles and never loses a source: a part found through -I leaves a build
 # that does nothing on its second run, while a file made in a folder looked at first rebuilds
 # the page; an output that names a file the run reads (by any spelling), both outputs naming
-# one file, a page that cannot take its place and a closed standard input fail the run with
-# nothing written, the old depfile kept. make and ninja run each rule as a build would.
+# one file, a page that cannot take its place and a closed standard input or output fail the
+# run with nothing written, the old depfile kept. make and ninja run each rule as a build would.
 # Usage: build_inputs_test.sh TQ_BINARY TOOL (ninja or make)
 set -euo pipefail
 tq=$(realpath "$1")
@@ -266,6 +266,27 @@ status=0
 "$tq" - <&- > out || status=$?
 [ "$status" -eq 1 ] && grep -q '^Failure: file open error' out ||
   fail "standard input closed, the page on standard output: exit $status $(cat out)"
+# Standard output closed where an option sends an output to it: exit 1, no depfile left; the
+# page alone on standard output ignores its write errors, as before.
+cd .. && mkdir seven_out && cd seven_out
+printf 'page\r\n' > p.tq
+rows=(
+  "1|-o - --target p.html --depfile p.d p"
+  "1|-o /dev/stdout p"
+  "1|-o /proc/self/fd/1 p"
+  "1|-o p.html --depfile /dev/stdout p"
+  "0|p"
+)
+for row in "${rows[@]}"; do
+  IFS='|' read -r expected options <<< "$row"
+  status=0
+  eval "\"$tq\" $options" >&- 2> err || status=$?
+  [ "$status" -eq "$expected" ] || fail "standard output closed, $options: exit $status"
+  [ "$expected" -eq 0 ] || grep -q 'Bad file descriptor' err ||
+    fail "standard output closed, $options: $(cat err)"
+  [ -z "$(ls -A | grep -v -x -e err -e p.tq)" ] ||
+    fail "standard output closed, $options: left $(ls -A)"
+done
 cd ..
-passed "standard input closed"
+passed "standard input or output closed"
 [ "$failures" -eq 0 ]
