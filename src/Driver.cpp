@@ -246,16 +246,7 @@ bool Same_Target(Platform& system, Output_File& a, const std::string& a_name, Ou
   const auto a_id = system.File_Identity(a_name, false);
   const auto b_id = system.File_Identity(b_name, false);
   if (a_id || b_id) return a_id && b_id && *a_id == *b_id;
-  const auto settled = [&](const std::string& name) {
-    const std::string full = system.Full_Path(name);
-    const std::string folder = Dir_Part(full);
-    const auto real = system.Real_Path(folder.empty() ? "." : folder);
-    std::string path = Dependency_Name(real ? *real + "/" + File_Name_Part(full) : full, "");
-    if (kFile_Names_Ignore_Case)
-      std::transform(path.begin(), path.end(), path.begin(), Lower_Ascii_Char);
-    return path;
-  };
-  return settled(a_name) == settled(b_name);
+  return Settled_Place(system, a_name) == Settled_Place(system, b_name);
 }
 
 // Runs the source named by command, from the loading of the source to the closing line.
@@ -275,6 +266,10 @@ int Run_Source(Platform& system, const Command_Options& command, const Run_Optio
   if (!command.depfile.empty())
     looked_in = [&pipeline](const std::string& name) { pipeline.Note_Looked_In(name); };
   Include_Dirs_Platform include_dirs(inner, system, dirs, looked_in);
+  // A place looked at for a part or definition file that held none: an output there would be
+  // read by the next run.
+  if (!command.output.empty() || !command.depfile.empty())
+    include_dirs.Set_Missed([&pipeline](const std::string& name) { pipeline.Note_Missed(name); });
   Platform& platform = dirs.empty() ? inner : static_cast<Platform&>(include_dirs);
   Run_Context run(platform);
   // The looks of --strict beyond the page's own: the -I folders, no depfile.
@@ -343,6 +338,10 @@ int Run_Source(Platform& system, const Command_Options& command, const Run_Optio
       written_into.push_back(*id);
   }
   pipeline.Set_Written_Folders(std::move(written_into));
+  // Where each output would stand, settled before the run moves into the source's folder.
+  std::string page_place, depfile_place;
+  if (page_file && page_file->Replaces()) page_place = Settled_Place(system, command.output);
+  if (depfile && depfile->Replaces()) depfile_place = Settled_Place(system, command.depfile);
   pipeline.Send_Page_To(page_file.get());
   if (!from_input) platform.Set_Current_Directory(Dir_Part(platform.Full_Path(source_name)));
   const std::string caution = ">>> Caution: <" + source_name + "> has warnings and/ or errors.";
@@ -356,13 +355,21 @@ int Run_Source(Platform& system, const Command_Options& command, const Run_Optio
     fatal = run.has_warnings && command.fatal_warnings;
     if (fatal) return false;
     std::string error;
-    for (auto [name, file, where] : {std::tuple{&command.output, page_file.get(), "Write_Page"},
-                                     {&command.depfile, depfile.get(), "Write_Depfile"}}) {
+    for (auto [name, file, place, where] :
+         {std::tuple{&command.output, page_file.get(), &page_place, "Write_Page"},
+          {&command.depfile, depfile.get(), &depfile_place, "Write_Depfile"}}) {
       if (file == nullptr) continue;
       if (auto read = pipeline.Opened_Among(file->Files_Changed())) {
         Write_Failure(system, report, "file write error", where,
                       "Cannot write file \"" + *name + "\". The run reads it" +
                           (*read == *name ? std::string() : " as \"" + *read + "\"") + ".");
+        return false;
+      }
+      if (place->empty()) continue;
+      if (auto missed = pipeline.Missed_At(*place)) {
+        Write_Failure(
+            system, report, "file write error", where,
+            "Cannot write file \"" + *name + "\". The run looks for \"" + *missed + "\" there.");
         return false;
       }
     }

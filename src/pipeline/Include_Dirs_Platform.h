@@ -26,6 +26,11 @@ class Include_Dirs_Platform : public Forwarding_Platform {
         dirs_(std::move(dirs)),
         looked_in_(std::move(looked_in)) {}
 
+  // From now on missed is told each place a file to read was looked for in and not found
+  // (the name where it is named, the folders' places passed over, or every folder's place for
+  // a name found nowhere).
+  void Set_Missed(std::function<void(const std::string&)> missed) { missed_ = std::move(missed); }
+
   // The full path where name was last found in one of the folders; empty when it was found
   // where it is named, or nowhere.
   std::string Found_In_Dirs(const std::string& name) const;
@@ -50,12 +55,14 @@ class Include_Dirs_Platform : public Forwarding_Platform {
   // The place the call for name goes to: name itself when it names a file, else the first
   // folder's place that does, the places passed over handed to looked_in_ and the one found
   // noted; name when none does, every folder's place then looked up through the inner
-  // platform, so that each is noted as looked for.
-  std::string Place(const std::string& name);
+  // platform, so that each is noted as looked for. read: the file is to be read, so the
+  // places that did not hold it go to missed_ too.
+  std::string Place(const std::string& name, bool read);
 
   Platform& probe_;
   std::vector<std::string> dirs_;
   std::function<void(const std::string&)> looked_in_;
+  std::function<void(const std::string&)> missed_;
   mutable std::mutex mutex_;
   std::unordered_map<std::string, std::string> found_;
 };

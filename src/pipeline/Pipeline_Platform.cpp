@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "pipeline/Depfile.h"
 #include "platform/Name_Parts.h"
+#include "text/Case_Fold.h"
 
 namespace tq {
 
@@ -28,6 +30,16 @@ std::string Component_At(const std::string& full, size_t end) {
 }
 
 }  // namespace
+
+std::string Settled_Place(Platform& system, const std::string& name) {
+  const std::string full = system.Full_Path(name);
+  const std::string folder = Dir_Part(full);
+  const auto real = system.Real_Path(folder.empty() ? "." : folder);
+  std::string path = Dependency_Name(real ? *real + "/" + File_Name_Part(full) : full, "");
+  if (kFile_Names_Ignore_Case)
+    std::transform(path.begin(), path.end(), path.begin(), Lower_Ascii_Char);
+  return path;
+}
 
 std::vector<std::string> Pipeline_Platform::Files_Read() const {
   std::lock_guard lock(mutex_);
@@ -92,6 +104,20 @@ std::optional<std::string> Pipeline_Platform::Opened_Among(const std::vector<Fil
   return std::nullopt;
 }
 
+void Pipeline_Platform::Note_Missed(const std::string& name) {
+  if (!opened_) return;
+  std::string place = Settled_Place(system_, name);
+  std::lock_guard lock(mutex_);
+  missed_.emplace_back(std::move(place), name);
+}
+
+std::optional<std::string> Pipeline_Platform::Missed_At(const std::string& place) const {
+  std::lock_guard lock(mutex_);
+  for (const auto& [at, name] : missed_)
+    if (at == place) return name;
+  return std::nullopt;
+}
+
 void Pipeline_Platform::Note_Full(std::string full) {
   std::lock_guard lock(mutex_);
   if (seen_.insert(full).second) files_read_.push_back(std::move(full));
@@ -138,7 +164,10 @@ void Pipeline_Platform::Read_Standard_Input(std::string& out) {
 bool Pipeline_Platform::Read_Existing_File(const std::string& name, std::string& out) {
   const bool exists = system_.Read_Existing_File(name, out);
   Note(name);
-  if (exists) Note_Opened(name);
+  if (exists)
+    Note_Opened(name);
+  else
+    Note_Missed(name);
   // A wildcard name read is its first match; on POSIX the file opened is the one the name
   // spells, which then exists as well.
   if (exists && noting_ && Wildcard_In_Last_Part(name)) {

@@ -15,6 +15,11 @@
 
 namespace tq {
 
+// Where name would stand, taken from the current directory: its folder as the system resolves
+// it (links and ".." settled), then its last part, the letters' case as the system reads it.
+// Two names of one place that need not exist yet give the same text.
+std::string Settled_Place(Platform& system, const std::string& name);
+
 class Pipeline_Platform : public Forwarding_Platform {
  public:
   explicit Pipeline_Platform(Platform& system) : Forwarding_Platform(system), system_(system) {}
@@ -41,6 +46,13 @@ class Pipeline_Platform : public Forwarding_Platform {
   // The name, as read, of a file noted by Note_Files_Opened that is one of ids; nullopt when
   // none is.
   std::optional<std::string> Opened_Among(const std::vector<File_Id>& ids) const;
+  // Notes a place the run looked at for a file to read that held none (a part or definition
+  // file not found there): a file made there would be read by the next run. Only while files
+  // opened are noted.
+  void Note_Missed(const std::string& name);
+  // The name, as looked for, of a place noted by Note_Missed that Settled_Place gives as place;
+  // nullopt when none is.
+  std::optional<std::string> Missed_At(const std::string& place) const;
 
   std::vector<Dir_Entry> Find_Entries(const std::string& name, size_t max_entries) override;
   void Read_Whole_File(const std::string& name, std::string& out) override;
@@ -70,6 +82,7 @@ class Pipeline_Platform : public Forwarding_Platform {
   std::vector<std::string> files_read_;
   std::unordered_set<std::string> seen_;
   std::vector<std::pair<File_Id, std::string>> files_opened_;
+  std::vector<std::pair<std::string, std::string>> missed_;  // place, name
 };
 
 }  // namespace tq

@@ -633,15 +633,16 @@ std::string Temporary_Name(const std::string& base, size_t max_size) {
   return name + derived;
 }
 
-// Standard input was closed when the program started: reading it fails, as for any program.
-bool g_input_closed = false;
+// Which of standard input, output and error were closed when the program started: reading
+// or writing one then fails, as for any program, though the null device stands in its place.
+bool g_closed_at_start[3] = {false, false, false};
 
 // Standard input, output and error that are closed are opened on the null device, so
 // that no file the program opens takes one of their numbers.
 void Open_Closed_Standard_Streams() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    if (fd == 0) g_input_closed = true;
+    g_closed_at_start[fd] = true;
     const int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
     if (null >= 0 && null != fd) {
       dup2(null, fd);
@@ -770,7 +771,7 @@ class Posix_Platform : public Platform {
 
   std::optional<File_Id> Standard_Input_Identity() override {
     struct stat st {};
-    if (g_input_closed || fstat(0, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    if (g_closed_at_start[0] || fstat(0, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     return Id_Of(st);
   }
 
@@ -784,7 +785,7 @@ class Posix_Platform : public Platform {
 
   void Read_Standard_Input(std::string& out) override {
     // Reading closes the copy; standard input stays.
-    const int fd = g_input_closed ? (errno = EBADF, -1) : fcntl(0, F_DUPFD_CLOEXEC, 3);
+    const int fd = g_closed_at_start[0] ? (errno = EBADF, -1) : fcntl(0, F_DUPFD_CLOEXEC, 3);
     if (fd < 0)
       throw Tq_Failure("file open error", "Load_From_File",
                        "Cannot read standard input. " + Error_Text(errno));
@@ -908,7 +909,8 @@ class Posix_Platform : public Platform {
     const int named = Descriptor_Named(os);
     if (named >= 0) {
       // A copy of the descriptor, so that the files the run opens never take its number.
-      const int fd = fcntl(named, F_DUPFD_CLOEXEC, 3);
+      const int fd = named <= 2 && g_closed_at_start[named] ? (errno = EBADF, -1)
+                                                            : fcntl(named, F_DUPFD_CLOEXEC, 3);
       if (fd < 0) {
         error = "Cannot write file \"" + target + "\". " + Error_Text(errno);
         return nullptr;

@@ -358,6 +358,11 @@ class Win32_Output_File : public Output_File {
   DWORD keep_error_ = 0;  // why nothing was kept where something stood
 };
 
+// Standard input and output that the process was started without (see
+// Open_Missing_Standard_Handles).
+bool g_input_closed = false;   // reading standard input then fails, as for any program
+bool g_output_closed = false;  // so does writing the page to standard output with -o -
+
 // Standard output, or a device (NUL, CON, a named pipe), written directly; a write error
 // may leave part of what was written there.
 class Win32_Direct_File : public Output_File {
@@ -371,7 +376,8 @@ class Win32_Direct_File : public Output_File {
   bool Open(std::string& error) override {
     if (file_ != INVALID_HANDLE_VALUE) return true;
     if (device_.empty()) {
-      file_ = GetStdHandle(STD_OUTPUT_HANDLE);
+      file_ = g_output_closed ? (SetLastError(ERROR_INVALID_HANDLE), INVALID_HANDLE_VALUE)
+                              : GetStdHandle(STD_OUTPUT_HANDLE);
     } else {
       file_ = CreateFileA(device_.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -420,13 +426,13 @@ class Win32_Direct_File : public Output_File {
 
 // Standard input, output and error that the process was started without are opened on the
 // null device, as on POSIX systems: writes to them then go nowhere, without failing.
-bool g_input_closed = false;  // reading standard input then fails, as for any program
 
 void Open_Missing_Standard_Handles() {
   for (const DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
     const HANDLE handle = GetStdHandle(which);
     if (handle != nullptr && handle != INVALID_HANDLE_VALUE) continue;
     if (which == STD_INPUT_HANDLE) g_input_closed = true;
+    if (which == STD_OUTPUT_HANDLE) g_output_closed = true;
     const HANDLE null = CreateFileA("NUL", which == STD_INPUT_HANDLE ? GENERIC_READ : GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -255,7 +255,8 @@ TEST(Pipeline_Platform, SendsThePageAndNotesNamesLookedUp) {
 // A part found in the second -I folder: the depfile's notes hold the file found and, for the
 // places looked at before it, their folders (a file made there would change them), never a
 // folder the run writes into; a part found nowhere is noted at every place, as missing. The
-// files read are known by their identity, as read.
+// files read are known by their identity, as read; the places that held no file are known as
+// missed (an output there would be read by the next run), the place read never.
 TEST(Include_Dirs_Platform, NotesTheFoldersLookedInBeforeTheFileFound) {
   struct Row {
     const char* what;
@@ -263,20 +264,28 @@ TEST(Include_Dirs_Platform, NotesTheFoldersLookedInBeforeTheFileFound) {
     bool lib1_written;
     std::vector<std::string> notes;
     const char* read;  // the name the file is read by; empty when none is found
+    std::vector<std::string> missed;
   };
   const Row rows[] = {
       {"found in lib2",
        "h.txt",
        false,
        {"/work", "/work/lib1", "/work/lib2/h.txt"},
-       "/work/lib2/h.txt"},
-      {"lib1 written into", "h.txt", true, {"/work", "/work/lib2/h.txt"}, "/work/lib2/h.txt"},
-      {"found beside the page", "near.txt", false, {"/work/near.txt"}, "near.txt"},
+       "/work/lib2/h.txt",
+       {"/work/h.txt", "/work/lib1/h.txt"}},
+      {"lib1 written into",
+       "h.txt",
+       true,
+       {"/work", "/work/lib2/h.txt"},
+       "/work/lib2/h.txt",
+       {"/work/h.txt", "/work/lib1/h.txt"}},
+      {"found beside the page", "near.txt", false, {"/work/near.txt"}, "near.txt", {}},
       {"found nowhere",
        "none.txt",
        false,
        {"/work/lib1/none.txt", "/work/lib2/none.txt", "/work/none.txt"},
-       ""},
+       "",
+       {"/work/none.txt", "/work/lib1/none.txt", "/work/lib2/none.txt"}},
   };
   for (const Row& row : rows) {
     testing::Fake_Platform fake;
@@ -291,6 +300,7 @@ TEST(Include_Dirs_Platform, NotesTheFoldersLookedInBeforeTheFileFound) {
     if (row.lib1_written) pipeline.Set_Written_Folders({*fake.File_Identity("/work/lib1", true)});
     Include_Dirs_Platform dirs(pipeline, fake, {"/work/lib1", "/work/lib2"},
                                [&](const std::string& name) { pipeline.Note_Looked_In(name); });
+    dirs.Set_Missed([&](const std::string& name) { pipeline.Note_Missed(name); });
     std::string text;
     const std::string read = row.read;
     EXPECT_EQ(dirs.Read_Existing_File(row.name, text), !read.empty()) << row.what;
@@ -299,7 +309,11 @@ TEST(Include_Dirs_Platform, NotesTheFoldersLookedInBeforeTheFileFound) {
     EXPECT_EQ(notes, row.notes) << row.what;
     if (!read.empty()) {
       EXPECT_EQ(pipeline.Opened_Among({*fake.File_Identity(read, true)}), read) << row.what;
+      EXPECT_EQ(pipeline.Missed_At(Settled_Place(fake, read)), std::nullopt) << row.what;
     }
+    for (const std::string& place : row.missed)
+      EXPECT_NE(pipeline.Missed_At(Settled_Place(fake, place)), std::nullopt)
+          << row.what << ": " << place;
   }
 }
 

@@ -2,8 +2,8 @@
 # A build with tq settles and never loses a source: a part found through -I leaves a build
 # that does nothing on its second run, while a file made in a folder looked at first rebuilds
 # the page; an output that names a file the run reads (by any spelling), both outputs naming
-# one file, a page that cannot take its place and a closed standard input fail the run with
-# nothing written, the old depfile kept. make and ninja run each rule as a build would.
+# one file, a page that cannot take its place and a closed standard input or output fail the
+# run with nothing written, the old depfile kept. make and ninja run each rule as a build would.
 # Usage: build_inputs_test.sh TQ_BINARY TOOL (ninja or make)
 set -euo pipefail
 tq=$(realpath "$1")
@@ -114,8 +114,9 @@ for row in "${rows[@]}"; do
 done
 passed "-I: the second run does nothing, a file made in an earlier folder rebuilds"
 
-# 2, 3. An output naming a file the run reads, by any spelling: exit 1, the report, nothing
-# written or left. Each row: how the files are made (beside the page p.tq, its part
+# 2, 3. An output naming a file the run reads, by any spelling, or a place the run looks at
+# for a part or definition file it does not find there (the next run would read the output):
+# exit 1, the report, nothing written or left. Each row: how the files are made (beside the page p.tq, its part
 # part.txt, the definition file defs.txt, the program v.exe whose version block is read), the
 # options.
 printf '%%include_usr%% defs.txt\r\n%%insert_file%% part.txt\r\n' > p.tq
@@ -139,6 +140,11 @@ rows=(
   "ln -s defs.txt soft|-o p.html --depfile ./soft p"
   ":|-o p.html --depfile v.exe p"
   ":|-o - --target p.html --depfile p.tq p"
+  "mkdir lib && mv part.txt lib|-I lib -o part.txt p"
+  "mkdir lib && mv defs.txt lib|-I lib -o p.html --depfile defs.txt p"
+  "mkdir lib1 lib2 && mv part.txt lib2|-I lib1 -I lib2 -o lib1/part.txt p"
+  "mkdir lib1 lib2 && mv part.txt lib2 && ln -s lib1 l|-I l -I lib2 -o lib1/part.txt p"
+  "rm part.txt|-o part.txt p"
 )
 for row in "${rows[@]}"; do
   IFS='|' read -r make options <<< "$row"
@@ -154,10 +160,10 @@ for row in "${rows[@]}"; do
   eval "\"$tq\" $options" 2> ../err || status=$?
   [ "$status" -eq 1 ] || fail "$options: exit $status"
   grep -q '^Failure: file write error in Write_\(Page\|Depfile\)' ../err &&
-    grep -q 'The run reads it' ../err || fail "$options: $(cat ../err)"
+    grep -q 'The run \(reads it\|looks for\)' ../err || fail "$options: $(cat ../err)"
   [ "$(snapshot)" = "$before" ] || fail "$options: the files changed"
 done
-passed "an output naming a file the run reads"
+passed "an output naming a file the run reads or looks for"
 cd ..
 
 # The same slip in a build rule ("--depfile" given the source): the build fails and the
@@ -260,6 +266,27 @@ status=0
 "$tq" - <&- > out || status=$?
 [ "$status" -eq 1 ] && grep -q '^Failure: file open error' out ||
   fail "standard input closed, the page on standard output: exit $status $(cat out)"
+# Standard output closed where an option sends an output to it: exit 1, no depfile left; the
+# page alone on standard output ignores its write errors, as before.
+cd .. && mkdir seven_out && cd seven_out
+printf 'page\r\n' > p.tq
+rows=(
+  "1|-o - --target p.html --depfile p.d p"
+  "1|-o /dev/stdout p"
+  "1|-o /proc/self/fd/1 p"
+  "1|-o p.html --depfile /dev/stdout p"
+  "0|p"
+)
+for row in "${rows[@]}"; do
+  IFS='|' read -r expected options <<< "$row"
+  status=0
+  eval "\"$tq\" $options" >&- 2> err || status=$?
+  [ "$status" -eq "$expected" ] || fail "standard output closed, $options: exit $status"
+  [ "$expected" -eq 0 ] || grep -q 'Bad file descriptor' err ||
+    fail "standard output closed, $options: $(cat err)"
+  [ -z "$(ls -A | grep -v -x -e err -e p.tq)" ] ||
+    fail "standard output closed, $options: left $(ls -A)"
+done
 cd ..
-passed "standard input closed"
+passed "standard input or output closed"
 [ "$failures" -eq 0 ]
