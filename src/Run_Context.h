@@ -41,7 +41,8 @@ struct Run_Context {
   // For a pass that meets its lines from the bottom of the page up: under
   // --message-format=gnu the warnings from here on are held, and Write_Held_Warnings writes
   // their lines last held first (a line's own warnings in the order given), so in the order of
-  // the lines of the page the pass read, as a compiler writes its warnings. The classic form is written at once, as ever.
+  // the lines of the page the pass read, as a compiler writes its warnings. The classic form is
+  // written at once, as ever.
   void Hold_Warnings() { holding_ = gnu; }
   // Writes the held warnings and holds no more.
   void Write_Held_Warnings();
