@@ -10,6 +10,7 @@
 
 #include "Page_Limit.h"
 #include "passes/Entities.h"
+#include "support/Reference_Replace.h"
 #include "text/replace/Replace_Engine.h"
 #include "text/replace/Replace_Engine_Internal.h"
 
@@ -244,7 +245,7 @@ void BM_Literal_Macros_100(benchmark::State& state) {
     state.PauseTiming();
     text = page;
     state.ResumeTiming();
-    Apply_Replace_Steps_Literal(text, steps);
+    testing::Apply_Replace_Steps_Literal(text, steps);
   }
 }
 

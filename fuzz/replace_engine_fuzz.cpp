@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/Reference_Replace.h"
 #include "support/Replace_Oracle.h"
 #include "text/Case_Fold.h"
 #include "text/replace/Replace_Engine.h"
@@ -219,8 +220,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Outcome want = utf8 ? tq::testing::Steps_As_Defined_Utf8(text, steps, max_bytes)
                             : As_Defined(text, steps, max_bytes);
   Check("Apply_Replace_Steps_Literal",
-        Outcome_Of([&](std::string& t) { tq::Apply_Replace_Steps_Literal(t, list, max_bytes); },
-                   text),
+        Outcome_Of(
+            [&](std::string& t) { tq::testing::Apply_Replace_Steps_Literal(t, list, max_bytes); },
+            text),
         want, text, steps, max_bytes);
   Check("Apply_Replace_Steps",
         Outcome_Of([&](std::string& t) { tq::Apply_Replace_Steps(t, list, max_bytes); }, text),

@@ -132,10 +132,7 @@ bool Run_Passes(Run_Context& run, const std::string& source_name, const Command_
   input.charset = run.charset;
   Apply_Substitutions(platform, source_lines, input);
   // The entities split lines holding breaks of their own first: so does this, followed.
-  if (origins != nullptr && source_lines.Split_Pending()) {
-    origins->Follow_Rebuild(source_lines, nullptr, Line_Origins::kNo_Match, "");
-    source_lines.Normalise_Lines();
-  }
+  if (origins != nullptr) Tidy_Lines(source_lines, origins);
   Entity_Options entity_options;
   entity_options.max_bytes = cap;
   entity_options.platform = &platform;

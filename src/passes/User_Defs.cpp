@@ -171,7 +171,7 @@ void Apply_User_Defs(const Line_List& user_defs, Line_List& source, Platform* pl
   Replace_Step_List steps;
   steps.Set_Charset(charset);
   Add_User_Def_Steps(user_defs, steps, platform);
-  Apply_Steps(source, steps);
+  Apply_Steps(source, steps, kMax_Page_Bytes, {});
 }
 
 }  // namespace tq

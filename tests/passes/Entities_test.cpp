@@ -9,6 +9,7 @@
 #include "Tq_Failure.h"
 #include "passes/Collapse_Blank_Lines.h"
 #include "support/Line_Model.h"
+#include "support/Reference_Replace.h"
 #include "support/Utf8_Oracle.h"
 #include "text/Utf8.h"
 #include "text/replace/Replace_Engine.h"
@@ -247,7 +248,7 @@ TEST(Apply_Entity_Table, Many_Kinds_Of_Runs) {
   }
   for (const std::string& page : {many_kinds, many_long}) {
     std::string expected = page;
-    Apply_Replace_Steps_Literal(expected, Entity_Steps());
+    testing::Apply_Replace_Steps_Literal(expected, Entity_Steps());
     Line_List list;
     list.Set_From_Text(page);
     Apply_Entity_Table(list);

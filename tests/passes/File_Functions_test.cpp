@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/Fake_Platform.h"
+#include "support/Reference_Replace.h"
 
 namespace tq {
 namespace {
@@ -91,7 +92,7 @@ TEST(Expand_File_Functions, LineBreaksInResultsWaitForTheNextRebuild) {
   Expand_File_Functions(fake, lines, kCharset_Windows_1252);
   EXPECT_EQ(lines.Line_Count(), 2u);
   EXPECT_EQ(lines.Get_Line(0), "a\rb$p$");
-  lines.Replace_In_List("$p$", "\nc", true);
+  testing::Replace_In_List(lines, "$p$", "\nc", true, kMax_Page_Bytes, kCharset_Windows_1252);
   EXPECT_EQ(lines.Get_Joined_Text(), "a\r\nb\r\nc\r\nnext\r\n");
 }
 

@@ -173,15 +173,24 @@ struct Replace_Sharing {
 void Apply_Replace_Steps(std::string& text, const Replace_Step_List& steps, size_t max_bytes,
                          const Replace_Sharing& sharing);
 
-// The same by one pass per step (one scan, and one rebuild when the search occurs): the reference.
-void Apply_Replace_Steps_Literal(std::string& text, const Replace_Step_List& steps,
-                                 size_t max_bytes = kMax_Page_Bytes);
+// Told how a rebuild of a line list maps its lines: for each new line, the old line holding the
+// byte it starts at, a unit's new bytes standing where the unit stood.
+class Line_Follower {
+ public:
+  virtual ~Line_Follower() = default;
+  virtual void Rebuilt(const std::vector<uint32_t>& old_line_of) = 0;
+};
 
-// Applies the steps in order over a line list, each as Replace_In_List would: with one scan of
-// the page when no search or replacement holds a line break and no line holds one of its own,
-// else one step after the other; a long page shared out as sharing allows. Throws Tq_Failure
-// "page too large" when the page would grow past max_bytes.
-void Apply_Steps(Line_List& list, const Replace_Step_List& steps,
-                 size_t max_bytes = kMax_Page_Bytes, const Replace_Sharing& sharing = {});
+// Applies the steps in order over a line list. A step holding no CR, LF or NUL leaves every
+// line a line; one that holds them, in its search or its replacement, splits the page after it
+// as Line_List::Set_From_Text does (a lone CR or LF becomes CR LF, a NUL ends the page),
+// before the next step searches; lines holding breaks of their own are split after the first
+// step. The steps between splits run as one, a long page shared out as sharing allows. Throws
+// Tq_Failure "page too large" when the page would grow past max_bytes. follower, when set, is
+// told of every split.
+void Apply_Steps(Line_List& list, const Replace_Step_List& steps, size_t max_bytes,
+                 const Replace_Sharing& sharing, Line_Follower* follower = nullptr);
+// Splits the lines holding breaks of their own, telling follower (when set).
+void Tidy_Lines(Line_List& list, Line_Follower* follower);
 
 }  // namespace tq

@@ -22,8 +22,9 @@ constexpr uint32_t kNo_Step = UINT32_MAX;
 
 class Replace_Plan {
  public:
-  // The steps before first_step take no part: they are as if their searches were empty.
-  Replace_Plan(const Replace_Step_List& steps, size_t first_step, size_t max_bytes,
+  // Only the steps from first_step up to end_step take part: the others are as if their
+  // searches were empty.
+  Replace_Plan(const Replace_Step_List& steps, size_t first_step, size_t end_step, size_t max_bytes,
                size_t dense_entries);
 
   Replace_Step_View Step(uint32_t k) const { return steps_[k]; }
@@ -34,21 +35,8 @@ class Replace_Plan {
   const Aho_Corasick& Automaton() const { return *ac_; }
   uint32_t Key_Length(uint32_t key) const { return ac_->Key_Length(key); }
   size_t Context() const { return context_; }  // longest search - 1
-  uint32_t Last_Step() const { return last_step_; }
-  // True when the keys are folded: an occurrence may then be spelled unlike a step's search.
-  bool Folds() const { return fold_; }
-  // Whether step k takes an occurrence of its key at at (as many bytes as its search): an exact
-  // step when the bytes are its search, one that ignores case always, but in a UTF-8 page whose
-  // steps hold letters, where the keys fold by a cover of the letters' folds, when the bytes
-  // equal its search ignoring case.
-  bool Takes(uint32_t k, const char* at) const {
-    if (!fold_) return true;  // unfolded keys are spelled as their searches
-    const Replace_Step_View st = steps_[k];
-    if (!st.ignore_case) return std::memcmp(at, st.search.data(), st.search.size()) == 0;
-    return !utf8_ || Equal_Ignoring_Case(std::string_view(at, st.search.size()), st.search,
-                                         steps_.Page_Charset());
-  }
-  // True when step k takes every occurrence of its key.
+  // True when step k takes every occurrence of its key: it ignores case, and the keys fold as
+  // it does (not by the UTF-8 cover, which folds more than a step compares equal).
   bool Takes_Every(uint32_t k) const { return steps_[k].ignore_case && !utf8_; }
 
   // The first step at or after from that searches for key, or kNo_Step.
@@ -129,16 +117,14 @@ class Replace_Plan {
 
   const Replace_Step_List& steps_;
   const size_t max_bytes_;
-  const int64_t limit_;  // max_bytes_ as a signed size
-  bool fold_ = false;
-  bool utf8_ = false;                  // keys fold by kUtf8_Fold_Cover; Takes checks each
+  const int64_t limit_;                // max_bytes_ as a signed size
+  bool utf8_ = false;                  // keys fold by kUtf8_Fold_Cover
   const uint8_t* fold_map_ = nullptr;  // how keys fold, or null
   // Per key: its one step, or kMany_Steps | where its steps begin in many_steps_.
   std::vector<uint32_t> key_step_;
   std::vector<uint32_t> many_steps_;
   std::optional<Aho_Corasick> ac_;
   size_t context_ = 0;
-  uint32_t last_step_ = 0;
   std::vector<uint32_t> step_count_;
   std::vector<std::pair<uint32_t, uint64_t>> large_counts_;  // (step, count) past 32 bits, by step
   int64_t worked_ = 0, grown_ = 0;  // see Set_Worked; grown_: every growth booked, added up

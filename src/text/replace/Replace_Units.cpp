@@ -277,11 +277,12 @@ class Edit_Writer {
 // The engine over text, its result handed to a Writer; false when nothing changes.
 template <typename Writer, typename Result>
 bool Run_Engine(std::string_view text, const Replace_Step_List& steps, size_t first_step,
-                size_t max_bytes, const Replace_Tuning& tuning, Result& result) {
+                size_t end_step, size_t max_bytes, const Replace_Tuning& tuning, Result& result) {
+  end_step = std::min(end_step, steps.Size());
   bool any = false;
-  for (size_t k = first_step; k < steps.Size() && !any; ++k) any = !steps[k].search.empty();
+  for (size_t k = first_step; k < end_step && !any; ++k) any = !steps[k].search.empty();
   if (!any) return false;
-  Replace_Plan plan(steps, first_step, max_bytes, tuning.dense_entries);
+  Replace_Plan plan(steps, first_step, end_step, max_bytes, tuning.dense_entries);
   const Aho_Corasick& ac = plan.Automaton();
   Block_Rewriter units(plan, tuning.block_bytes, tuning.label_bits);
   Unit_Results known(plan);
@@ -368,20 +369,17 @@ bool Run_Engine(std::string_view text, const Replace_Step_List& steps, size_t fi
 
 }  // namespace
 
-bool Replace_By_Engine(std::string_view text, const Replace_Step_List& steps, size_t max_bytes,
-                       const Replace_Tuning& tuning, std::string& out, size_t first_step) {
-  return Run_Engine<Text_Writer>(text, steps, first_step, max_bytes, tuning, out);
-}
-
 void Apply_Replace_Steps_Engine(std::string& text, const Replace_Step_List& steps, size_t max_bytes,
-                                const Replace_Tuning& tuning, size_t first_step) {
+                                const Replace_Tuning& tuning, size_t first_step, size_t end_step) {
   std::string result;
-  if (Replace_By_Engine(text, steps, max_bytes, tuning, result, first_step)) text.swap(result);
+  if (Run_Engine<Text_Writer>(text, steps, first_step, end_step, max_bytes, tuning, result))
+    text.swap(result);
 }
 
 bool Edits_By_Engine(std::string_view text, const Replace_Step_List& steps, size_t max_bytes,
-                     const Replace_Tuning& tuning, Replace_Edits& edits) {
-  return Run_Engine<Edit_Writer>(text, steps, 0, max_bytes, tuning, edits);
+                     const Replace_Tuning& tuning, Replace_Edits& edits, size_t first_step,
+                     size_t end_step) {
+  return Run_Engine<Edit_Writer>(text, steps, first_step, end_step, max_bytes, tuning, edits);
 }
 
 void Replace_Edits::Write(const char* old_text, size_t old_size, char* out) const {

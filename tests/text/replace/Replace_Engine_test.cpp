@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Page_Limit.h"
+#include "support/Reference_Replace.h"
 #include "support/Replace_Oracle.h"
 #include "support/System_Case_Scope.h"
 #include "text/Case_Fold.h"
@@ -69,7 +70,7 @@ struct Named_Runner {
 std::vector<Named_Runner> All_Runners() {
   return {
       {"literal", [](std::string& t, const Replace_Step_List& s,
-                     size_t m) { Apply_Replace_Steps_Literal(t, s, m); }},
+                     size_t m) { testing::Apply_Replace_Steps_Literal(t, s, m); }},
       {"public",
        [](std::string& t, const Replace_Step_List& s, size_t m) { Apply_Replace_Steps(t, s, m); }},
       {"engine", Engine_With(512, Aho_Corasick::kDefault_Dense_Entries)},
@@ -90,7 +91,7 @@ std::vector<Named_Runner> All_Runners() {
          first.Set_Charset(s.Page_Charset());
          for (size_t k = 0; k < half; ++k)
            first.Add(s[k].search, s[k].replacement, s[k].ignore_case);
-         Apply_Replace_Steps_Literal(t, first, m);
+         testing::Apply_Replace_Steps_Literal(t, first, m);
          Apply_Replace_Steps_Engine(t, s, m, Replace_Tuning{16, 64}, half);
        }},
   };
@@ -441,7 +442,7 @@ TEST(Replace_Steps, Long_Units_Against_Literal) {
   };
   for (const Table_Case& c : cases) {
     std::string want = c.text;
-    Apply_Replace_Steps_Literal(want, c.steps);
+    testing::Apply_Replace_Steps_Literal(want, c.steps);
     for (const Named_Runner& r : runners) {
       const Outcome got = Run_With(r.run, c.text, c.steps, kMax_Page_Bytes);
       ASSERT_TRUE(got.has_value()) << c.name << " by " << r.name;
@@ -488,7 +489,7 @@ TEST(Replace_Steps, Many_Units_Against_Literal) {
   } cases[] = {{distinct + recurring, steps}, {recurring + distinct, steps}, {html, entities}};
   for (const auto& c : cases) {
     std::string want = c.text;
-    Apply_Replace_Steps_Literal(want, c.steps);
+    testing::Apply_Replace_Steps_Literal(want, c.steps);
     for (const Named_Runner& r : All_Runners()) {
       const Outcome got = Run_With(r.run, c.text, c.steps, kMax_Page_Bytes);
       ASSERT_TRUE(got.has_value()) << r.name;
