@@ -161,12 +161,15 @@ bool Utf8_Letter_Entities(std::string_view text, size_t max_bytes, std::string& 
 }
 
 void Apply_Entity_Table(Line_List& source, const Entity_Options& options) {
-  static const Replace_Step_List steps{Entity_Steps()};
-  static const Replace_Step_List sign_steps{[] {
-    std::vector<Replace_Step> rows = Entity_Steps();
-    rows.erase(rows.begin(), rows.begin() + kLetter_Rows);
-    return rows;
-  }()};
+  // Exact bytes: the charset is the page's, and no row compares by it.
+  const Replace_Step_List steps(Entity_Steps(), *options.charset);
+  const Replace_Step_List sign_steps(
+      [] {
+        std::vector<Replace_Step> rows = Entity_Steps();
+        rows.erase(rows.begin(), rows.begin() + kLetter_Rows);
+        return rows;
+      }(),
+      *options.charset);
   // Lines holding breaks of their own are split by the first row, as every row rebuilds the
   // list; split first, the rows run over the page in one go.
   source.Normalise_Lines();

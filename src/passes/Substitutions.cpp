@@ -17,16 +17,14 @@ namespace tq {
 // exist when they would run, they leave the page as it is, and the three lists run as one
 // list in one go (a page without "%" is read once, not three times).
 void Apply_Substitutions(Platform& platform, Line_List& source, const Substitution_Input& input) {
-  const Charset& charset = *input.charset;
-  Replace_Step_List steps = Builtin_Steps(platform, input.source_name, input.fixed_now);
-  steps.Set_Charset(charset);
+  const Charset& charset = input.charset;
+  Replace_Step_List steps(Builtin_Steps(platform, input.source_name, input.fixed_now), charset);
   bool functions = input.page_holds_percent;
   for (size_t k = 0; k < steps.Size() && !functions; ++k)
     functions = steps[k].replacement.find('%') != std::string_view::npos;
   if (functions) {
     Apply_Steps(source, steps, input.max_bytes, {}, input.origins);
-    steps = Replace_Step_List();
-    steps.Set_Charset(charset);
+    steps = Replace_Step_List(charset);
     Expand_File_Functions(platform, source, charset);
   }
   Add_Parameter_Steps(input.params, steps);

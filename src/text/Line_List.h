@@ -59,8 +59,7 @@ class Line_List {
   bool Split_Pending() const { return split_pending_; }
   // Value of the first line whose name part equals name ignoring case by charset's rules;
   // empty when none.
-  std::string Value_Of_Name(std::string_view name,
-                            const Charset& charset = kCharset_Windows_1252) const;
+  std::string Value_Of_Name(std::string_view name, const Charset& charset) const;
   // Text before the first "=" of line index; empty when it has none.
   std::string Def_Name(size_t index) const;
 

@@ -81,8 +81,7 @@ TEST(Line_Origins, FollowsAReplacementThatSplitsLines) {
       one.Set_From_Text(Replace_All(list.Get_Line(i) + "\r\n", c.search, c.replacement));
       model.insert(model.end(), one.Line_Count(), static_cast<uint32_t>(i + 1));
     }
-    Replace_Step_List steps;
-    steps.Set_Charset(kCharset_Windows_1252);
+    Replace_Step_List steps(kCharset_Windows_1252);
     steps.Add(c.search, c.replacement, false);
     Apply_Steps(list, steps, kMax_Page_Bytes, {}, &origins);
     EXPECT_EQ(model.size(), list.Line_Count()) << c.page;

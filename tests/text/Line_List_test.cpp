@@ -15,8 +15,7 @@ namespace {
 // One step over the list, as the passes run it.
 void Replace_Once(Line_List& list, std::string_view search, std::string_view replacement,
                   bool ignore_case) {
-  Replace_Step_List steps;
-  steps.Set_Charset(kCharset_Windows_1252);
+  Replace_Step_List steps(kCharset_Windows_1252);
   steps.Add(search, replacement, ignore_case);
   Apply_Steps(list, steps, kMax_Page_Bytes, {});
 }
@@ -260,7 +259,8 @@ TEST(Line_List, Value_Of_Name) {
   };
   for (const auto& c : cases) {
     Line_List list = List_Of(c.lines);
-    EXPECT_EQ(Show(list.Value_Of_Name(c.looked_up)), Show(c.value)) << c.name;
+    EXPECT_EQ(Show(list.Value_Of_Name(c.looked_up, kCharset_Windows_1252)), Show(c.value))
+        << c.name;
   }
 }
 
@@ -342,11 +342,13 @@ TEST(Line_List, Matches_Model_Under_Random_Operations) {
         for (const std::string& line : model) {
           const size_t eq = line.find('=');
           if (eq == std::string::npos || eq != name.size()) continue;
-          if (Upper_Locale(line.substr(0, eq)) != Upper_Locale(name)) continue;
+          if (Upper_Locale(line.substr(0, eq), kCharset_Windows_1252) !=
+              Upper_Locale(name, kCharset_Windows_1252))
+            continue;
           expected = line.substr(eq + 1);
           break;
         }
-        ASSERT_EQ(Show(list.Value_Of_Name(name)), Show(expected))
+        ASSERT_EQ(Show(list.Value_Of_Name(name, kCharset_Windows_1252)), Show(expected))
             << "looking up " << Show(name) << " after " << log;
         continue;
       } else {

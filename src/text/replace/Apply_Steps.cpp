@@ -9,8 +9,6 @@ namespace tq {
 
 namespace {
 
-constexpr size_t kNo_Step = SIZE_MAX;
-
 // For each line start of the text the edits made of old (starts, increasing), the old line
 // holding the byte it starts at: a unit's new bytes stand where the unit stood. old_starts:
 // where the old lines start.
@@ -41,17 +39,17 @@ std::vector<uint32_t> Old_Lines(const std::vector<size_t>& starts, const Replace
   return from;
 }
 
-// Step k alone (kNo_Step: none) over the list's joined text, which is then split as
-// Line_List::Set_From_Text splits it: a lone CR or LF becomes CR LF, a NUL ends the page.
-void Rebuild(Line_List& list, const Replace_Step_List& steps, size_t k, size_t max_bytes,
+// Step k of steps alone (none when steps is null) over the list's joined text, which is then split
+// as Line_List::Set_From_Text splits it: a lone CR or LF becomes CR LF, a NUL ends the page.
+void Rebuild(Line_List& list, const Replace_Step_List* steps, size_t k, size_t max_bytes,
              Line_Follower* follower) {
   const bool pending = list.Split_Pending();
   std::vector<size_t> old_starts;
   if (follower != nullptr) old_starts = list.Line_Starts();
   std::string text = list.Release_Joined_Text();
   Replace_Edits edits;
-  const bool changed =
-      k != kNo_Step && Edits_By_Engine(text, steps, max_bytes, Replace_Tuning{}, edits, k, k + 1);
+  const bool changed = steps != nullptr &&
+                       Edits_By_Engine(text, *steps, max_bytes, Replace_Tuning{}, edits, k, k + 1);
   if (changed) {
     std::string made;
     // The size is given back as made (the second argument may be the room, not the size).
@@ -73,7 +71,7 @@ bool Brings_Breaks(const Replace_Step_View& step) {
 }  // namespace
 
 void Tidy_Lines(Line_List& list, Line_Follower* follower) {
-  if (list.Split_Pending()) Rebuild(list, Replace_Step_List(), kNo_Step, kMax_Page_Bytes, follower);
+  if (list.Split_Pending()) Rebuild(list, nullptr, 0, kMax_Page_Bytes, follower);
 }
 
 void Apply_Steps(Line_List& list, const Replace_Step_List& steps, size_t max_bytes,
@@ -93,10 +91,10 @@ void Apply_Steps(Line_List& list, const Replace_Step_List& steps, size_t max_byt
   // such steps bring none and meet a split page, which they leave split: they run as one.
   try {
     size_t k = 0;
-    if (list.Split_Pending()) Rebuild(list, steps, k++, max_bytes, follower);
+    if (list.Split_Pending()) Rebuild(list, &steps, k++, max_bytes, follower);
     while (k < steps.Size()) {
       if (Brings_Breaks(steps[k])) {
-        Rebuild(list, steps, k++, max_bytes, follower);
+        Rebuild(list, &steps, k++, max_bytes, follower);
         continue;
       }
       size_t end = k;

@@ -16,7 +16,8 @@ void Throw_Page_Too_Large(size_t max_bytes) {
                    "The page would grow past " + std::to_string(max_bytes) + " bytes.");
 }
 
-Replace_Step_List::Replace_Step_List(const std::vector<Replace_Step>& steps) {
+Replace_Step_List::Replace_Step_List(const std::vector<Replace_Step>& steps, const Charset& charset)
+    : charset_(&charset) {
   for (const Replace_Step& s : steps) Add(s.search, s.replacement, s.ignore_case);
 }
 

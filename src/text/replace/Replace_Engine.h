@@ -96,16 +96,15 @@ struct Replace_Step_View {
 // replacement of the step it shares. Sizes take 7 bits a byte, low bits first.
 class Replace_Step_List {
  public:
-  Replace_Step_List() = default;
-  Replace_Step_List(const std::vector<Replace_Step>& steps);  // NOLINT(google-explicit-constructor)
+  // The steps run over a page of charset: how the steps that ignore case compare.
+  explicit Replace_Step_List(const Charset& charset) : charset_(&charset) {}
+  Replace_Step_List(const std::vector<Replace_Step>& steps, const Charset& charset);
 
   void Add(std::string_view search, std::string_view replacement, bool ignore_case);
   // Adds a step whose replacement is that of step k.
   void Add_With_Replacement_Of(std::string_view search, size_t k, bool ignore_case);
   // Appends the steps of more (this list's charset stays).
   void Append(const Replace_Step_List& more);
-  // The charset of the page the steps run over: how the steps that ignore case compare.
-  void Set_Charset(const Charset& charset) { charset_ = &charset; }
   const Charset& Page_Charset() const { return *charset_; }
   // Makes room for count more steps and bytes more bytes of searches and replacements (room
   // never used is never touched, so it costs no memory).
@@ -149,7 +148,7 @@ class Replace_Step_List {
   void Check_Room(size_t n) const;
   std::string bytes_;
   std::vector<uint32_t> at_;  // where each step begins
-  const Charset* charset_ = &kCharset_Windows_1252;
+  const Charset* charset_;
 };
 
 // Applies the steps in order, with the result of the one-step-per-pass meaning above. Throws

@@ -30,13 +30,11 @@ using Runner = std::function<void(std::string&, const Replace_Step_List&, size_t
 
 // The steps as a list of a page in charset.
 Replace_Step_List Steps_In(const std::vector<Replace_Step>& steps, const Charset& charset) {
-  Replace_Step_List list(steps);
-  list.Set_Charset(charset);
-  return list;
+  return Replace_Step_List(steps, charset);
 }
 
 Outcome Run_With(const Runner& runner, std::string text, const std::vector<Replace_Step>& steps,
-                 size_t max_bytes, const Charset& charset = kCharset_Windows_1252) {
+                 size_t max_bytes, const Charset& charset) {
   try {
     runner(text, Steps_In(steps, charset), max_bytes);
   } catch (const Tq_Failure& f) {
@@ -87,8 +85,7 @@ std::vector<Named_Runner> All_Runners() {
       {"literal+engine",
        [](std::string& t, const Replace_Step_List& s, size_t m) {
          const size_t half = s.Size() / 2;
-         Replace_Step_List first;
-         first.Set_Charset(s.Page_Charset());
+         Replace_Step_List first(s.Page_Charset());
          for (size_t k = 0; k < half; ++k)
            first.Add(s[k].search, s[k].replacement, s[k].ignore_case);
          testing::Apply_Replace_Steps_Literal(t, first, m);
@@ -144,7 +141,7 @@ TEST(Replace_Step_List, Reads_Back_Every_Step) {
     added.push_back({std::string(n, 'T'), "", true, k + 1});
     added.push_back({"", "", false, k});
   }
-  Replace_Step_List list;
+  Replace_Step_List list(kCharset_Windows_1252);
   list.Reserve(4, 16);
   for (const Added& a : added) {
     if (a.shares < 0)
@@ -152,7 +149,7 @@ TEST(Replace_Step_List, Reads_Back_Every_Step) {
     else
       list.Add_With_Replacement_Of(a.search, static_cast<size_t>(a.shares), a.ignore_case);
   }
-  Replace_Step_List both;
+  Replace_Step_List both(kCharset_Windows_1252);
   both.Add("x", "y", false);
   both.Append(list);
   ASSERT_EQ(list.Size(), added.size());
@@ -220,7 +217,7 @@ TEST(Replace_Steps, Table) {
   };
   for (const Table_Case& c : cases)
     for (const Named_Runner& r : All_Runners()) {
-      const Outcome got = Run_With(r.run, c.text, c.steps, kMax_Page_Bytes);
+      const Outcome got = Run_With(r.run, c.text, c.steps, kMax_Page_Bytes, kCharset_Windows_1252);
       EXPECT_EQ(Describe(got), Describe(Outcome(c.expected))) << c.name << " by " << r.name;
     }
 }
@@ -278,7 +275,7 @@ TEST(Replace_Steps, Other_Case_Tables) {
               Describe(Outcome(c.expected)))
         << c.name << " by the oracle";
     for (const Named_Runner& r : All_Runners()) {
-      const Outcome got = Run_With(r.run, c.text, c.steps, kMax_Page_Bytes);
+      const Outcome got = Run_With(r.run, c.text, c.steps, kMax_Page_Bytes, kCharset_Windows_1252);
       EXPECT_EQ(Describe(got), Describe(Outcome(c.expected))) << c.name << " by " << r.name;
     }
   }
@@ -358,7 +355,7 @@ TEST(Replace_Steps, Page_Too_Large) {
   };
   for (const Limit_Case& c : cases)
     for (const Named_Runner& r : All_Runners()) {
-      const Outcome got = Run_With(r.run, c.text, c.steps, c.max_bytes);
+      const Outcome got = Run_With(r.run, c.text, c.steps, c.max_bytes, kCharset_Windows_1252);
       EXPECT_EQ(!got.has_value(), c.throws) << c.name << " by " << r.name;
     }
 }
@@ -442,9 +439,9 @@ TEST(Replace_Steps, Long_Units_Against_Literal) {
   };
   for (const Table_Case& c : cases) {
     std::string want = c.text;
-    testing::Apply_Replace_Steps_Literal(want, c.steps);
+    testing::Apply_Replace_Steps_Literal(want, Replace_Step_List(c.steps, kCharset_Windows_1252));
     for (const Named_Runner& r : runners) {
-      const Outcome got = Run_With(r.run, c.text, c.steps, kMax_Page_Bytes);
+      const Outcome got = Run_With(r.run, c.text, c.steps, kMax_Page_Bytes, kCharset_Windows_1252);
       ASSERT_TRUE(got.has_value()) << c.name << " by " << r.name;
       EXPECT_TRUE(*got == want) << c.name << " by " << r.name << ": " << got->size()
                                 << " bytes, want " << want.size();
@@ -489,9 +486,9 @@ TEST(Replace_Steps, Many_Units_Against_Literal) {
   } cases[] = {{distinct + recurring, steps}, {recurring + distinct, steps}, {html, entities}};
   for (const auto& c : cases) {
     std::string want = c.text;
-    testing::Apply_Replace_Steps_Literal(want, c.steps);
+    testing::Apply_Replace_Steps_Literal(want, Replace_Step_List(c.steps, kCharset_Windows_1252));
     for (const Named_Runner& r : All_Runners()) {
-      const Outcome got = Run_With(r.run, c.text, c.steps, kMax_Page_Bytes);
+      const Outcome got = Run_With(r.run, c.text, c.steps, kMax_Page_Bytes, kCharset_Windows_1252);
       ASSERT_TRUE(got.has_value()) << r.name;
       EXPECT_TRUE(*got == want) << r.name << ": " << got->size() << " bytes, want " << want.size();
     }
@@ -535,7 +532,8 @@ TEST(Replace_Steps, Shared_Pieces_Against_Definition) {
   for (const Case& c : cases) {
     const Outcome want = Naive(c.text, c.steps, c.max_bytes);
     for (size_t piece : {size_t{1}, size_t{7}, size_t{64}, size_t{1000}}) {
-      const Outcome got = Run_With(Shared_With(piece), c.text, c.steps, c.max_bytes);
+      const Outcome got =
+          Run_With(Shared_With(piece), c.text, c.steps, c.max_bytes, kCharset_Windows_1252);
       EXPECT_TRUE(got == want) << c.name << ", pieces of " << piece << ": got " << Describe(got)
                                << ", want " << Describe(want);
     }
