@@ -257,9 +257,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     return lines.Get_Joined_Text();
   };
-  // (Not with a limit close above the text: splitting may lengthen a page past it, and the
-  // engine then fails a later shrinking step that the one-by-one form lets pass.)
-  if (limit_mode >= 4)
-    Check("Apply_Steps over lines", over_list(true), over_list(false), text, steps, max_bytes);
+  Check("Apply_Steps over lines", over_list(true), over_list(false), text, steps, max_bytes);
   return 0;
 }

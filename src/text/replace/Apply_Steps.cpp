@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string_view>
 
 #include "text/Line_List.h"
@@ -77,7 +78,11 @@ void Tidy_Lines(Line_List& list, Line_Follower* follower) {
 void Apply_Steps(Line_List& list, const Replace_Step_List& steps, size_t max_bytes,
                  const Replace_Sharing& sharing, Line_Follower* follower) {
   if (steps.Empty()) return;
-  bool plain = !list.Split_Pending();
+  // A page longer than the limit (a split may lengthen it past it) is measured only when a step
+  // lengthens it, until it is back within the limit, as a step is measured when it grows the
+  // page: the limit is then the page's size.
+  auto limit = [&] { return std::max(max_bytes, list.Get_Joined_Text().size()); };
+  bool plain = !list.Split_Pending() && limit() == max_bytes;
   for (size_t k = 0; k < steps.Size() && plain; ++k) plain = !Brings_Breaks(steps[k]);
   if (plain) {
     // Without breaks every line stays a line: the steps run over the joined text as a whole.
@@ -91,10 +96,10 @@ void Apply_Steps(Line_List& list, const Replace_Step_List& steps, size_t max_byt
   // such steps bring none and meet a split page, which they leave split: they run as one.
   try {
     size_t k = 0;
-    if (list.Split_Pending()) Rebuild(list, &steps, k++, max_bytes, follower);
+    if (list.Split_Pending()) Rebuild(list, &steps, k++, limit(), follower);
     while (k < steps.Size()) {
-      if (Brings_Breaks(steps[k])) {
-        Rebuild(list, &steps, k++, max_bytes, follower);
+      if (Brings_Breaks(steps[k]) || limit() > max_bytes) {
+        Rebuild(list, &steps, k++, limit(), follower);
         continue;
       }
       size_t end = k;
@@ -107,10 +112,10 @@ void Apply_Steps(Line_List& list, const Replace_Step_List& steps, size_t max_byt
   } catch (const Tq_Failure& failure) {
     if (failure.Kind() != "page too large") throw;
     // The report a page with breaks has always given.
-    const std::string limit =
+    const std::string shown =
         max_bytes == kMax_Page_Bytes ? "1 GiB" : std::to_string(max_bytes) + " bytes";
     throw Tq_Failure("page too large", "Replace_In_List",
-                     "The page would grow past " + limit + ".");
+                     "The page would grow past " + shown + ".");
   }
 }
 

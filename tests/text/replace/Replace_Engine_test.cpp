@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "Page_Limit.h"
+#include "Tq_Failure.h"
 #include "support/Reference_Replace.h"
 #include "support/Replace_Oracle.h"
 #include "support/System_Case_Scope.h"
 #include "text/Case_Fold.h"
+#include "text/Line_List.h"
 #include "text/replace/Replace_Engine_Internal.h"
 
 namespace tq {
@@ -746,6 +748,55 @@ TEST(Replace_Steps, Random_Whole_Characters_Utf8) {
            << Describe(text, steps, max_bytes) << "\n  want "
            << Describe(Naive(text, steps, max_bytes, rules)) << "\n  got  "
            << (bad ? Describe(Run_With(bad->run, text, steps, max_bytes, kCharset_Utf8)) : "?");
+  }
+}
+
+// Over line lists: steps whose searches and replacements hold CR, LF and NUL, the page split
+// after each of them, lines holding breaks of their own split after the first step, names in
+// other letter cases in both charsets, tight limits: against the steps one by one, each followed
+// by the split.
+TEST(Apply_Steps, Random_Line_Lists_Against_One_By_One) {
+  const std::vector<std::string> pieces = {
+      "a", "A",        "b",        "\r",   "\n",   "\r\n", std::string(1, '\0'),
+      "$", "\xC3\xA4", "\xC3\x84", "\xE4", "\xC4", " "};
+  std::mt19937 rng(20270104);
+  auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+  auto word = [&](size_t most) {
+    std::string w;
+    for (size_t n = pick(most + 1); n > 0; --n) w += pieces[pick(pieces.size())];
+    return w;
+  };
+  for (int i = 0; i < 4000; ++i) {
+    const Charset& charset = pick(2) == 0 ? kCharset_Utf8 : kCharset_Windows_1252;
+    Replace_Step_List steps(charset);
+    std::string shown;
+    for (size_t k = 0, count = 1 + pick(6); k < count; ++k) {
+      const std::string search = word(3), replacement = word(4);
+      const bool ignore_case = pick(2) == 0;
+      steps.Add(search, replacement, ignore_case);
+      shown += " [" + Escape(search) + " -> " + Escape(replacement) + (ignore_case ? " i]" : "]");
+    }
+    const std::string text = word(24), own_line = pick(2) == 0 ? word(6) : "";
+    const size_t max_bytes = pick(3) == 0 ? text.size() + pick(12) : kMax_Page_Bytes;
+    auto run = [&](bool by_engine) -> std::optional<std::string> {
+      Line_List list;
+      list.Set_From_Text(text);
+      if (!own_line.empty() && list.Line_Count() > 0) list.Put_Line(0, own_line);
+      try {
+        if (by_engine)
+          Apply_Steps(list, steps, max_bytes, {});
+        else
+          testing::Apply_Steps_One_By_One(list, steps, max_bytes);
+      } catch (const Tq_Failure& failure) {
+        EXPECT_EQ(failure.Kind(), "page too large");
+        return std::nullopt;
+      }
+      EXPECT_FALSE(list.Split_Pending());
+      return list.Get_Joined_Text();
+    };
+    const std::optional<std::string> want = run(false), got = run(true);
+    ASSERT_EQ(got, want) << "case " << i << " (" << charset.Name() << "): " << Escape(text)
+                         << ", own line " << Escape(own_line) << ", max " << max_bytes << shown;
   }
 }
 
