@@ -123,7 +123,12 @@ uint64_t Replace_Plan::Count_Of(uint32_t k) const {
   return c;
 }
 
-void Replace_Plan::Check_Worked(uint32_t k) {
+void Replace_Plan::Check_Ahead(uint32_t k, size_t count) {
+  const int64_t delta = static_cast<int64_t>(count) * Growth(k);
+  if (worked_ + grown_ + delta > limit_) Check_Worked(k, delta);
+}
+
+void Replace_Plan::Check_Worked(uint32_t k, int64_t delta) {
   if (sums_.empty()) {
     // Kept from now on by every booking.
     sums_.assign(step_count_.size() + 1, 0);
@@ -134,7 +139,7 @@ void Replace_Plan::Check_Worked(uint32_t k) {
       if (up < sums_.size()) sums_[up] += sums_[i];
     }
   }
-  int64_t size = worked_;
+  int64_t size = worked_ + delta;
   for (size_t i = size_t{k} + 1; i > 0; i -= i & (~i + 1)) size += sums_[i];
   if (size > limit_) Throw_Page_Too_Large(max_bytes_);
 }

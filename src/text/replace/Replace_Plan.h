@@ -51,11 +51,10 @@ class Replace_Plan {
     const uint32_t* it = std::lower_bound(lo, hi, from);
     return it == hi ? kNo_Step : *it;
   }
-  // Units are worked out left to right. worked: the bytes of the old text in the units worked
-  // out so far, the one now worked on included (units whose kept result is used are booked at
-  // the end). The page
-  // after step k is at least as long as these units after step k: other units can only shrink
-  // to nothing, bytes outside units never change.
+  // Units are worked out left to right. worked: the bytes of the old text up to the end of the
+  // unit now worked on, less those of the units copied from kept results (booked at the end).
+  // The page after step k is at least worked plus what the units worked out grew by up to step
+  // k: the bytes between units never change, and units further on can only shrink to nothing.
   void Set_Worked(size_t worked) { worked_ = static_cast<int64_t>(worked); }
   // Books count replacements by step k in a unit, whose size it updates. When the units worked
   // out are then too large after step k, so is the page: the failure is the page's, and no
@@ -78,6 +77,17 @@ class Replace_Plan {
       if (worked_ + grown_ > limit_) Check_Worked(k);
     }
   }
+  // True when step k lengthens what it replaces and replacing every search-sized piece of the
+  // unit now worked on (unit_size bytes) could take the units worked out past the limit.
+  bool May_Pass(uint32_t k, int64_t unit_size) const {
+    const int64_t growth = Growth(k);
+    if (growth <= 0) return false;
+    const auto len = static_cast<int64_t>(steps_[k].search.size());
+    return worked_ + grown_ + unit_size / len * growth > limit_;
+  }
+  // Throws when count replacements by step k in the unit now worked on, not yet booked, take
+  // the units worked out past the limit after step k: the page would grow past it.
+  void Check_Ahead(uint32_t k, size_t count);
   // Books count more replacements by step k whose units are known to stay within bounds.
   void Book(uint32_t k, size_t count) {
     Count(k, count);
@@ -92,8 +102,9 @@ class Replace_Plan {
   static constexpr uint32_t kMany_Steps =
       0x80000000u;  // marks a key_step_ entry of a key of several steps
 
-  // Throws when the units worked out are longer than max_bytes after step k.
-  void Check_Worked(uint32_t k);
+  // Throws when the units worked out, and delta bytes more, are longer than max_bytes after
+  // step k.
+  void Check_Worked(uint32_t k, int64_t delta = 0);
   // sums_ is a Fenwick tree of the size each step adds, so that the growth of those units up to
   // a step is found in a few additions: made the first time the cheap test fails.
   void Add_To_Sums(uint32_t k, int64_t delta) {

@@ -291,7 +291,7 @@ bool Run_Engine(std::string_view text, const Replace_Step_List& steps, size_t fi
   Writer out(n, max_bytes);
   bool changed_any = false;
   size_t pos = 0;
-  size_t worked = 0;  // the bytes of the units worked out so far (see Replace_Plan::Set_Worked)
+  size_t copied = 0;  // the bytes of the units copied from kept results (see Set_Worked)
   std::string kept;   // a unit's result, to be kept
   auto is_barrier = [&](size_t i) { return ac.Is_Barrier(static_cast<uint8_t>(t[i])); };
   auto write = [&](size_t us, size_t ue, const Unit_Results::Result& r) {
@@ -314,6 +314,7 @@ bool Run_Engine(std::string_view text, const Replace_Step_List& steps, size_t fi
           ac.Next_Barrier(t, from, std::min(n, us + Unit_Results::kMax_Unit_Bytes + 1), n);
       if (const auto* r = known.Find(t + us, ue - us)) {
         if (r->changed) write(us, ue, *r);
+        copied += ue - us;
         pos = ue;
         continue;
       }
@@ -335,11 +336,12 @@ bool Run_Engine(std::string_view text, const Replace_Step_List& steps, size_t fi
     if (keeping) {
       if (const auto* r = known.Find(t + us, ue - us)) {
         if (r->changed) write(us, ue, *r);
+        copied += ue - us;
         continue;
       }
       known.Begin();
     }
-    plan.Set_Worked(worked += ue - us);
+    plan.Set_Worked(ue - copied);
     const bool changed = units.Rewrite(t + us, ue - us);
     if (keeping) {
       // A result too long to keep is not at hand: it stays in the blocks.
