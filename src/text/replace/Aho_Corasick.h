@@ -68,7 +68,9 @@ class Aho_Corasick {
     return pair_filter_->Find(t, pos, end, cursor);
   }
   // Feeds data[pos, end) to the automaton in state; calls on_match(match_end, key) for every key
-  // ending there, in order of end (match_end is an offset in data one past the last byte).
+  // ending there, once, in order of end (match_end is an offset in data one past the last
+  // byte), and at one end the longest key first, then the shorter ones by decreasing length
+  // (the node's own key, then its dictionary links).
   // A true return of on_match stops the scan. Returns where the scan stopped; state is updated.
   template <class On_Match>
   size_t Scan(const char* data, size_t pos, size_t end, uint32_t& state, On_Match&& on_match) const;
