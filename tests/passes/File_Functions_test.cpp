@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/Fake_Platform.h"
-#include "support/Reference_Replace.h"
+#include "text/replace/Replace_Engine.h"
 
 namespace tq {
 namespace {
@@ -93,7 +93,9 @@ TEST(Expand_File_Functions, LineBreaksInResultsWaitForTheNextRebuild) {
   Expand_File_Functions(fake, lines, kCharset_Windows_1252);
   EXPECT_EQ(lines.Line_Count(), 2u);
   EXPECT_EQ(lines.Get_Line(0), "a\rb$p$");
-  testing::Replace_In_List(lines, "$p$", "\nc", true, kMax_Page_Bytes, kCharset_Windows_1252);
+  Replace_Step_List steps(kCharset_Windows_1252);
+  steps.Add("$p$", "\nc", true);
+  Apply_Steps(lines, steps, kMax_Page_Bytes, {});
   EXPECT_EQ(lines.Get_Joined_Text(), "a\r\nb\r\nc\r\nnext\r\n");
 }
 

@@ -141,7 +141,7 @@ TEST(Line_List, Stored_Breaks_Split_At_Rebuild) {
   }
 }
 
-TEST(Line_List, Replace_In_List_Table) {
+TEST(Line_List, One_Step_Table) {
   struct Case {
     const char* name;
     Lines lines;
@@ -179,7 +179,7 @@ TEST(Line_List, Replace_In_List_Table) {
 
 // The joined text is replaced before it is split, so stored breaks and breaks in the
 // replacement meet as the whole text says.
-TEST(Line_List, Replace_In_List_Splits_After_Replacing) {
+TEST(Line_List, One_Step_Splits_After_Replacing) {
   {
     Line_List list;
     list.Add_Line("x");
