@@ -143,19 +143,15 @@ bool Run_Passes(Run_Context& run, const std::string& source_name, const Command_
     if (percent) Check_Function_Files(run, source_lines, builtins);
     Check_Definition_Words(run, source_lines, user_defs, builtins);
   }
-  Substitution_Input input{source_name, params, user_defs, percent, cap, options.fixed_now};
+  Substitution_Input input{source_name, params, user_defs,        *run.charset,
+                           percent,     cap,    options.fixed_now};
   input.origins = origins;
-  input.charset = run.charset;
   Apply_Substitutions(platform, source_lines, input);
   // The entities split lines holding breaks of their own first: so does this, followed.
-  if (origins != nullptr && source_lines.Split_Pending()) {
-    origins->Follow_Rebuild(source_lines, nullptr, Line_Origins::kNo_Match, "");
-    source_lines.Normalise_Lines();
-  }
-  Entity_Options entity_options;
+  if (origins != nullptr) Tidy_Lines(source_lines, origins);
+  Entity_Options entity_options(*run.charset);
   entity_options.max_bytes = cap;
   entity_options.platform = &platform;
-  entity_options.charset = run.charset;
   if (run.strict)
     Check_Page_Bytes(run, source_lines,
                      from_page && !command.charset_auto && run.charset == &kCharset_Windows_1252);
@@ -271,7 +267,8 @@ int Run_Source(Platform& system, const Command_Options& command, const Run_Optio
   if (!command.output.empty() || !command.depfile.empty())
     include_dirs.Set_Missed([&pipeline](const std::string& name) { pipeline.Note_Missed(name); });
   Platform& platform = dirs.empty() ? inner : static_cast<Platform&>(include_dirs);
-  Run_Context run(platform);
+  // Windows-1252 unless the command line chooses, until the source is read (Load_Source).
+  Run_Context run(platform, command.charset != nullptr ? *command.charset : kCharset_Windows_1252);
   // The looks of --strict beyond the page's own: the -I folders, no depfile.
   Include_Dirs_Platform unnoted_dirs(system, system, dirs, {});
   run.unnoted = dirs.empty() ? &system : static_cast<Platform*>(&unnoted_dirs);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "text/Byte_Scan.h"
+#include "text/Case_Fold.h"
 #include "text/replace/Aho_Corasick.h"
 #include "text/replace/Replace_Blocks.h"
 #include "text/replace/Replace_Engine_Internal.h"
@@ -274,14 +275,46 @@ class Edit_Writer {
   const size_t total_, max_;
 };
 
+// False when no step can ever match: every search holds a byte (or, ignoring case, a byte of a
+// case) that neither a short text nor any replacement holds, and the steps can bring no other
+// bytes. A long text is not read for it.
+bool May_Match(std::string_view text, const Replace_Step_List& steps, size_t first, size_t end) {
+  bool any = false, bytes[256] = {};
+  size_t search_bytes = 0;
+  for (size_t k = first; k < end; ++k) {
+    const Replace_Step_View s = steps[k];
+    any |= !s.search.empty();
+    search_bytes += s.search.size();
+    for (char c : s.replacement) bytes[static_cast<uint8_t>(c)] = true;
+  }
+  if (!any || text.size() > search_bytes) return any;
+  for (char c : text) bytes[static_cast<uint8_t>(c)] = true;
+  const Charset& charset = steps.Page_Charset();
+  const uint8_t* upper = charset.case_table->upper.data();
+  bool folded[256] = {};
+  for (int b = 0; b < 256; ++b) folded[upper[b]] |= bytes[b];
+  for (size_t k = first; k < end; ++k) {
+    const Replace_Step_View s = steps[k];
+    if (s.search.empty()) continue;
+    // A UTF-8 letter's case is told by its neighbours: such a step is taken as one that may.
+    if (s.ignore_case && Needs_Letter_Fold(s.search, charset)) return true;
+    bool all = true;
+    for (size_t i = 0; i < s.search.size() && all; ++i) {
+      const auto c = static_cast<uint8_t>(s.search[i]);
+      all = s.ignore_case ? folded[upper[c]] : bytes[c];
+    }
+    if (all) return true;
+  }
+  return false;
+}
+
 // The engine over text, its result handed to a Writer; false when nothing changes.
 template <typename Writer, typename Result>
 bool Run_Engine(std::string_view text, const Replace_Step_List& steps, size_t first_step,
-                size_t max_bytes, const Replace_Tuning& tuning, Result& result) {
-  bool any = false;
-  for (size_t k = first_step; k < steps.Size() && !any; ++k) any = !steps[k].search.empty();
-  if (!any) return false;
-  Replace_Plan plan(steps, first_step, max_bytes, tuning.dense_entries);
+                size_t end_step, size_t max_bytes, const Replace_Tuning& tuning, Result& result) {
+  end_step = std::min(end_step, steps.Size());
+  if (!May_Match(text, steps, first_step, end_step)) return false;
+  Replace_Plan plan(steps, first_step, end_step, max_bytes, tuning.dense_entries);
   const Aho_Corasick& ac = plan.Automaton();
   Block_Rewriter units(plan, tuning.block_bytes, tuning.label_bits);
   Unit_Results known(plan);
@@ -290,7 +323,7 @@ bool Run_Engine(std::string_view text, const Replace_Step_List& steps, size_t fi
   Writer out(n, max_bytes);
   bool changed_any = false;
   size_t pos = 0;
-  size_t worked = 0;  // the bytes of the units worked out so far (see Replace_Plan::Set_Worked)
+  size_t copied = 0;  // the bytes of the units copied from kept results (see Set_Worked)
   std::string kept;   // a unit's result, to be kept
   auto is_barrier = [&](size_t i) { return ac.Is_Barrier(static_cast<uint8_t>(t[i])); };
   auto write = [&](size_t us, size_t ue, const Unit_Results::Result& r) {
@@ -313,6 +346,7 @@ bool Run_Engine(std::string_view text, const Replace_Step_List& steps, size_t fi
           ac.Next_Barrier(t, from, std::min(n, us + Unit_Results::kMax_Unit_Bytes + 1), n);
       if (const auto* r = known.Find(t + us, ue - us)) {
         if (r->changed) write(us, ue, *r);
+        copied += ue - us;
         pos = ue;
         continue;
       }
@@ -334,11 +368,12 @@ bool Run_Engine(std::string_view text, const Replace_Step_List& steps, size_t fi
     if (keeping) {
       if (const auto* r = known.Find(t + us, ue - us)) {
         if (r->changed) write(us, ue, *r);
+        copied += ue - us;
         continue;
       }
       known.Begin();
     }
-    plan.Set_Worked(worked += ue - us);
+    plan.Set_Worked(ue - copied);
     const bool changed = units.Rewrite(t + us, ue - us);
     if (keeping) {
       // A result too long to keep is not at hand: it stays in the blocks.
@@ -368,20 +403,17 @@ bool Run_Engine(std::string_view text, const Replace_Step_List& steps, size_t fi
 
 }  // namespace
 
-bool Replace_By_Engine(std::string_view text, const Replace_Step_List& steps, size_t max_bytes,
-                       const Replace_Tuning& tuning, std::string& out, size_t first_step) {
-  return Run_Engine<Text_Writer>(text, steps, first_step, max_bytes, tuning, out);
-}
-
 void Apply_Replace_Steps_Engine(std::string& text, const Replace_Step_List& steps, size_t max_bytes,
-                                const Replace_Tuning& tuning, size_t first_step) {
+                                const Replace_Tuning& tuning, size_t first_step, size_t end_step) {
   std::string result;
-  if (Replace_By_Engine(text, steps, max_bytes, tuning, result, first_step)) text.swap(result);
+  if (Run_Engine<Text_Writer>(text, steps, first_step, end_step, max_bytes, tuning, result))
+    text.swap(result);
 }
 
 bool Edits_By_Engine(std::string_view text, const Replace_Step_List& steps, size_t max_bytes,
-                     const Replace_Tuning& tuning, Replace_Edits& edits) {
-  return Run_Engine<Edit_Writer>(text, steps, 0, max_bytes, tuning, edits);
+                     const Replace_Tuning& tuning, Replace_Edits& edits, size_t first_step,
+                     size_t end_step) {
+  return Run_Engine<Edit_Writer>(text, steps, first_step, end_step, max_bytes, tuning, edits);
 }
 
 void Replace_Edits::Write(const char* old_text, size_t old_size, char* out) const {
