@@ -1,6 +1,7 @@
 # Makes the playground one HTML file (cmake -P): web/index.html with its style sheet and
 # scripts inlined and the module's JavaScript (the wasm inside it) held as text, from which
 # the page makes its worker. WEB_DIR, MODULE and OUT are given with -D.
+cmake_minimum_required(VERSION 3.25)
 file(READ ${WEB_DIR}/index.html page)
 file(READ ${WEB_DIR}/playground.css style)
 file(READ ${MODULE} module)
@@ -14,7 +15,7 @@ foreach(part request.js worker.js)
   string(APPEND worker "${text}\n")
 endforeach()
 set(script "")
-foreach(part state.js playground.js)
+foreach(part request.js state.js playground.js)
   file(READ ${WEB_DIR}/${part} text)
   string(APPEND script "${text}\n")
 endforeach()
