@@ -2,7 +2,8 @@
 // from file:// and once from a server on 127.0.0.1: typing into the page and a part changes the
 // output and the preview (its style sheet a blob: URL, no script of the page run), a missing
 // part is warned about, a page grown past the browser's limit is reported as too large while
-// the playground keeps answering. A screenshot of each is kept in the folder given.
+// the playground keeps answering, an uploaded program's version block is read, and a link
+// opened in a new tab gives the same state. A screenshot of each is kept in the folder given.
 //
 //   node tests/web/drive_page.js build/wasm/web/tq.html build/web-test
 'use strict';
@@ -93,10 +94,18 @@ async function drive(browser, url, shot) {
   await waitForText(page, 'output', '<p>small big again</p>');
   await waitForText(page, 'messages', 'compiled fine');
 
+  // A binary file uploaded: its version block and its size.
+  const upload = await page.$(byId('upload'));
+  await upload.uploadFile(path.join(__dirname, '..', 'data', 'pe', 'de_three_keys_x64.exe'));
+  await page.waitForSelector(byId('file-de_three_keys_x64.exe'), kWait);
+  await typeInto(page, 'file-page.tq', '<p>%get_file_version(de_three_keys_x64.exe)% ' +
+                 '%get_file_filesize(de_three_keys_x64.exe)%</p>\n');
+  await waitForText(page, 'output', '<p>1.2.3.4 3,584</p>');
+
   // The state is in the link: a new tab opened on it shows the same files.
   const linked = await browser.newPage();
   await linked.goto(page.url());
-  await waitForText(linked, 'output', '<p>small big again</p>');
+  await waitForText(linked, 'output', '<p>1.2.3.4 3,584</p>');
   assert.ok(await linked.$(byId('file-parts/elsewhere.txt')), 'the renamed part came along');
   await linked.close();
 
