@@ -8,6 +8,9 @@
   const S = self.TqState;
   const kDebounce_Ms = 250;
   const kTime_Limit_Ms = 10000;
+  // What the tab shows of a large page: its first MiB as text, a preview up to 4 MiB.
+  const kShown_Bytes = 1 << 20;
+  const kPreview_Bytes = 4 << 20;
   const kTypes = {
     css: 'text/css', html: 'text/html', htm: 'text/html', js: 'text/javascript',
     png: 'image/png', jpg: 'image/jpeg', jpeg: 'image/jpeg', gif: 'image/gif',
@@ -66,11 +69,23 @@
     if (waiting) run();
   }
 
+  // The link in the address bar follows the state, as long as a browser keeps such a link.
+  const kLink_Chars = 1 << 20;
+  function keepLink() {
+    const link = S.encodeLink(state);
+    const fits = link.length <= kLink_Chars;
+    history.replaceState(null, '', fits ? '#' + link : location.pathname + location.search);
+    $('share').disabled = !fits;
+    $('share').title = fits ? '' : 'the files are too large for a link';
+  }
+
   let scheduled = 0;
   function changed() {
-    history.replaceState(null, '', '#' + S.encodeLink(state));
     clearTimeout(scheduled);
-    scheduled = setTimeout(run, kDebounce_Ms);
+    scheduled = setTimeout(() => {
+      keepLink();
+      run();
+    }, kDebounce_Ms);
   }
 
   // ---- the answer ----
@@ -88,9 +103,15 @@
     $('status').textContent = 'exit ' + answer.exit + ' · ' + took.toFixed(0) + ' ms';
     const name = '/' + S.outputName(state);
     const page = answer.files.find((f) => f.name === name);
-    $('output-name').textContent = page ? S.outputName(state) : '(none written)';
-    $('output').textContent = page ? S.decodeText(page.bytes, charset) : '';
-    if (page) showPreview(S.decodeText(page.bytes, charset));
+    $('output-name').textContent = page
+      ? S.outputName(state) + ' (' + (page ? page.bytes.length : 0) + ' bytes)' : '(none written)';
+    let shown = page ? S.decodeText(page.bytes.subarray(0, kShown_Bytes), charset) : '';
+    if (page && page.bytes.length > kShown_Bytes)
+      shown += '\n[… ' + (page.bytes.length - kShown_Bytes) + ' more bytes not shown]';
+    $('output').textContent = shown;
+    if (!page) return;
+    if (page.bytes.length <= kPreview_Bytes) showPreview(S.decodeText(page.bytes, charset));
+    else $('preview').srcdoc = '<p>The page (' + page.bytes.length + ' bytes) is too large to preview.</p>';
   }
 
   // The folder part of a name ("" for one at the top).
@@ -286,8 +307,8 @@
   $('params').addEventListener('input', () => { state.params = $('params').value; changed(); });
 
   $('share').addEventListener('click', async () => {
-    const link = location.href.split('#')[0] + '#' + S.encodeLink(state);
-    history.replaceState(null, '', link);
+    keepLink();
+    const link = location.href;
     try {
       await navigator.clipboard.writeText(link);
       $('share').textContent = 'Link copied';

@@ -90,6 +90,14 @@ async function drive(browser, url, shot) {
   await setText(page, 'file-page.tq', '%include_usr% defs.txt\n' + '$big$'.repeat(10000) + '\n');
   await waitForText(page, 'messages', 'page too large');
   await waitForText(page, 'messages', 'The page would grow past 67108864 bytes.');
+  // Insertions past it: the one that would pass it is warned about, the page still written.
+  await setText(page, 'file-parts/elsewhere.txt', '0123456789'.repeat(100000));
+  await setText(page, 'file-page.tq', '%insert_file% parts/elsewhere.txt\n'.repeat(70));
+  await waitForText(page, 'messages', 'include file <parts/elsewhere.txt> nested too deeply');
+  await waitForText(page, 'output-name', 'page.html');
+  assert.ok(await page.$eval(byId('share'), (button) => button.disabled),
+            'files too large for a link are not put in one');
+  await setText(page, 'file-parts/elsewhere.txt', '<h1>a part again</h1>\n');
   await typeInto(page, 'file-page.tq', '%include_usr% defs.txt\n<p>small $title$ again</p>\n');
   await waitForText(page, 'output', '<p>small big again</p>');
   await waitForText(page, 'messages', 'compiled fine');
