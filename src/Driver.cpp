@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "Misc_Utilities.h"
@@ -145,7 +146,7 @@ bool Run_Passes(Run_Context& run, const std::string& source_name, const Command_
   Collapse_Blank_Lines(source_lines);
   if (!ready()) return false;
   if (!mark.empty()) platform.Write_Stdout(mark.data(), mark.size());
-  Write_Page(source_lines, platform);
+  Write_Page(source_lines, platform, command.lf ? Newline::kLf : Newline::kCr_Lf);
   return true;
 }
 
@@ -215,6 +216,28 @@ std::optional<uint64_t> Whole_Seconds(const std::string& text) {
   return value;
 }
 
+// Whether two outputs would replace the same file: one that exists by its identity (a hard
+// link of it too), names not yet taken by their full paths, the folders as the system
+// resolves them and the letters' case as the system reads it. A device or a descriptor may
+// take both.
+bool Same_Target(Platform& system, Output_File& a, const std::string& a_name, Output_File& b,
+                 const std::string& b_name) {
+  if (!a.Replaces() || !b.Replaces()) return false;
+  const auto a_id = system.File_Identity(a_name, false);
+  const auto b_id = system.File_Identity(b_name, false);
+  if (a_id || b_id) return a_id && b_id && *a_id == *b_id;
+  const auto settled = [&](const std::string& name) {
+    const std::string full = system.Full_Path(name);
+    const std::string folder = Dir_Part(full);
+    const auto real = system.Real_Path(folder.empty() ? "." : folder);
+    std::string path = Dependency_Name(real ? *real + "/" + File_Name_Part(full) : full, "");
+    if (kFile_Names_Ignore_Case)
+      std::transform(path.begin(), path.end(), path.begin(), Lower_Ascii_Char);
+    return path;
+  };
+  return settled(a_name) == settled(b_name);
+}
+
 // Runs the source named by command, from the loading of the source to the closing line.
 // platform is system itself, or a pipeline around it when an option asks for one.
 int Run_Source(Platform& system, const Command_Options& command, const Run_Options& options,
@@ -226,16 +249,24 @@ int Run_Source(Platform& system, const Command_Options& command, const Run_Optio
   // the pipeline, which so sees every place looked at.
   std::vector<std::string> dirs;
   for (const std::string& dir : command.include_dirs) dirs.push_back(system.Full_Path(dir));
-  Include_Dirs_Platform include_dirs(inner, dirs);
+  // A file found in a folder after a place that did not hold it: the depfile names the folder
+  // of each such place, since a file made there changes it.
+  std::function<void(const std::string&)> looked_in;
+  if (!command.depfile.empty())
+    looked_in = [&pipeline](const std::string& name) { pipeline.Note_Looked_In(name); };
+  Include_Dirs_Platform include_dirs(inner, system, dirs, looked_in);
   Platform& platform = dirs.empty() ? inner : static_cast<Platform&>(include_dirs);
   Run_Context run(platform);
   // The names of the options and of the messages are taken from the folder tq was started in.
   const bool track = command.gnu_messages || command.strict;
   const std::string start_folder = command.depfile.empty() && !track ? "" : system.Full_Path(".");
   if (!command.depfile.empty()) pipeline.Note_Files_Read();
+  // An output may not take the place of a file the run reads.
+  if (!command.output.empty() || !command.depfile.empty()) pipeline.Note_Files_Opened();
   Line_Origins origins;
   run.gnu = command.gnu_messages;
   run.strict = command.strict;
+  run.markers = command.markers;
   run.start_folder = start_folder;
   if (track) run.origins = &origins;
   if (!dirs.empty()) {
@@ -276,6 +307,19 @@ int Run_Source(Platform& system, const Command_Options& command, const Run_Optio
       return 1;
     }
   }
+  if (page_file && depfile &&
+      Same_Target(system, *page_file, command.output, *depfile, command.depfile))
+    return Usage_Error(system, "tq: --output and --depfile name the same file");
+  // The folders the outputs are written into change at every run: the depfile leaves them out
+  // where it would name them as folders looked in.
+  std::vector<File_Id> written_into;
+  for (auto [name, file] : {std::pair{&command.output, &page_file}, {&command.depfile, &depfile}}) {
+    if (!*file || !(*file)->Replaces()) continue;
+    const std::string folder = Dir_Part(system.Full_Path(*name));
+    if (auto id = system.File_Identity(folder.empty() ? "." : folder, true))
+      written_into.push_back(*id);
+  }
+  pipeline.Set_Written_Folders(std::move(written_into));
   pipeline.Send_Page_To(page_file.get());
   if (!from_input) platform.Set_Current_Directory(Dir_Part(platform.Full_Path(source_name)));
   const std::string caution = ">>> Caution: <" + source_name + "> has warnings and/ or errors.";
@@ -289,6 +333,16 @@ int Run_Source(Platform& system, const Command_Options& command, const Run_Optio
     fatal = run.has_warnings && command.fatal_warnings;
     if (fatal) return false;
     std::string error;
+    for (auto [name, file, where] : {std::tuple{&command.output, page_file.get(), "Write_Page"},
+                                     {&command.depfile, depfile.get(), "Write_Depfile"}}) {
+      if (file == nullptr) continue;
+      if (auto read = pipeline.Opened_Among(file->Files_Changed())) {
+        Write_Failure(system, report, "file write error", where,
+                      "Cannot write file \"" + *name + "\". The run reads it" +
+                          (*read == *name ? std::string() : " as \"" + *read + "\"") + ".");
+        return false;
+      }
+    }
     if (depfile) {
       const std::vector<std::string> names =
           Depfile_Names(pipeline.Files_Read(), start_folder, !from_input);
@@ -329,6 +383,7 @@ int Run_Source(Platform& system, const Command_Options& command, const Run_Optio
     return 1;
   }
   if (depfile) {
+    depfile->Keep_Old();  // put back when the page cannot take its place
     bool written = depfile->Open(error);
     if (written) {
       depfile->Write(depfile_text.data(), depfile_text.size());  // a failure shows at Close
@@ -341,6 +396,8 @@ int Run_Source(Platform& system, const Command_Options& command, const Run_Optio
   }
   if (page_file && !page_file->Replace(error)) {
     Write_Failure(system, report, "file write error", "Write_Page", error);
+    if (depfile && !depfile->Put_Back(error))
+      Write_Failure(system, report, "file write error", "Write_Depfile", error);
     return 1;
   }
   const uint32_t elapsed_ms = system.Tick_Count() - start_ticks;

@@ -61,6 +61,7 @@ struct Run_Context {
   // write one), unless the command line says the page is Windows-1252, whose bytes it then is.
   bool drop_byte_order_marks = true;
   bool met_byte_order_mark = false;  // a file taken into the page opened with one
+  bool markers = true;               // inserted parts framed by marker comments (--no-markers)
 
  private:
   bool chain_written_ = false;

@@ -104,8 +104,8 @@ void Escape_For_Pre(Line_List& lines) {
 }
 
 // Makes the block's text from the file's lines: comment lines stripped, or escaped for
-// the pre form, framed by the markers.
-void Prepare(Block& block, const std::string& arg, bool drop_byte_order_mark) {
+// the pre form, framed by the markers (unless markers is false; the pre form keeps its tags).
+void Prepare(Block& block, const std::string& arg, bool drop_byte_order_mark, bool markers) {
   if (drop_byte_order_mark) block.byte_order_mark = Drop_Byte_Order_Mark(block.read.content);
   Line_List include_lines;
   include_lines.Set_From_Text(std::move(block.read.content));
@@ -127,6 +127,14 @@ void Prepare(Block& block, const std::string& arg, bool drop_byte_order_mark) {
   std::replace(path.begin(), path.end(), '\\', '/');
   const std::string& body = include_lines.Get_Joined_Text();
   std::string& text = block.text;
+  if (!markers) {
+    text.reserve(body.size() + 16);
+    if (pre) text += "<pre>\r\n";
+    text += body;
+    if (pre) text += "</pre>\r\n";
+    Collect_Candidates(text, block.candidates);
+    return;
+  }
   text.reserve(body.size() + 2 * path.size() + 96);
   text += "<!-- tq: start of include file \"";
   text += path;
@@ -145,11 +153,12 @@ void Prepare(Block& block, const std::string& arg, bool drop_byte_order_mark) {
 class Read_Ahead {
  public:
   Read_Ahead(Platform& platform, std::vector<Block>& blocks, const std::vector<std::string>& names,
-             bool drop_byte_order_marks)
+             bool drop_byte_order_marks, bool markers)
       : platform_(platform),
         blocks_(blocks),
         names_(names),
-        drop_byte_order_marks_(drop_byte_order_marks) {}
+        drop_byte_order_marks_(drop_byte_order_marks),
+        markers_(markers) {}
   // Makes sure block b (taken in increasing order) has been read and prepared; throws what
   // reading or preparing it threw.
   void Need(size_t b) {
@@ -167,7 +176,7 @@ class Read_Ahead {
           Block& block = blocks_[b + k];
           try {
             block.read.exists = platform_.Read_Existing_File(names_[b + k], block.read.content);
-            if (block.read.exists) Prepare(block, names_[b + k], drop_byte_order_marks_);
+            if (block.read.exists) Prepare(block, names_[b + k], drop_byte_order_marks_, markers_);
           } catch (...) {
             // Kept for the block's turn; keeping it allocates nothing.
             std::lock_guard<std::mutex> lock(failure_mutex_);
@@ -186,6 +195,7 @@ class Read_Ahead {
   std::vector<Block>& blocks_;
   const std::vector<std::string>& names_;
   const bool drop_byte_order_marks_;
+  const bool markers_;
   size_t batch_from_ = 0, ready_upto_ = 0, batch_size_ = 8;
   std::mutex failure_mutex_;
   size_t failed_ = SIZE_MAX;  // the first block of the batch that failed
@@ -265,7 +275,7 @@ void Insert_Files(Run_Context& run, Line_List& source, size_t size_cap) {
       directives.push_back(dir);
     }
 
-    Read_Ahead ahead(run.platform, blocks, names, run.drop_byte_order_marks);
+    Read_Ahead ahead(run.platform, blocks, names, run.drop_byte_order_marks, run.markers);
     std::vector<Insertion> insertions;  // bottom up
     size_t page_size = text.size();
     for (const Directive& dir : directives) {
@@ -316,15 +326,17 @@ void Insert_Files(Run_Context& run, Line_List& source, size_t size_cap) {
       if (c < candidates.size() && candidates[c].start == ins.start) ++c;
       Block& block = blocks[ins.block];
       if (new_origins) {
-        // The markers stand for the directive; the body's lines keep their numbers in the file.
+        // The markers (or the pre form's tags) stand for the directive; the body's lines keep
+        // their numbers in the file.
+        const bool framed = run.markers || block.kind == Directive_Kind::kInsert_File_As_Pre;
         new_origins->Keep(old_line, ins.line);
         old_line = ins.line + 1;
         const Line_Origin at = origins->At(ins.line);
         const uint32_t file = origins->Add_File(names[ins.block], at);
-        new_origins->Add(at);
+        if (framed) new_origins->Add(at);
         for (const auto& [first, count] : block.Kept())
           new_origins->Add_Run(Line_Origin{file, first}, count);
-        new_origins->Add(at);
+        if (framed) new_origins->Add(at);
       }
       for (uint32_t s : block.candidates)
         next_candidates.push_back(Candidate{static_cast<uint32_t>(out.size() + s), ins.depth});

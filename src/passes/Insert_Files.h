@@ -13,7 +13,8 @@ namespace tq {
 // A directive this many insertions deep is not acted on.
 constexpr int kMax_Insert_Depth = 64;
 
-// Replaces every insertion directive line by its file framed by marker lines, walk
+// Replaces every insertion directive line by its file framed by marker lines (none when
+// run.markers is false; the pre form keeps its "<pre>" and "</pre>" lines), walk
 // after walk from the bottom up, until a walk inserts nothing. An insertion that
 // would take the page past size_cap bytes is warned about and ends the insertions.
 void Insert_Files(Run_Context& run, Line_List& source, size_t size_cap = kMax_Page_Bytes);

@@ -20,7 +20,7 @@ namespace {
 class Block_Writer {
  public:
   // The buffer grows with the page: a small page reserves no large block.
-  explicit Block_Writer(Platform& platform) : platform_(platform) {}
+  Block_Writer(Platform& platform, Newline newline) : platform_(platform), newline_(newline) {}
   // A page given up (memory ran out) is not written further: the failure report follows.
   ~Block_Writer() {
     if (std::uncaught_exceptions() == uncaught_) Flush();
@@ -34,6 +34,20 @@ class Block_Writer {
       }
     }
     buffer_.append(data, count);
+  }
+  // Whole lines, each ended by CR LF: written with the chosen newline.
+  void Lines(const char* data, size_t count) {
+    if (newline_ == Newline::kCr_Lf) return Append(data, count);
+    const char* end = data + count;
+    while (data < end) {
+      const size_t left = static_cast<size_t>(end - data);
+      const char* lf = static_cast<const char*>(std::memchr(data, '\n', left));
+      if (lf == nullptr) return Append(data, left);
+      const bool cr = lf > data && lf[-1] == '\r';
+      Append(data, static_cast<size_t>(lf - data) - (cr ? 1 : 0));
+      Append("\n", 1);
+      data = lf + 1;
+    }
   }
   void Tabs(int32_t level) {
     static const std::string kTabs(4096, '\t');
@@ -49,6 +63,7 @@ class Block_Writer {
  private:
   static constexpr size_t kBlock = 1 << 20;
   Platform& platform_;
+  const Newline newline_;
   std::string buffer_;
   const int uncaught_ = std::uncaught_exceptions();
 };
@@ -85,9 +100,9 @@ bool Apply_Ident_Directive(std::string_view line, int32_t& level, int32_t& saved
 
 }  // namespace
 
-void Write_Page(const Line_List& source, Platform& platform) {
+void Write_Page(const Line_List& source, Platform& platform, Newline newline) {
   const std::string& text = source.Get_Joined_Text();
-  Block_Writer out(platform);
+  Block_Writer out(platform, newline);
   int32_t level = 0, saved = 0;
   if (source.Split_Pending()) {
     // Lines may hold breaks of their own: each is taken whole from the list.
@@ -95,8 +110,13 @@ void Write_Page(const Line_List& source, Platform& platform) {
       const std::string line = source.Get_Line(i);
       if (Apply_Ident_Directive(line, level, saved) || Is_Blank(line)) continue;
       out.Tabs(level);
-      out.Append(line.data(), line.size());
-      out.Append("\r\n", 2);
+      if (newline == Newline::kLf) {
+        out.Lines(line.data(), line.size());
+        out.Append("\n", 1);
+      } else {
+        out.Append(line.data(), line.size());
+        out.Append("\r\n", 2);
+      }
     }
     return;
   }
@@ -107,7 +127,7 @@ void Write_Page(const Line_List& source, Platform& platform) {
   size_t percent = percent_hit ? static_cast<size_t>(percent_hit - base) : size;
   size_t run = size;  // start of lines written as they stand (level 0 or less); size: none
   auto close_run = [&](size_t upto) {
-    if (run != size) out.Append(base + run, upto - run);
+    if (run != size) out.Lines(base + run, upto - run);
     run = size;
   };
   // While the level is 0 or less only blank lines and lines holding kIndent_Start need a look:
@@ -142,7 +162,7 @@ void Write_Page(const Line_List& source, Platform& platform) {
       if (run == size) run = p;
     } else {
       out.Tabs(level);
-      out.Append(base + p, next - p);
+      out.Lines(base + p, next - p);
     }
     p = next;
   }

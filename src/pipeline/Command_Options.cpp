@@ -32,6 +32,10 @@ constexpr std::array kOptions = {
                "warn about unknown directives and functions, names left"},
     Option_Row{Id::Include_Dir, "--include-dir", 'I', "DIR",
                "look in DIR for a file not found (repeatable, in order)"},
+    Option_Row{Id::Newline, "--newline", 0, "NEWLINE",
+               "end the page's lines with crlf (the default) or lf"},
+    Option_Row{Id::No_Markers, "--no-markers", 0, "",
+               "insert parts without their start and end comments"},
     Option_Row{Id::Help, "--help", 0, "", "show this help and exit"},
     Option_Row{Id::Version, "--version", 0, "", "show the version and exit"},
 };
@@ -43,6 +47,7 @@ std::string Needs(const Option_Row& row) {
   if (row.id == Id::Define) return "NAME=VALUE";
   if (row.id == Id::Message_Format) return "a format name";
   if (row.id == Id::Include_Dir) return "a folder name";
+  if (row.id == Id::Newline) return "crlf or lf";
   return "a name";
 }
 
@@ -71,6 +76,11 @@ std::string Apply(const Option_Row& row, const std::string& value, Command_Optio
       break;
     case Id::Strict: options.strict = true; break;
     case Id::Include_Dir: options.include_dirs.push_back(value); break;
+    case Id::Newline:
+      if (value != "crlf" && value != "lf") return "tq: unknown newline " + value;
+      options.lf = value == "lf";
+      break;
+    case Id::No_Markers: options.markers = false; break;
     case Id::Help: options.help = true; break;
     case Id::Version: options.version = true; break;
   }
@@ -151,6 +161,9 @@ std::string Help_Text(std::string_view program) {
     if (line.size() < 30) line.resize(30, ' ');
     text += line + " " + std::string(row.help) + "\r\n";
   }
+  text +=
+      "The page language (directives, definitions, built-ins, functions) is described in\r\n"
+      "the manual: man tq, or tq.html in the Windows zip.\r\n";
   return text;
 }
 

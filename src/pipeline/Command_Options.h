@@ -24,6 +24,8 @@ struct Command_Options {
   bool strict = false;               // --strict: warnings about names that are none of tq's
   // --include-dir, -I: the folders a file not found is looked for in, in command-line order.
   std::vector<std::string> include_dirs;
+  bool lf = false;                  // --newline=lf (else crlf): every page line ends with LF alone
+  bool markers = true;              // --no-markers: inserted parts without their marker comments
   bool help = false;                // --help
   bool version = false;             // --version
   std::vector<std::string> params;  // the source name and the page's parameters
@@ -52,6 +54,8 @@ struct Option_Row {
     Message_Format,
     Strict,
     Include_Dir,
+    Newline,
+    No_Markers,
     Help,
     Version
   };
@@ -69,10 +73,11 @@ std::span<const Option_Row> Option_Table();
 // short forms as getopt reads them ("-o FILE", "-oFILE", "-qo FILE"). Gives the empty text
 // when they are well formed, else the message line ("tq: ..."). The charset names are those
 // of kCharsets ("utf-8", "windows-1252", ...), in any letter case; the message formats
-// "classic" and "gnu".
+// "classic" and "gnu"; the newlines "crlf" and "lf".
 std::string Parse_Command_Options(std::vector<std::string> args, Command_Options& options);
 
-// The --help text: a usage line, then one line for every option; lines end with CR LF.
+// The --help text: a usage line, one line for every option, then where the page language is
+// described; lines end with CR LF.
 std::string Help_Text(std::string_view program);
 
 }  // namespace tq

@@ -14,67 +14,50 @@ std::string Include_Dirs_Platform::In(const std::string& dir, const std::string&
   return dir + "/" + name;
 }
 
-void Include_Dirs_Platform::Note_Found(const std::string& name, const std::string& where) {
-  std::lock_guard lock(mutex_);
-  found_[name] = where;
-}
-
 std::string Include_Dirs_Platform::Found_In_Dirs(const std::string& name) const {
   std::lock_guard lock(mutex_);
   const auto it = found_.find(name);
   return it == found_.end() ? std::string() : it->second;
 }
 
+bool Include_Dirs_Platform::Holds(const std::string& place, Wanted wanted) {
+  const std::vector<Dir_Entry> entries = probe_.Find_Entries(place, 1);
+  return !entries.empty() && (wanted == Wanted::kAnything || entries[0].is_regular_file);
+}
+
+std::string Include_Dirs_Platform::Place(const std::string& name, Wanted first_wanted,
+                                         Wanted wanted) {
+  if (!Relative(name) || Holds(name, first_wanted)) return name;
+  for (size_t k = 0; k < dirs_.size(); ++k) {
+    const std::string there = In(dirs_[k], name);
+    if (!Holds(there, wanted)) continue;
+    if (looked_in_) {
+      looked_in_(name);
+      for (size_t before = 0; before < k; ++before) looked_in_(In(dirs_[before], name));
+    }
+    std::lock_guard lock(mutex_);
+    found_[name] = there;
+    return there;
+  }
+  for (const std::string& dir : dirs_) inner_.Find_Entries(In(dir, name), 1);
+  return name;
+}
+
 std::vector<Dir_Entry> Include_Dirs_Platform::Find_Entries(const std::string& name,
                                                            size_t max_entries) {
-  std::vector<Dir_Entry> entries = inner_.Find_Entries(name, max_entries);
-  if (!entries.empty() || !Relative(name)) return entries;
-  for (const std::string& dir : dirs_) {
-    const std::string there = In(dir, name);
-    entries = inner_.Find_Entries(there, max_entries);
-    if (!entries.empty()) {
-      Note_Found(name, there);
-      break;
-    }
-  }
-  return entries;
+  return inner_.Find_Entries(Place(name, Wanted::kAnything, Wanted::kAnything), max_entries);
 }
 
 bool Include_Dirs_Platform::Read_Existing_File(const std::string& name, std::string& out) {
-  if (inner_.Read_Existing_File(name, out)) return true;
-  if (!Relative(name)) return false;
-  for (const std::string& dir : dirs_) {
-    const std::string there = In(dir, name);
-    if (inner_.Read_Existing_File(there, out)) {
-      Note_Found(name, there);
-      return true;
-    }
-  }
-  return false;
+  return inner_.Read_Existing_File(Place(name, Wanted::kRegular_File, Wanted::kRegular_File), out);
 }
 
 std::unique_ptr<Read_Only_File> Include_Dirs_Platform::Open_Read_Only(const std::string& name) {
-  auto file = inner_.Open_Read_Only(name);
-  if (file || !Relative(name)) return file;
-  for (const std::string& dir : dirs_) {
-    const std::string there = In(dir, name);
-    if (inner_.Find_Entries(there, 1).empty()) continue;
-    Note_Found(name, there);
-    return inner_.Open_Read_Only(there);
-  }
-  return file;
+  return inner_.Open_Read_Only(Place(name, Wanted::kRegular_File, Wanted::kAnything));
 }
 
 std::optional<std::string> Include_Dirs_Platform::Version_Block(const std::string& name) {
-  auto block = inner_.Version_Block(name);
-  if (block || !Relative(name) || !inner_.Find_Entries(name, 1).empty()) return block;
-  for (const std::string& dir : dirs_) {
-    const std::string there = In(dir, name);
-    if (inner_.Find_Entries(there, 1).empty()) continue;
-    Note_Found(name, there);
-    return inner_.Version_Block(there);
-  }
-  return block;
+  return inner_.Version_Block(Place(name, Wanted::kAnything, Wanted::kAnything));
 }
 
 }  // namespace tq

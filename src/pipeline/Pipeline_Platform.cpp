@@ -1,5 +1,7 @@
 #include "pipeline/Pipeline_Platform.h"
 
+#include <algorithm>
+
 #include "platform/Name_Parts.h"
 
 namespace tq {
@@ -59,6 +61,37 @@ std::string Pipeline_Platform::Settled_Path(const std::string& name) {
   return full.substr(0, ends[0]);
 }
 
+void Pipeline_Platform::Note_Looked_In(const std::string& name) {
+  if (!noting_) return;
+  const std::string folder = Dir_Part(name);
+  std::string settled = Settled_Path(folder.empty() ? "." : folder);
+  // A missing folder: the nearest one on its way, where the first missing name would appear.
+  while (!system_.Real_Path(settled)) {
+    const size_t slash = settled.find_last_of("/\\");
+    if (slash == std::string::npos || slash == 0 || (slash == 2 && settled[1] == ':')) break;
+    settled.erase(slash);
+  }
+  if (const auto id = system_.File_Identity(settled, true))
+    if (std::find(written_.begin(), written_.end(), *id) != written_.end()) return;
+  Note_Full(std::move(settled));
+}
+
+void Pipeline_Platform::Note_Opened(const std::string& name) {
+  if (!opened_) return;
+  const auto file = system_.File_Identity(name, true);
+  const auto link = system_.File_Identity(name, false);
+  std::lock_guard lock(mutex_);
+  if (file) files_opened_.emplace_back(*file, name);
+  if (link && !(file && *file == *link)) files_opened_.emplace_back(*link, name);
+}
+
+std::optional<std::string> Pipeline_Platform::Opened_Among(const std::vector<File_Id>& ids) const {
+  std::lock_guard lock(mutex_);
+  for (const auto& [id, name] : files_opened_)
+    if (std::find(ids.begin(), ids.end(), id) != ids.end()) return name;
+  return std::nullopt;
+}
+
 void Pipeline_Platform::Note_Full(std::string full) {
   std::lock_guard lock(mutex_);
   if (seen_.insert(full).second) files_read_.push_back(std::move(full));
@@ -91,11 +124,21 @@ std::vector<Dir_Entry> Pipeline_Platform::Find_Entries(const std::string& name,
 void Pipeline_Platform::Read_Whole_File(const std::string& name, std::string& out) {
   system_.Read_Whole_File(name, out);
   Note(name);
+  Note_Opened(name);
+}
+
+void Pipeline_Platform::Read_Standard_Input(std::string& out) {
+  system_.Read_Standard_Input(out);
+  if (!opened_) return;
+  const auto file = system_.Standard_Input_Identity();
+  std::lock_guard lock(mutex_);
+  if (file) files_opened_.emplace_back(*file, "-");
 }
 
 bool Pipeline_Platform::Read_Existing_File(const std::string& name, std::string& out) {
   const bool exists = system_.Read_Existing_File(name, out);
   Note(name);
+  if (exists) Note_Opened(name);
   // A wildcard name read is its first match; on POSIX the file opened is the one the name
   // spells, which then exists as well.
   if (exists && noting_ && Wildcard_In_Last_Part(name)) {
@@ -109,12 +152,14 @@ bool Pipeline_Platform::Read_Existing_File(const std::string& name, std::string&
 std::unique_ptr<Read_Only_File> Pipeline_Platform::Open_Read_Only(const std::string& name) {
   auto file = system_.Open_Read_Only(name);
   Note(name);
+  if (file) Note_Opened(name);
   return file;
 }
 
 std::optional<std::string> Pipeline_Platform::Version_Block(const std::string& name) {
   auto block = system_.Version_Block(name);
   Note(name);
+  Note_Opened(name);  // read whether it holds a block or not
   return block;
 }
 

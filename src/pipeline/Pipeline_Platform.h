@@ -4,8 +4,10 @@
 #pragma once
 
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "platform/Forwarding_Platform.h"
@@ -27,9 +29,22 @@ class Pipeline_Platform : public Forwarding_Platform {
   // system as far as the name exists; a name that does not exist ends at its first missing
   // folder when a ".." follows it.
   std::vector<std::string> Files_Read() const;
+  // Where name was looked for and not found before it was found in another place (an -I
+  // folder): the folder that would hold it, or the nearest one on its way that exists, is
+  // noted as a file read, since a file made there changes it. A folder among written (the
+  // folders the run writes its outputs into, which change at every run) is left out.
+  void Note_Looked_In(const std::string& name);
+  void Set_Written_Folders(std::vector<File_Id> written) { written_ = std::move(written); }
+  // From now on the file of every name whose contents are read (standard input's too) is
+  // noted, the link itself as well where a name is a symbolic link.
+  void Note_Files_Opened() { opened_ = true; }
+  // The name, as read, of a file noted by Note_Files_Opened that is one of ids; nullopt when
+  // none is.
+  std::optional<std::string> Opened_Among(const std::vector<File_Id>& ids) const;
 
   std::vector<Dir_Entry> Find_Entries(const std::string& name, size_t max_entries) override;
   void Read_Whole_File(const std::string& name, std::string& out) override;
+  void Read_Standard_Input(std::string& out) override;
   bool Read_Existing_File(const std::string& name, std::string& out) override;
   std::unique_ptr<Read_Only_File> Open_Read_Only(const std::string& name) override;
   std::optional<std::string> Version_Block(const std::string& name) override;
@@ -39,6 +54,8 @@ class Pipeline_Platform : public Forwarding_Platform {
   // Notes the name, taken from the current directory, and for a wildcard name the regular
   // files among its matches (the passes may call from several threads at once).
   void Note(const std::string& name, const std::vector<Dir_Entry>* matches = nullptr);
+  // Notes the file name reaches (and the link, where name is one), once read.
+  void Note_Opened(const std::string& name);
   // Notes a full path as it is.
   void Note_Full(std::string full);
   // The full path of name with its ".." settled as far as the file system can.
@@ -47,9 +64,12 @@ class Pipeline_Platform : public Forwarding_Platform {
   Platform& system_;
   Output_File* page_file_ = nullptr;
   bool noting_ = false;
+  bool opened_ = false;
+  std::vector<File_Id> written_;
   mutable std::mutex mutex_;
   std::vector<std::string> files_read_;
   std::unordered_set<std::string> seen_;
+  std::vector<std::pair<File_Id, std::string>> files_opened_;
 };
 
 }  // namespace tq

@@ -26,6 +26,12 @@ class Forwarding_Platform : public Platform {
   std::optional<std::string> Real_Path(const std::string& name) override {
     return inner_.Real_Path(name);
   }
+  std::optional<File_Id> File_Identity(const std::string& name, bool follow_link) override {
+    return inner_.File_Identity(name, follow_link);
+  }
+  std::optional<File_Id> Standard_Input_Identity() override {
+    return inner_.Standard_Input_Identity();
+  }
   bool Set_Current_Directory(const std::string& dir) override {
     return inner_.Set_Current_Directory(dir);
   }

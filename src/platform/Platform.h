@@ -22,6 +22,14 @@ inline constexpr std::string_view kNative_Newline = "\r\n";
 inline constexpr std::string_view kNative_Newline = "\n";
 #endif
 
+// Whether the system's file names ignore the case of ASCII letters ("Page.html" and
+// "page.html" are one file), as Windows' file systems do by default.
+#ifdef _WIN32
+inline constexpr bool kFile_Names_Ignore_Case = true;
+#else
+inline constexpr bool kFile_Names_Ignore_Case = false;
+#endif
+
 // A calendar date and time of day, local unless said otherwise.
 struct Local_Time {
   int year = 1899, month = 12, day = 30;
@@ -73,6 +81,14 @@ struct File_Read {
   std::string content;  // its bytes
 };
 
+// One file of the system, whatever name reaches it: the device and the file's number there
+// (on Windows the volume's serial number and the file index).
+struct File_Id {
+  uint64_t device = 0;
+  uint64_t number = 0;
+  friend bool operator==(const File_Id&, const File_Id&) = default;
+};
+
 // Where the page or the depfile goes. A regular file (or a name not yet taken, or a symbolic
 // link, which is replaced) is written in full as a temporary file beside it and then put in
 // its place in one step, so that a reader sees the old file or the whole new one, never a
@@ -97,6 +113,17 @@ class Output_File {
   virtual bool Replace(std::string& error) = 0;
   // Close, then Replace.
   bool Commit(std::string& error) { return Close(error) && Replace(error); }
+  // True for a temporary file that Replace puts in its target's place.
+  virtual bool Replaces() const = 0;
+  // The files that the output would change, as they stand now: the file written directly, or
+  // the file a temporary file replaces and, when that is a symbolic link, the file it reaches.
+  // Empty when the target does not exist yet.
+  virtual std::vector<File_Id> Files_Changed() = 0;
+  // From the next Replace on, what stood at the target is kept until Put_Back or the end of
+  // the object; Put_Back puts it back (or removes the new file where nothing stood). False,
+  // with the reason in error (ending with a full stop), when it cannot be put back.
+  virtual void Keep_Old() = 0;
+  virtual bool Put_Back(std::string& error) = 0;
 };
 
 // Every method is pure, those with a default body too (an implementation that keeps the default
@@ -115,6 +142,12 @@ class Platform {
   // and ".." followed; nullopt when name does not exist. When the system cannot resolve a
   // name that may exist (one too long, say), Full_Path's text.
   virtual std::optional<std::string> Real_Path(const std::string& name) = 0;
+  // The file name reaches, the symbolic link at its end followed when follow_link; nullopt
+  // when it does not exist.
+  virtual std::optional<File_Id> File_Identity(const std::string& name, bool follow_link) = 0;
+  // The file standard input reads; nullopt when it was closed at the start or is no regular
+  // file (a terminal, a pipe).
+  virtual std::optional<File_Id> Standard_Input_Identity() = 0;
   // Makes dir the current directory; false when that fails.
   virtual bool Set_Current_Directory(const std::string& dir) = 0;
   // The entries matching name (wildcards "*" and "?" in its last component), in the
@@ -124,7 +157,8 @@ class Platform {
   virtual std::vector<Dir_Entry> Find_Entries(const std::string& name, size_t max_entries) = 0;
   // Reads the whole file into out; throws Tq_Failure when it cannot be opened or read.
   virtual void Read_Whole_File(const std::string& name, std::string& out) = 0;
-  // Reads all of standard input into out; throws Tq_Failure when it cannot be read.
+  // Reads all of standard input into out; throws Tq_Failure when it cannot be read, or was
+  // closed when the program started.
   virtual void Read_Standard_Input(std::string& out) = 0;
   // When the first entry matching name is a regular file, reads it into out and gives
   // true; false when there is no such file. Throws Tq_Failure when it exists but cannot

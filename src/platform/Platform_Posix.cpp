@@ -333,6 +333,19 @@ void Keep_Mode_Of(int folder, const char* name, int fd) {
   (void)fchmod(fd, mode);
 }
 
+File_Id Id_Of(const struct stat& st) {
+  return File_Id{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
+std::string Temporary_Name(const std::string& base, size_t max_size);
+
+// The longest name the system takes in folder that the signal handler's slots hold too.
+size_t Max_Name_Size(int folder) {
+  const long name_max = fpathconf(folder, _PC_NAME_MAX);
+  return name_max > 0 ? std::min<size_t>(static_cast<size_t>(name_max), kTemporary_Name_Size - 1)
+                      : kTemporary_Name_Size - 1;
+}
+
 // A new file beside its target, renamed over it by Replace, removed otherwise. The target's
 // folder is held open, and every call names the files relative to it: the current
 // directory may change, and the full name may be longer than the system takes.
@@ -350,7 +363,9 @@ class Posix_Temporary_File : public Output_File {
   ~Posix_Temporary_File() override {
     if (fd_ >= 0) close(fd_);
     if (!replaced_) unlinkat(folder_, temp_.c_str(), 0);
-    Unwatch();
+    if (!kept_.empty()) unlinkat(folder_, kept_.c_str(), 0);
+    Unwatch(slot_);
+    Unwatch(kept_slot_);
     close(folder_);
   }
   bool Open(std::string&) override { return true; }
@@ -372,19 +387,62 @@ class Posix_Temporary_File : public Output_File {
   bool Replace(std::string& error) override {
     if (fd_ >= 0 && !Close(error)) return false;
     if (error_ != 0) return Close(error);
+    if (keep_old_) Keep_What_Stands();
     if (renameat(folder_, temp_.c_str(), folder_, base_.c_str()) != 0) {
       error = "Cannot replace file \"" + shown_ + "\". " + Error_Text(errno);
       return false;
     }
     replaced_ = true;
-    Unwatch();
+    Unwatch(slot_);
+    return true;
+  }
+  bool Replaces() const override { return true; }
+  std::vector<File_Id> Files_Changed() override {
+    std::vector<File_Id> ids;
+    struct stat st {};
+    if (fstatat(folder_, base_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return ids;
+    ids.push_back(Id_Of(st));
+    if (S_ISLNK(st.st_mode) && fstatat(folder_, base_.c_str(), &st, 0) == 0)
+      ids.push_back(Id_Of(st));
+    return ids;
+  }
+  void Keep_Old() override { keep_old_ = true; }
+  bool Put_Back(std::string& error) override {
+    if (!replaced_) return true;
+    int failed = keep_error_;
+    if (failed == 0 &&
+        (kept_.empty() ? unlinkat(folder_, base_.c_str(), 0)
+                       : renameat(folder_, kept_.c_str(), folder_, base_.c_str())) != 0)
+      failed = errno;
+    if (failed != 0) {
+      error = "Cannot put back file \"" + shown_ + "\". " + Error_Text(failed);
+      return false;
+    }
+    kept_.clear();
+    Unwatch(kept_slot_);
+    replaced_ = false;
     return true;
   }
 
  private:
-  void Unwatch() {
-    if (slot_ >= 0) g_temporary_used[slot_] = 0;
-    slot_ = -1;
+  static void Unwatch(int& slot) {
+    if (slot >= 0) g_temporary_used[slot] = 0;
+    slot = -1;
+  }
+  // A second name for what stands at the target (a symbolic link itself, never followed),
+  // which Put_Back renames back; keep_error_ says why there is none when something stands.
+  void Keep_What_Stands() {
+    struct stat st {};
+    if (fstatat(folder_, base_.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+    keep_error_ = EEXIST;
+    for (int attempt = 0; attempt < 100 && keep_error_ == EEXIST; ++attempt) {
+      const std::string name = Temporary_Name(base_, Max_Name_Size(folder_));
+      keep_error_ = linkat(folder_, base_.c_str(), folder_, name.c_str(), 0) == 0 ? 0 : errno;
+      if (keep_error_ == 0) {
+        kept_ = name;
+        kept_slot_ = Watch_Temporary(folder_, kept_);
+      }
+    }
   }
 
   int folder_;
@@ -393,6 +451,10 @@ class Posix_Temporary_File : public Output_File {
   int slot_;       // the signal handler's slot for temp_, or -1
   int error_ = 0;  // the first error of a write or of closing
   bool replaced_ = false;
+  bool keep_old_ = false;
+  std::string kept_;    // the second name of what stood at the target, or empty
+  int kept_slot_ = -1;  // the signal handler's slot for kept_, or -1
+  int keep_error_ = 0;  // why nothing was kept where something stood
 };
 
 // A descriptor, a device or a FIFO, written directly; a write error may leave part of what
@@ -447,6 +509,17 @@ class Posix_Direct_File : public Output_File {
     return true;
   }
   bool Replace(std::string& error) override { return Close(error); }
+  bool Replaces() const override { return false; }
+  // A regular file only: a terminal or a pipe may be read and written by the same run.
+  std::vector<File_Id> Files_Changed() override {
+    struct stat st {};
+    const bool found =
+        fd_ >= 0 ? fstat(fd_, &st) == 0 : fstatat(folder_, base_.c_str(), &st, 0) == 0;
+    if (!found || !S_ISREG(st.st_mode)) return {};
+    return {Id_Of(st)};
+  }
+  void Keep_Old() override {}
+  bool Put_Back(std::string&) override { return true; }
 
  private:
   int folder_ = -1;
@@ -519,11 +592,15 @@ std::string Temporary_Name(const std::string& base, size_t max_size) {
   return name + derived;
 }
 
+// Standard input was closed when the program started: reading it fails, as for any program.
+bool g_input_closed = false;
+
 // Standard input, output and error that are closed are opened on the null device, so
 // that no file the program opens takes one of their numbers.
 void Open_Closed_Standard_Streams() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (fd == 0) g_input_closed = true;
     const int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
     if (null >= 0 && null != fd) {
       dup2(null, fd);
@@ -642,6 +719,19 @@ class Posix_Platform : public Platform {
     return found;
   }
 
+  std::optional<File_Id> File_Identity(const std::string& name, bool follow_link) override {
+    struct stat st {};
+    const std::string os = To_Os_Name(name);
+    if ((follow_link ? stat(os.c_str(), &st) : lstat(os.c_str(), &st)) != 0) return std::nullopt;
+    return Id_Of(st);
+  }
+
+  std::optional<File_Id> Standard_Input_Identity() override {
+    struct stat st {};
+    if (g_input_closed || fstat(0, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return Id_Of(st);
+  }
+
   void Read_Whole_File(const std::string& name, std::string& out) override {
     int fd = open(To_Os_Name(name).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -651,7 +741,8 @@ class Posix_Platform : public Platform {
   }
 
   void Read_Standard_Input(std::string& out) override {
-    const int fd = fcntl(0, F_DUPFD_CLOEXEC, 3);  // reading closes it; standard input stays
+    // Reading closes the copy; standard input stays.
+    const int fd = g_input_closed ? (errno = EBADF, -1) : fcntl(0, F_DUPFD_CLOEXEC, 3);
     if (fd < 0)
       throw Tq_Failure("file open error", "Load_From_File",
                        "Cannot read standard input. " + Error_Text(errno));
@@ -798,16 +889,21 @@ class Posix_Platform : public Platform {
     if (fstatat(folder, base.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
       if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) || S_ISFIFO(st.st_mode))
         return std::make_unique<Posix_Direct_File>(folder, base, target);
-      if (S_ISSOCK(st.st_mode)) {
+      if (S_ISSOCK(st.st_mode) || S_ISDIR(st.st_mode)) {
         close(folder);
-        error = "Cannot write file \"" + target + "\". It is a socket.";
+        error = "Cannot write file \"" + target + "\". " +
+                (S_ISDIR(st.st_mode) ? Error_Text(EISDIR) : std::string("It is a socket."));
         return nullptr;
       }
     }
+    // The rename at the end would fail on a name the system does not take: known now.
     const long name_max = fpathconf(folder, _PC_NAME_MAX);
-    const size_t max_size =
-        name_max > 0 ? std::min<size_t>(static_cast<size_t>(name_max), kTemporary_Name_Size - 1)
-                     : kTemporary_Name_Size - 1;
+    if (name_max > 0 && base.size() > static_cast<size_t>(name_max)) {
+      close(folder);
+      error = "Cannot write file \"" + target + "\". " + Error_Text(ENAMETOOLONG);
+      return nullptr;
+    }
+    const size_t max_size = Max_Name_Size(folder);
     for (int attempt = 0; attempt < 100; ++attempt) {
       const std::string temp = Temporary_Name(base, max_size);
       const int fd = openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);

@@ -242,6 +242,26 @@ bool Write_Or_Note(HANDLE file, const char* data, size_t count, DWORD& error) {
   return error == 0;
 }
 
+// The file a handle reaches: the volume's serial number and the file index.
+std::optional<File_Id> Id_Of(HANDLE file) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!GetFileInformationByHandle(file, &info)) return std::nullopt;
+  return File_Id{info.dwVolumeSerialNumber,
+                 (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+// The file name reaches, a link at its end followed when follow_link; a folder too.
+std::optional<File_Id> Id_Of_Name(const std::string& name, bool follow_link) {
+  const HANDLE file = CreateFileA(
+      name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | (follow_link ? 0 : FILE_FLAG_OPEN_REPARSE_POINT),
+      nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  auto id = Id_Of(file);
+  CloseHandle(file);
+  return id;
+}
+
 // A new file beside its target, moved over it by Replace, removed otherwise: it is marked
 // to go when its handle closes until Close keeps it, so that not even a killed run leaves
 // it behind.
@@ -253,6 +273,7 @@ class Win32_Output_File : public Output_File {
   ~Win32_Output_File() override {
     if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
     if (!replaced_) DeleteFileA(temp_.c_str());
+    if (!kept_.empty()) DeleteFileA(kept_.c_str());
   }
   bool Open(std::string&) override { return true; }
   bool Write(const char* data, size_t count) override {
@@ -278,6 +299,17 @@ class Win32_Output_File : public Output_File {
     const bool existing_file =
         attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+    // What stands there keeps a second name, which Put_Back moves back.
+    if (keep_old_ && attributes != INVALID_FILE_ATTRIBUTES) {
+      keep_error_ = ERROR_ALREADY_EXISTS;
+      const std::string kept = temp_ + "-old";
+      if (CreateHardLinkA(kept.c_str(), target_.c_str(), nullptr)) {
+        kept_ = kept;
+        keep_error_ = 0;
+      } else {
+        keep_error_ = GetLastError();
+      }
+    }
     if (!(existing_file &&
           ReplaceFileA(target_.c_str(), temp_.c_str(), nullptr,
                        REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
@@ -290,12 +322,40 @@ class Win32_Output_File : public Output_File {
     replaced_ = true;
     return true;
   }
+  bool Replaces() const override { return true; }
+  std::vector<File_Id> Files_Changed() override {
+    std::vector<File_Id> ids;
+    for (const bool follow : {false, true})
+      if (auto id = Id_Of_Name(target_, follow))
+        if (ids.empty() || !(ids[0] == *id)) ids.push_back(*id);
+    return ids;
+  }
+  void Keep_Old() override { keep_old_ = true; }
+  bool Put_Back(std::string& error) override {
+    if (!replaced_) return true;
+    DWORD failed = keep_error_;
+    if (failed == 0 &&
+        !(kept_.empty() ? DeleteFileA(target_.c_str())
+                        : MoveFileExA(kept_.c_str(), target_.c_str(),
+                                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)))
+      failed = GetLastError();
+    if (failed != 0) {
+      error = "Cannot put back file \"" + shown_ + "\". " + Error_Text(failed);
+      return false;
+    }
+    kept_.clear();
+    replaced_ = false;
+    return true;
+  }
 
  private:
   HANDLE file_;
   std::string temp_, target_, shown_;
   DWORD error_ = 0;  // the first error of a write or of closing
   bool replaced_ = false;
+  bool keep_old_ = false;
+  std::string kept_;      // the second name of what stood at the target, or empty
+  DWORD keep_error_ = 0;  // why nothing was kept where something stood
 };
 
 // Standard output, or a device (NUL, CON, a named pipe), written directly; a write error
@@ -337,6 +397,19 @@ class Win32_Direct_File : public Output_File {
     return true;
   }
   bool Replace(std::string& error) override { return Close(error); }
+  bool Replaces() const override { return false; }
+  // A disk file only (standard output sent to one): a console may be read and written.
+  std::vector<File_Id> Files_Changed() override {
+    if (!device_.empty()) return {};
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (output == nullptr || output == INVALID_HANDLE_VALUE ||
+        GetFileType(output) != FILE_TYPE_DISK)
+      return {};
+    if (auto id = Id_Of(output)) return {*id};
+    return {};
+  }
+  void Keep_Old() override {}
+  bool Put_Back(std::string&) override { return true; }
 
  private:
   std::string device_, shown_;
@@ -347,10 +420,13 @@ class Win32_Direct_File : public Output_File {
 
 // Standard input, output and error that the process was started without are opened on the
 // null device, as on POSIX systems: writes to them then go nowhere, without failing.
+bool g_input_closed = false;  // reading standard input then fails, as for any program
+
 void Open_Missing_Standard_Handles() {
   for (const DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
     const HANDLE handle = GetStdHandle(which);
     if (handle != nullptr && handle != INVALID_HANDLE_VALUE) continue;
+    if (which == STD_INPUT_HANDLE) g_input_closed = true;
     const HANDLE null = CreateFileA("NUL", which == STD_INPUT_HANDLE ? GENERIC_READ : GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -415,6 +491,17 @@ class Win32_Platform : public Platform {
     return Full_Path(name);
   }
 
+  std::optional<File_Id> File_Identity(const std::string& name, bool follow_link) override {
+    return Id_Of_Name(name, follow_link);
+  }
+  std::optional<File_Id> Standard_Input_Identity() override {
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    if (g_input_closed || input == nullptr || input == INVALID_HANDLE_VALUE ||
+        GetFileType(input) != FILE_TYPE_DISK)
+      return std::nullopt;
+    return Id_Of(input);
+  }
+
   bool Set_Current_Directory(const std::string& dir) override {
     return SetCurrentDirectoryA(dir.c_str()) != 0;
   }
@@ -444,7 +531,8 @@ class Win32_Platform : public Platform {
     // Reading closes the handle it is given: standard input itself stays open.
     HANDLE copy = INVALID_HANDLE_VALUE;
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-    if (input == nullptr || input == INVALID_HANDLE_VALUE ||
+    if (g_input_closed) SetLastError(ERROR_INVALID_HANDLE);
+    if (g_input_closed || input == nullptr || input == INVALID_HANDLE_VALUE ||
         !DuplicateHandle(GetCurrentProcess(), input, GetCurrentProcess(), &copy, 0, FALSE,
                          DUPLICATE_SAME_ACCESS))
       throw Tq_Failure("file open error", "Load_From_File",
@@ -638,14 +726,26 @@ class Win32_Platform : public Platform {
     const size_t slash = full.find_last_of("\\/:");
     const std::string folder = slash == std::string::npos ? "" : full.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? full : full.substr(slash + 1);
+    // The move at the end would fail on a folder or on a name the system does not take.
+    const DWORD attributes = GetFileAttributesA(full.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+      error = "Cannot write file \"" + target + "\". It is a folder.";
+      return nullptr;
+    }
+    if (base.size() > 255) {
+      error = "Cannot write file \"" + target + "\". " + Error_Text(ERROR_FILENAME_EXCED_RANGE);
+      return nullptr;
+    }
     // A name that no other run picks: the process number, a count and the tick counter.
     static unsigned count = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
       const std::string derived = ".tq-" + std::to_string(GetCurrentProcessId()) + "-" +
                                   std::to_string(++count) + "-" +
                                   std::to_string(GetTickCount() % 1000000);
-      // A name of the longest length the file system takes leaves room for the rest.
-      const size_t keep = std::min(base.size(), size_t{255} - 1 - derived.size());
+      // A name of the longest length the file system takes leaves room for the rest, and
+      // for the "-old" of the name that keeps what stood at the target.
+      const size_t keep = std::min(base.size(), size_t{255} - 1 - derived.size() - 4);
       const std::string temp = folder + "." + base.substr(0, keep) + derived;
       const HANDLE file = CreateFileA(temp.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
                                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -33,7 +33,7 @@ check() {
 check "about.tq index.tq out parts" tq ""
 check "index.tq" tq i
 check "parts/nav.tq" tq parts/
-check "-- --charset --define --depfile --fatal-warnings --help --include-dir --message-format --output --quiet --strict --target --version -D -I -o -q" tq -
+check "-- --charset --define --depfile --fatal-warnings --help --include-dir --message-format --newline --no-markers --output --quiet --strict --target --version -D -I -o -q" tq -
 check "--define --depfile" tq --de
 check "--depfile" tq --dep
 check "cp1252 utf-8 utf8 windows-1252" tq --charset ""
@@ -46,6 +46,8 @@ check "out/page.html" tq --output = out/p
 check "" tq --target ""
 check "classic gnu" tq --message-format ""
 check "--message-format=gnu" tq --message-format=g
+check "crlf lf" tq --newline ""
+check "--newline=lf" tq --newline=l
 check "out parts" tq -I ""
 check "parts" tq --include-dir = p
 check "" tq -D ""

@@ -30,6 +30,17 @@ TEST_F(Insert_Fixture, PlainAndPreFormsNestAndFrame) {
   EXPECT_EQ(fake.err, "");
 }
 
+// Without markers a part is its lines alone (an empty part none); the pre form keeps its tags.
+TEST_F(Insert_Fixture, WithoutMarkers) {
+  run.markers = false;
+  fake.files["a.txt"].contents = "; gone\r\nA\r\n%insert_file_aspre% b.txt\r\n%insert_file% e\r\n";
+  fake.files["b.txt"].contents = "<b>\r\n";
+  fake.files["e"].contents = "";
+  EXPECT_EQ(Insert("x\r\n%insert_file% a.txt\r\ny\r\n"),
+            "x\r\nA\r\n<pre>\r\n&lt;b&gt;\r\n</pre>\r\ny\r\n");
+  EXPECT_EQ(fake.err, "");
+}
+
 TEST_F(Insert_Fixture, MissingFilesAreWarnedOncePerWalkFromTheBottomUp) {
   fake.files["p.txt"].contents = "P\r\n";
   std::string page = "%insert_file% one\r\n%insert_file% p.txt\r\n%insert_file% two\r\n";

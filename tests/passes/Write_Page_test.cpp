@@ -15,10 +15,19 @@ namespace {
 using testing::Lines;
 using testing::Show;
 
-std::string Written(const Line_List& list) {
+std::string Written(const Line_List& list, Newline newline) {
   testing::Fake_Platform platform;
-  Write_Page(list, platform);
+  Write_Page(list, platform, newline);
   return platform.out;
+}
+std::string Written(const Line_List& list) { return Written(list, Newline::kCr_Lf); }
+
+// The CR LF form's text with every CR LF made LF: what --newline=lf writes for lines that
+// hold no break of their own.
+std::string As_Lf(std::string text) {
+  for (size_t p = text.find("\r\n"); p != std::string::npos; p = text.find("\r\n", p))
+    text.erase(p, 1);
+  return text;
 }
 
 TEST(Write_Page, Levels_And_Output) {
@@ -66,8 +75,11 @@ TEST(Write_Page, Levels_And_Output) {
        "x\r\n\t\ty\r\n"},
       {"maximum plus one", {"%ident% 2147483647", "%ident% +1", "x"}, "x\r\n"},
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(Show(Written(testing::List_Of(c.lines))), Show(c.out)) << c.name;
+    EXPECT_EQ(Show(Written(testing::List_Of(c.lines), Newline::kLf)), Show(As_Lf(c.out)))
+        << c.name << ", LF";
+  }
 }
 
 // Random pages of a few hundred lines (past the 64-byte blocks the writer looks at at
@@ -107,6 +119,8 @@ TEST(Write_Page, Random_Pages_Follow_The_Rule) {
         expected += std::string(static_cast<size_t>(std::max(level, 0)), '\t') + t + "\r\n";
     }
     ASSERT_EQ(Show(Written(testing::List_Of(lines))), Show(expected)) << "round " << round;
+    ASSERT_EQ(Show(Written(testing::List_Of(lines), Newline::kLf)), Show(As_Lf(expected)))
+        << "round " << round << ", LF";
   }
 }
 
@@ -121,6 +135,7 @@ TEST(Write_Page, Long_Lines) {
   const std::string long_line(3 << 20, 'w');
   Line_List list = testing::List_Of({"a", long_line, "%ident% 1", "b", long_line, "c"});
   EXPECT_EQ(Written(list), "a\r\n" + long_line + "\r\n\tb\r\n\t" + long_line + "\r\n\tc\r\n");
+  EXPECT_EQ(Written(list, Newline::kLf), "a\n" + long_line + "\n\tb\n\t" + long_line + "\n\tc\n");
 }
 
 // A line stored with a break of its own is written as one line.
@@ -137,6 +152,22 @@ TEST(Write_Page, Stored_Breaks_Written_As_One_Line) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(Show(Written(testing::List_Of(c.lines))), Show(c.out)) << c.name;
+}
+
+// Under --newline=lf a CR LF a line holds of its own ends a line too; a lone CR or LF stays.
+TEST(Write_Page, Stored_Breaks_Under_Lf) {
+  struct Case {
+    const char* name;
+    Lines lines;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"CR LF inside", {"%ident% 1", "a\r\nb"}, "\ta\nb\n"},
+      {"lone CR and LF kept", {"a\rb", "c\nd"}, "a\rb\nc\nd\n"},
+      {"CR before the end", {"a\r", "b"}, "a\r\nb\n"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Show(Written(testing::List_Of(c.lines), Newline::kLf)), Show(c.out)) << c.name;
 }
 
 }  // namespace

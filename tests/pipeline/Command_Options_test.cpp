@@ -101,6 +101,10 @@ TEST(Parse_Command_Options, Errors) {
       {{"--define=a=b\nc", "page"}, "tq: --define needs NAME=VALUE on one line, not 'a=b\nc'"},
       {{"-D"}, "tq: --define needs NAME=VALUE"},
       {{"--quiet=yes"}, "tq: --quiet takes no value"},
+      {{"--newline"}, "tq: --newline needs crlf or lf"},
+      {{"--newline=LF", "page"}, "tq: unknown newline LF"},
+      {{"--newline", "cr", "page"}, "tq: unknown newline cr"},
+      {{"--no-markers=1", "page"}, "tq: --no-markers takes no value"},
       // Options end at the source name, so a later one is no error.
       {{"page", "--x"}, ""},
   };
@@ -125,13 +129,34 @@ TEST(Parse_Command_Options, QuietAndDefinitions) {
   EXPECT_FALSE(options.quiet || options.options_given);
 }
 
+TEST(Parse_Command_Options, NewlineAndMarkers) {
+  const struct {
+    Args args;
+    bool lf, markers;
+  } cases[] = {
+      {{"page"}, false, true},
+      {{"--newline=lf", "page"}, true, true},
+      {{"--newline", "lf", "--newline=crlf", "page"}, false, true},
+      {{"--no-markers", "--newline", "lf", "page"}, true, false},
+  };
+  for (const auto& c : cases) {
+    Command_Options options;
+    EXPECT_EQ(Parse_Command_Options(c.args, options), "") << c.args[0];
+    EXPECT_EQ(options.lf, c.lf) << c.args[0];
+    EXPECT_EQ(options.markers, c.markers) << c.args[0];
+    EXPECT_EQ(options.params, Args{"page"}) << c.args[0];
+  }
+}
+
 // Every option has a line of the help text, with its short form where it has one.
 TEST(Help_Text, OneLineForEveryOption) {
   const std::string help = Help_Text("tq");
   EXPECT_TRUE(help.starts_with("Usage: tq [OPTION]... SOURCE[.tq] [PARAMETER]..."));
   size_t lines = 0;
   for (size_t at = 0; (at = help.find("\r\n", at)) != std::string::npos; at += 2) ++lines;
-  EXPECT_EQ(lines, Option_Table().size() + 1);
+  // The usage line, the options, then the two lines that say where the page language is.
+  EXPECT_EQ(lines, Option_Table().size() + 3);
+  EXPECT_TRUE(help.ends_with(" man tq, or tq.html in the Windows zip.\r\n"));
   EXPECT_EQ(help.find('\n'), help.find("\r\n") + 1);
   for (const Option_Row& row : Option_Table()) {
     std::string shown = row.short_name != 0 ? std::string{'-', row.short_name, ','} + " " : "    ";

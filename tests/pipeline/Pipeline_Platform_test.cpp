@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "pipeline/Include_Dirs_Platform.h"
 #include "support/Fake_Platform.h"
 
 namespace tq {
@@ -23,6 +25,13 @@ class Recording_Platform : public Platform {
   }
   std::optional<std::string> Real_Path(const std::string& name) override {
     return Note("Real_Path(" + name + ")");
+  }
+  std::optional<File_Id> File_Identity(const std::string& name, bool follow_link) override {
+    return File_Id{Note("File_Identity(" + name + "," + std::to_string(follow_link) + ")").size(),
+                   7};
+  }
+  std::optional<File_Id> Standard_Input_Identity() override {
+    return File_Id{Note("Standard_Input_Identity()").size(), 8};
   }
   bool Set_Current_Directory(const std::string& dir) override {
     Note("Set_Current_Directory(" + dir + ")");
@@ -127,6 +136,10 @@ TEST(Pipeline_Platform, PassesEveryCallOn) {
       {"Program_Path()", [](Platform& p) { return p.Program_Path(); }},
       {"Full_Path(a/b)", [](Platform& p) { return p.Full_Path("a/b"); }},
       {"Real_Path(a/../b)", [](Platform& p) { return *p.Real_Path("a/../b"); }},
+      {"File_Identity(a,1)",
+       [](Platform& p) { return std::to_string(p.File_Identity("a", true)->device); }},
+      {"Standard_Input_Identity()",
+       [](Platform& p) { return std::to_string(p.Standard_Input_Identity()->number); }},
       {"Set_Current_Directory(yes)",
        [](Platform& p) { return std::to_string(p.Set_Current_Directory("yes")); }},
       {"Find_Entries(d/*.txt,2)", [](Platform& p) { return p.Find_Entries("d/*.txt", 2)[0].name; }},
@@ -237,6 +250,57 @@ TEST(Pipeline_Platform, SendsThePageAndNotesNamesLookedUp) {
   EXPECT_TRUE(file->Commit(error)) << error;
   EXPECT_EQ(fake.files["/work/page.html"].contents, "to file");
   EXPECT_EQ(fake.out, "out");
+}
+
+// A part found in the second -I folder: the depfile's notes hold the file found and, for the
+// places looked at before it, their folders (a file made there would change them), never a
+// folder the run writes into; a part found nowhere is noted at every place, as missing. The
+// files read are known by their identity, as read.
+TEST(Include_Dirs_Platform, NotesTheFoldersLookedInBeforeTheFileFound) {
+  struct Row {
+    const char* what;
+    const char* name;
+    bool lib1_written;
+    std::vector<std::string> notes;
+    const char* read;  // the name the file is read by; empty when none is found
+  };
+  const Row rows[] = {
+      {"found in lib2",
+       "h.txt",
+       false,
+       {"/work", "/work/lib1", "/work/lib2/h.txt"},
+       "/work/lib2/h.txt"},
+      {"lib1 written into", "h.txt", true, {"/work", "/work/lib2/h.txt"}, "/work/lib2/h.txt"},
+      {"found beside the page", "near.txt", false, {"/work/near.txt"}, "near.txt"},
+      {"found nowhere",
+       "none.txt",
+       false,
+       {"/work/lib1/none.txt", "/work/lib2/none.txt", "/work/none.txt"},
+       ""},
+  };
+  for (const Row& row : rows) {
+    testing::Fake_Platform fake;
+    fake.files["/work/lib1"].is_directory = true;
+    fake.files["/work/lib1/other.txt"].contents = "other";
+    fake.files["/work/lib2/h.txt"].contents = "h";
+    fake.files["near.txt"].contents = "near";
+    fake.files["/work/near.txt"].contents = "near";
+    Pipeline_Platform pipeline(fake);
+    pipeline.Note_Files_Read();
+    pipeline.Note_Files_Opened();
+    if (row.lib1_written) pipeline.Set_Written_Folders({*fake.File_Identity("/work/lib1", true)});
+    Include_Dirs_Platform dirs(pipeline, fake, {"/work/lib1", "/work/lib2"},
+                               [&](const std::string& name) { pipeline.Note_Looked_In(name); });
+    std::string text;
+    const std::string read = row.read;
+    EXPECT_EQ(dirs.Read_Existing_File(row.name, text), !read.empty()) << row.what;
+    std::vector<std::string> notes = pipeline.Files_Read();
+    std::sort(notes.begin(), notes.end());
+    EXPECT_EQ(notes, row.notes) << row.what;
+    if (!read.empty()) {
+      EXPECT_EQ(pipeline.Opened_Among({*fake.File_Identity(read, true)}), read) << row.what;
+    }
+  }
 }
 
 }  // namespace

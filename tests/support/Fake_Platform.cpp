@@ -47,7 +47,23 @@ class Memory_Output_File : public Output_File {
     }
     done_ = true;
     --fake_.temporary_files;
+    const auto old = fake_.files.find(target_);
+    if (keep_old_ && old != fake_.files.end()) kept_ = old->second;
     fake_.files[target_].contents = data_;
+    return true;
+  }
+  bool Replaces() const override { return true; }
+  std::vector<File_Id> Files_Changed() override {
+    if (auto id = fake_.File_Identity(target_, false)) return {*id};
+    return {};
+  }
+  void Keep_Old() override { keep_old_ = true; }
+  bool Put_Back(std::string&) override {
+    if (!done_) return true;
+    if (kept_)
+      fake_.files[target_] = *kept_;
+    else
+      fake_.files.erase(target_);
     return true;
   }
 
@@ -56,6 +72,8 @@ class Memory_Output_File : public Output_File {
   std::string target_, data_;
   bool done_ = false;
   bool failed_ = false;
+  bool keep_old_ = false;
+  std::optional<Fake_Platform::File> kept_;
 };
 }  // namespace
 

@@ -1,7 +1,9 @@
 // An in-memory Platform for unit tests: clock, zone, locale, files and streams are set by the test.
 #pragma once
 
+#include <iterator>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +45,13 @@ class Fake_Platform : public Platform {
         if (file == n || file.starts_with(n + "/")) return full;
     return std::nullopt;
   }
+  // A file's number is its place among the names; there are no links.
+  std::optional<File_Id> File_Identity(const std::string& name, bool) override {
+    const auto it = files.find(name);
+    if (it == files.end()) return std::nullopt;
+    return File_Id{1, static_cast<uint64_t>(std::distance(files.begin(), it))};
+  }
+  std::optional<File_Id> Standard_Input_Identity() override { return std::nullopt; }
   bool Set_Current_Directory(const std::string& dir) override {
     current_dir = dir;
     return true;

@@ -1,25 +1,17 @@
 page.html: \
  site/page.tq \
- inc/a.txt \
+ inc \
  inc/code.txt \
- inc/data.bin \
  inc/defs.txt \
  more/a.txt \
  more/data.bin \
- site/a.txt \
- site/code.txt \
- site/data.bin \
- site/defs.txt \
+ site \
  site/near.txt
 site/page.tq:
-inc/a.txt:
+inc:
 inc/code.txt:
-inc/data.bin:
 inc/defs.txt:
 more/a.txt:
 more/data.bin:
-site/a.txt:
-site/code.txt:
-site/data.bin:
-site/defs.txt:
+site:
 site/near.txt:
