@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
 
 #include "Page_Limit.h"
 #include "Tq_Failure.h"
@@ -42,15 +43,31 @@ class Memory_Output_File : public Output_File {
   }
   bool Close(std::string&) override { return true; }
   bool Replace(std::string&) override {
-    if (!full_name_.empty()) platform_.Put_Output(full_name_, std::move(data_));
-    full_name_.clear();
+    if (full_name_.empty() || placed_) return true;
+    auto old = platform_.Put_Output(full_name_, std::move(data_));
+    placed_ = true;
+    if (keep_old_) old_ = std::move(old);
+    return true;
+  }
+  bool Replaces() const override { return !full_name_.empty(); }
+  std::vector<File_Id> Files_Changed() override {
+    if (full_name_.empty()) return {};
+    if (auto id = platform_.File_Identity(full_name_, true)) return {*id};
+    return {};
+  }
+  void Keep_Old() override { keep_old_ = true; }
+  bool Put_Back(std::string&) override {
+    if (placed_ && keep_old_) platform_.Put_Back(full_name_, std::move(old_));
+    placed_ = false;
     return true;
   }
 
  private:
   Browser_Platform& platform_;
-  std::string full_name_;  // empty for standard output, and once put in place
+  std::string full_name_;  // empty for standard output
   std::string data_;
+  bool placed_ = false, keep_old_ = false;
+  std::unique_ptr<Browser_Platform::File> old_;  // what stood at the target, when kept
 };
 
 bool Has_Wildcards(std::string_view last) { return last.find_first_of("*?") != last.npos; }
@@ -103,12 +120,26 @@ bool Browser_Platform::Is_Folder(const std::string& full_name) const {
 void Browser_Platform::Add_File(const std::string& name, std::string contents,
                                 int64_t write_seconds) {
   const std::string full = Normal_Name(name);
-  if (!full.empty()) files_[full] = File{std::move(contents), write_seconds};
+  if (!full.empty()) files_[full] = File{std::move(contents), write_seconds, next_number_++};
 }
 
-void Browser_Platform::Put_Output(const std::string& full_name, std::string contents) {
-  files_[full_name] = File{std::move(contents), now_ms_ / 1000};
+std::unique_ptr<Browser_Platform::File> Browser_Platform::Put_Output(const std::string& full_name,
+                                                                     std::string contents) {
+  std::unique_ptr<File> old;
+  if (auto it = files_.find(full_name); it != files_.end())
+    old = std::make_unique<File>(std::move(it->second));
+  files_[full_name] = File{std::move(contents), now_ms_ / 1000, next_number_++};
   written_.push_back(full_name);
+  return old;
+}
+
+void Browser_Platform::Put_Back(const std::string& full_name, std::unique_ptr<File> old) {
+  if (old)
+    files_[full_name] = std::move(*old);
+  else
+    files_.erase(full_name);
+  const auto last = std::find(written_.rbegin(), written_.rend(), full_name);
+  if (last != written_.rend()) written_.erase(std::next(last).base());
 }
 
 const Browser_Platform::File* Browser_Platform::Find_File(const std::string& full_name) const {
@@ -126,6 +157,14 @@ std::string Browser_Platform::Full_Path(const std::string& name) {
 std::optional<std::string> Browser_Platform::Real_Path(const std::string& name) {
   const std::string full = Normal_Name(name);
   if (files_.count(full) != 0 || Is_Folder(full)) return full;
+  return std::nullopt;
+}
+
+// A file's number is its own; a folder's comes from its name (there are no links to follow).
+std::optional<File_Id> Browser_Platform::File_Identity(const std::string& name, bool) {
+  const std::string full = Normal_Name(name);
+  if (const File* file = Find_File(full)) return File_Id{1, file->number};
+  if (Is_Folder(full)) return File_Id{2, std::hash<std::string>()(full)};
   return std::nullopt;
 }
 

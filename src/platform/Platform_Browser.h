@@ -17,6 +17,7 @@ class Browser_Platform : public Platform {
   struct File {
     std::string contents;
     int64_t write_seconds = 0;  // seconds since 1970, UTC
+    uint64_t number = 0;        // its File_Id's number, new for each file put in place
   };
 
   // Adds or replaces a file; the folders of its name come into being with it. A name that
@@ -36,12 +37,17 @@ class Browser_Platform : public Platform {
   const std::map<std::string, File>& Files() const { return files_; }
   // The full names of the files that output files put in place, in the order they came.
   const std::vector<std::string>& Written() const { return written_; }
-  // Puts an output file's bytes in place.
-  void Put_Output(const std::string& full_name, std::string contents);
+  // Puts an output file's bytes in place; the file that stood there is given back (null when
+  // there was none).
+  std::unique_ptr<File> Put_Output(const std::string& full_name, std::string contents);
+  // Puts back what stood at full_name before an output file replaced it.
+  void Put_Back(const std::string& full_name, std::unique_ptr<File> old);
 
   std::string Program_Path() override { return "/tq"; }
   std::string Full_Path(const std::string& name) override;
   std::optional<std::string> Real_Path(const std::string& name) override;
+  std::optional<File_Id> File_Identity(const std::string& name, bool follow_link) override;
+  std::optional<File_Id> Standard_Input_Identity() override { return std::nullopt; }
   bool Set_Current_Directory(const std::string& dir) override;
   std::vector<Dir_Entry> Find_Entries(const std::string& name, size_t max_entries) override;
   void Read_Whole_File(const std::string& name, std::string& out) override;
@@ -81,6 +87,7 @@ class Browser_Platform : public Platform {
 
   std::map<std::string, File> files_;
   std::vector<std::string> written_;
+  uint64_t next_number_ = 1;
   std::string current_ = "/";
   std::map<std::string, std::string> environment_;
   int64_t now_ms_ = 0;

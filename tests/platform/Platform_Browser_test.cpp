@@ -118,8 +118,31 @@ TEST_F(Browser_Files, Output_Files) {
   EXPECT_EQ(platform_.Find_File("/site/out.html")->contents, "page");
   auto out = platform_.Create_Output_File("-", error);
   ASSERT_NE(out, nullptr);
+  EXPECT_FALSE(out->Replaces());
   ASSERT_TRUE(out->Write("to stdout", 9));
   EXPECT_EQ(platform_.Stdout_Text(), "to stdout");
+
+  // A replaced file is known by its identity, and a kept one is put back; a new one removed.
+  const auto id = platform_.File_Identity("site/sub/../out.html", true);
+  ASSERT_TRUE(id.has_value());
+  EXPECT_NE(id, platform_.File_Identity("site/a.txt", true));
+  EXPECT_NE(platform_.File_Identity("site", true), std::nullopt);
+  for (const char* target : {"site/out.html", "site/new.html"}) {
+    auto again = platform_.Create_Output_File(target, error);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->Replaces());
+    EXPECT_EQ(again->Files_Changed(), std::string(target) == "site/out.html"
+                                          ? std::vector<File_Id>{*id}
+                                          : std::vector<File_Id>{});
+    again->Keep_Old();
+    ASSERT_TRUE(again->Write("second", 6));
+    ASSERT_TRUE(again->Commit(error));
+    ASSERT_TRUE(again->Put_Back(error)) << error;
+  }
+  EXPECT_EQ(platform_.Find_File("/site/out.html")->contents, "page");
+  EXPECT_EQ(platform_.File_Identity("site/out.html", true), id);
+  EXPECT_EQ(platform_.Find_File("/site/new.html"), nullptr);
+  EXPECT_EQ(platform_.Written(), std::vector<std::string>{"/site/out.html"});
 }
 
 // The answer's records by tag ('f' and 'c' joined as "NAME=BYTES").
