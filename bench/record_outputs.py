@@ -5,7 +5,10 @@ give the same bytes.
     bench/record_outputs.py --tq PATH --out FILE [--bench-mb 5] [--random 300]
         (PATH a dynamically linked build: cmake -S . -B build/rec -DCMAKE_BUILD_TYPE=Release
          -DTQ_BUILD_TESTS=OFF -DTQ_STATIC=OFF)
-    bench/record_outputs.py --compare FILE_A FILE_B
+    bench/record_outputs.py --compare FILE_A FILE_B [--page-only]
+
+--options "--strict" puts options before every run's parameters; --page-only compares standard
+output alone (an option that only adds messages leaves it as it is).
 
 The pages: the benchmark pages (bench/gen_pages.py at --bench-mb), every pathological row at two
 sizes (its N and 8N for a row that names its work or is marked fixed), and --random generated
@@ -42,7 +45,11 @@ def ensure_faketime():
                        env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
 
 
+OPTIONS = []
+
+
 def run(tq, folder, params):
+    params = OPTIONS + params
     env = dict(os.environ, NO_FAKE_STAT="1", TZ="UTC", LC_ALL="C")
     p = subprocess.run(["faketime", "-f", FIXED_TIME, tq] + params, cwd=folder, env=env,
                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
@@ -135,13 +142,18 @@ def main():
     ap.add_argument("--bench-mb", type=float, default=5)
     ap.add_argument("--random", type=int, default=300)
     ap.add_argument("--compare", nargs=2)
+    ap.add_argument("--options", default="", help="options before every run's parameters")
+    ap.add_argument("--page-only", action="store_true", help="compare standard output alone")
     a = ap.parse_args()
+    OPTIONS.extend(a.options.split())
     if a.compare:
         with open(a.compare[0]) as f:
             x = json.load(f)
         with open(a.compare[1]) as f:
             y = json.load(f)
-        differ = sorted(k for k in x.keys() | y.keys() if x.get(k) != y.get(k))
+        def kept(v):
+            return v.split(" ")[0] if a.page_only and v is not None else v
+        differ = sorted(k for k in x.keys() | y.keys() if kept(x.get(k)) != kept(y.get(k)))
         for k in differ:
             print("differs: %s" % k)
         print("%d outputs compared, %d differ" % (len(x.keys() | y.keys()), len(differ)))

@@ -42,8 +42,8 @@ def pages(mb):
     return folder
 
 
-def hyperfine(folder, commands, runs):
-    """Mean seconds of each command (a list of argv lists), run in folder."""
+def hyperfine(folder, commands, runs, stat="mean"):
+    """Mean (or stat of hyperfine's) seconds of each command (a list of argv lists), run in folder."""
     out = tempfile.mktemp(suffix=".json")
     args = ["hyperfine", "-N", "--style", "none", "--output", "null", "--runs", str(runs),
             "--warmup", "1" if runs > 1 else "0", "--export-json", out]
@@ -52,7 +52,7 @@ def hyperfine(folder, commands, runs):
     with open(out) as f:
         data = json.load(f)
     os.unlink(out)
-    return [r["mean"] for r in data["results"]]
+    return [r[stat] for r in data["results"]]
 
 
 def peak_kb(folder, command):
@@ -97,8 +97,8 @@ def main():
     py, pl = [sys.executable, os.path.join(HERE, "peers.py"), "python", "."], ["perl", os.path.join(HERE, "peer_onepass.pl"), "."]
     rows, checks = [], []
 
-    def measure(label, folder, cmds, runs=a.runs):
-        times = hyperfine(folder, [c for _, c in cmds], runs)
+    def measure(label, folder, cmds, runs=a.runs, stat="mean"):
+        times = hyperfine(folder, [c for _, c in cmds], runs, stat)
         result = {}
         for (name, cmd), t in zip(cmds, times):
             result[name] = t
@@ -136,6 +136,14 @@ def main():
                                           ("cat", ["cat", "utf8.tq"])])
     checks.append(("UTF-8 page: tq within 2x the page read as Windows-1252 (%.2fx)" % (r["tq"] / r["tq 1252"]),
                    r["tq"] <= 2 * r["tq 1252"]))
+    # --strict only adds messages: on the big pages it costs at most 5 % more than without
+    # (medians: two runs of nearly the same length, told apart on a loaded machine).
+    for stem in ("plain", "utf8", "defs1000"):
+        r = measure("%s --strict" % stem, big,
+                    [("tq", [tq, stem]), ("tq --strict", [tq, "--strict", stem])], runs=max(a.runs, 21),
+                    stat="median")
+        checks.append(("%s: --strict within 5 %% of without (%+.1f %%)" % (stem, (r["tq --strict"] / r["tq"] - 1) * 100),
+                       r["tq --strict"] <= 1.05 * r["tq"]))
     for stem, factor in (("defs1000", 5), ("defs100", 3)):
         cmds = [("tq", [tq, stem])]
         if not a.quick:

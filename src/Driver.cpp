@@ -90,12 +90,16 @@ bool Run_Passes(Run_Context& run, const std::string& source_name, const Command_
   const size_t cap = options.max_page_bytes;
   Platform& platform = run.platform;
   std::string_view mark;
+  if (run.strict) Check_Parameters(run, params);
   Line_List source_lines = Load_Source(run, source_name, chosen, mark);
   Line_Origins* origins = run.origins;
   if (origins != nullptr) {
     origins->Start(run.Name_Of_Source());
     std::vector<uint32_t> removed;
-    Strip_Comment_Lines(source_lines, &removed);
+    Strip_Comment_Lines(source_lines, &removed, [&](std::string_view line) {
+      if (run.strict && Is_Rem_Word(line))
+        Warn_Rem_Word(run, Line_Origin{0, removed.back() + 1}, line);
+    });
     origins->Remove_Lines(removed);
   } else {
     Strip_Comment_Lines(source_lines);
@@ -105,9 +109,13 @@ bool Run_Passes(Run_Context& run, const std::string& source_name, const Command_
   for (const std::string& line : command.defines) user_defs.Add_Line(line);
   bool percent = Holds_Percent(source_lines);
   const bool from_page = chosen == nullptr && mark.empty();
+  // --charset=auto: a page that declares nothing is UTF-8 when its bytes are.
   auto declared = [&] {
-    if (const Charset* found = Declared_Charset(source_lines.Get_Joined_Text()))
+    const std::string& text = source_lines.Get_Joined_Text();
+    if (const Charset* found = Declared_Charset(text))
       run.charset = found;
+    else if (command.charset_auto && Holds_High_Byte(text) && Is_Valid_Utf8(text))
+      run.charset = &kCharset_Utf8;
   };
   if (percent) {
     Line_List include_lines;  // scratch for every loaded file
@@ -128,6 +136,13 @@ bool Run_Passes(Run_Context& run, const std::string& source_name, const Command_
     declared();
   }
   // From here on comparisons follow the page's charset.
+  const bool has_definitions = run.strict && Holds_Definition(user_defs);
+  if (run.strict) {
+    const std::vector<Replace_Step> builtins =
+        Builtin_Steps(platform, source_name, options.fixed_now);
+    if (percent) Check_Function_Files(run, source_lines, builtins);
+    Check_Definition_Words(run, source_lines, user_defs, builtins);
+  }
   Substitution_Input input{source_name, params, user_defs, percent, cap, options.fixed_now};
   input.origins = origins;
   input.charset = run.charset;
@@ -141,8 +156,11 @@ bool Run_Passes(Run_Context& run, const std::string& source_name, const Command_
   entity_options.max_bytes = cap;
   entity_options.platform = &platform;
   entity_options.charset = run.charset;
+  if (run.strict)
+    Check_Page_Bytes(run, source_lines,
+                     from_page && !command.charset_auto && run.charset == &kCharset_Windows_1252);
   Apply_Entity_Table(source_lines, entity_options);
-  if (run.strict) Check_Names_Left(run, source_lines);
+  if (run.strict) Check_Names_Left(run, source_lines, has_definitions);
   Collapse_Blank_Lines(source_lines);
   if (!ready()) return false;
   if (!mark.empty()) platform.Write_Stdout(mark.data(), mark.size());
@@ -257,6 +275,9 @@ int Run_Source(Platform& system, const Command_Options& command, const Run_Optio
   Include_Dirs_Platform include_dirs(inner, system, dirs, looked_in);
   Platform& platform = dirs.empty() ? inner : static_cast<Platform&>(include_dirs);
   Run_Context run(platform);
+  // The looks of --strict beyond the page's own: the -I folders, no depfile.
+  Include_Dirs_Platform unnoted_dirs(system, system, dirs, {});
+  run.unnoted = dirs.empty() ? &system : static_cast<Platform*>(&unnoted_dirs);
   // The names of the options and of the messages are taken from the folder tq was started in.
   const bool track = command.gnu_messages || command.strict;
   const std::string start_folder = command.depfile.empty() && !track ? "" : system.Full_Path(".");

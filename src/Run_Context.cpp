@@ -50,6 +50,15 @@ void Run_Context::Warn_At(Line_Origin where, std::string_view classic, std::stri
                     ": warning: " + std::string(text));
 }
 
+void Run_Context::Warn_Strict_Run(std::string_view text) {
+  if (!gnu) {
+    Warn(">>> (--strict) Warning: " + std::string(text) + "!");
+    return;
+  }
+  has_warnings = true;
+  Write_Native_Line("tq: warning: " + std::string(text));
+}
+
 void Run_Context::Warn_Strict(Line_Origin where, std::string_view text) {
   Warn_At(where,
           ">>> (--strict) Warning: " + std::string(text) + " in <" + Shown_Name(where.file) +

@@ -34,6 +34,9 @@ struct Run_Context {
   }
   // A --strict warning: the classic form is ">>> (--strict) Warning: TEXT in <FILE> line N!".
   void Warn_Strict(Line_Origin where, std::string_view text);
+  // A --strict warning about the run itself (no file): ">>> (--strict) Warning: TEXT!", under
+  // --message-format=gnu "tq: warning: TEXT".
+  void Warn_Strict_Run(std::string_view text);
   // The name of a file the passes named name (from the page's folder), from the folder tq
   // started in, for the messages.
   std::string Name_From_Start(const std::string& name);
@@ -50,9 +53,12 @@ struct Run_Context {
   bool gnu = false;                 // --message-format=gnu
   bool strict = false;              // --strict
   Line_Origins* origins = nullptr;  // kept under either of them
-  std::string looked_in;            // " (looked in DIR, ...)" under -I, for the gnu texts
-  std::string start_folder;         // the full path of the folder tq started in
-  std::string source_shown;         // the source's name in the messages
+  // The platform without the depfile's notes, for the looks --strict makes beyond the page's
+  // own (null: platform).
+  Platform* unnoted = nullptr;
+  std::string looked_in;     // " (looked in DIR, ...)" under -I, for the gnu texts
+  std::string start_folder;  // the full path of the folder tq started in
+  std::string source_shown;  // the source's name in the messages
   // Under -I: the full path where a name was found in one of the folders, else empty.
   std::function<std::string(const std::string&)> found_in_dirs;
   bool has_warnings = false;                        // Has_Warnings: chooses the closing line

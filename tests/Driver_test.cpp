@@ -149,6 +149,29 @@ TEST(Run_Tq, PageEncoding) {
        "$this_param_1$ \xC3\xA4\xE4\r\n",
        "",
        "charset=utf-8 \xC3\xA4&auml;\r\n"},
+      // --charset=auto: the mark or the declaration, else the bytes of the page and its parts.
+      {"auto: valid UTF-8",
+       {"--charset=auto", "page"},
+       "\xC3\xA4 \xE4\xB8\xAD\r\n",
+       "",
+       "&auml; \xE4\xB8\xAD\r\n"},
+      {"auto: not UTF-8", {"--charset=AUTO", "page"}, "\xC3\xA4\xE4\r\n", "", "\xC3\xA4&auml;\r\n"},
+      {"auto: a part's bytes count",
+       {"--charset=auto", "page"},
+       "%insert_file% head.txt\r\n",
+       "\xE4\xB8\xAD\r\n",
+       "<!-- tq: start of include file \"head.txt\" -->\r\n\xE4\xB8\xAD\r\n"
+       "<!-- tq: end of include file \"head.txt\" -->\r\n"},
+      {"auto: a parameter's bytes do not",
+       {"--charset=auto", "page", "\xE4\xB8\xAD"},
+       "$this_param_1$\r\n",
+       "",
+       "&auml;\xB8\xAD\r\n"},
+      {"auto: the declaration first",
+       {"--charset=auto", "page"},
+       meta + "\xE4\r\n",
+       "",
+       meta + "&auml;\r\n"},
   };
   for (const auto& c : cases) {
     testing::Fake_Platform fake;

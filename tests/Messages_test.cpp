@@ -112,7 +112,8 @@ TEST(Messages, LinesKeepTheirOrigins) {
        "page.tq:3: warning: '$n$' left in the page\n"},
   };
   for (const auto& c : cases) {
-    std::vector<std::string> params = {"--strict", "--message-format=gnu"};
+    // A page with a definition: its "$NAME$" left are warned.
+    std::vector<std::string> params = {"--strict", "--message-format=gnu", "-D", "$defined$=1"};
     params.insert(params.end(), c.params.begin(), c.params.end());
     const Outcome run = Run_With(c.files, params);
     EXPECT_EQ(run.exit_code, 0) << c.name;
@@ -159,7 +160,7 @@ TEST(Messages, StandardInputIsNamedDash) {
   fake.current_dir = "/site";
   fake.in = "x\r\n%insert_file% gone.txt\r\n%insert_file% sub/p.txt\r\n";
   fake.files["sub/p.txt"].contents = "$left$\r\n";
-  EXPECT_EQ(Run_Tq(fake, {"--message-format=gnu", "--strict", "-"}), 0);
+  EXPECT_EQ(Run_Tq(fake, {"--message-format=gnu", "--strict", "-D", "$d$=1", "-"}), 0);
   EXPECT_EQ(Lf_Lines(fake.err),
             "-:2: warning: %insert_file%: file 'gone.txt' not found\n"
             "-:2: warning: %insert_file%: file 'gone.txt' not found\n"
@@ -249,10 +250,12 @@ TEST(Messages, StrictWarnings) {
       {"%insert_fiel% parts/a.txt\r\n", "page.tq:1: warning: unknown directive '%insert_fiel%'\n"},
       {"  %Include_Usr% defs.txt\r\n%INSERT_FILE_ASPRE% defs.txt\r\n%ident% 2\r\n%popident%\r\n",
        ""},
-      {"\t%Bogus_2% x\r\n", "page.tq:1: warning: unknown directive '%Bogus_2%'\n"},
+      {"\t%PushIndent% x\r\n", "page.tq:1: warning: unknown directive '%PushIndent%'\n"},
+      // Only a name that looks like tq's is a typo.
+      {"\t%Bogus_2% x\r\n%PATH% is searched\r\n%E4%20\r\n", ""},
       {"%year% is a defined name\r\n", ""},
       {"a %get_fle_size(x)% b\r\n", "page.tq:1: warning: unknown function '%get_fle_size('\n"},
-      {"%Get_File_Filesize(x)% %MAKE_URL_CANONICAL(a b)%\r\n", ""},
+      {"%Get_File_Filesize(defs.txt)% %MAKE_URL_CANONICAL(a b)%\r\n", ""},
       {"%get_file_filesize(x\r\n",
        "page.tq:1: warning: '%get_file_filesize(' has no closing ')%'\n"},
       {"$sit$ and $this_filename$\r\n", "page.tq:1: warning: '$sit$' left in the page\n"},
@@ -260,6 +263,7 @@ TEST(Messages, StrictWarnings) {
        "page.tq:1: warning: '$a$' left in the page\npage.tq:1: warning: '$c_1$' left in the "
        "page\n"},
       {"width:100%; 50% off; $5 or $10; 100%(x); %1$; $ x$; $_a$; %%\r\n", ""},
+      {"printf(\"%d(%s(\", n); %PATH%; a%E4%b.html; %Foo(x); %x_y(\r\n", ""},
       {"%ident% $indent_only$\r\n\r\n", ""},
   };
   for (const auto& c : cases) {
@@ -307,6 +311,253 @@ TEST(Messages, StrictDefinitionFiles) {
   // Without --strict none of them is written.
   const Outcome plain = Run_With(files, {"--message-format=gnu", "page"});
   EXPECT_EQ(plain.err, "");
+}
+
+// The places where the page language changes the page unasked: each one warned by --strict at
+// its file and line, in both forms, failing the run under --fatal-warnings; beside each, texts
+// that look alike and are written as they are, which get no warning. The page's bytes are the
+// same with and without --strict.
+TEST(Messages, StrictTraps) {
+  const struct {
+    const char* name;
+    Files files;
+    std::vector<std::string> params;  // after the options
+    const char* gnu;                  // the warnings under --message-format=gnu
+    const char* classic = nullptr;    // null: the --strict classic lines of gnu's warnings
+  } cases[] = {
+      // A file function's file not found.
+      {"a function's file missing",
+       {{"page.tq", "<p>\r\n%get_file_filesize(files/rule.pdf)% bytes</p>\r\n"}},
+       {"page"},
+       "page.tq:2: warning: '%get_file_filesize(': file 'files/rule.pdf' not found\n"},
+      {"a wildcard that matches nothing; a built-in filled into the argument first",
+       {{"page.tq", "%get_file_filedate(img/*.png)% %get_file_filetime($this_filename$)%\r\n"},
+        {"img/a.gif", "x"}},
+       {"page"},
+       "page.tq:1: warning: '%get_file_filedate(': no file matches 'img/*.png'\n"},
+      {"found files, a call left incomplete, a function needing no file",
+       {{"page.tq",
+         "%get_file_version(a.exe)% %GET_FILE_FILESIZE('a.exe')%\r\n"
+         "%get_file_filesize(gone.txt x\r\n%make_url_canonical(gone.txt)%\r\n"},
+        {"a.exe", "MZ"}},
+       {"page"},
+       "page.tq:2: warning: '%get_file_filesize(' has no closing ')%'\n"},
+      // A directive after other text takes the whole line.
+      {"a reference directive after text",
+       {{"page.tq", "<p>Size: 3 B; %insert_script_ref% a.js</p>\r\n"}},
+       {"page"},
+       "page.tq:1: warning: '%insert_script_ref%' takes its whole line: '<p>Size: 3 B;' before "
+       "it is lost\n"},
+      {"an insertion after text, and the name it then looks for",
+       {{"page.tq", "x\r\n<div>%insert_file% nav.txt</div>\r\n"}, {"nav.txt", "nav\r\n"}},
+       {"page"},
+       "page.tq:2: warning: '%insert_file%' takes its whole line: '<div>' before it is lost\n"
+       "page.tq:2: warning: %insert_file%: file 'nav.txt</div>' not found\n",
+       ">>> (--strict) Warning: '%insert_file%' takes its whole line: '<div>' before it is lost "
+       "in <page.tq> line 2!\r\n"
+       ">>> (%insert_file%) Warning: include file <nav.txt</div>> not found!\r\n"},
+      {"definition and indentation directives after text, in a part too",
+       {{"page.tq", "<!-- old --> %include_usr% d.txt\r\n%insert_file% p.txt\r\n"},
+        {"d.txt", "$d$=1\r\n"},
+        {"p.txt", "a\r\n<li>%ident% +1\r\n"}},
+       {"page"},
+       "page.tq:1: warning: '%include_usr%' takes its whole line: '<!-- old -->' before it is "
+       "lost\n"
+       "In file included from page.tq:2:\n"
+       "p.txt:2: warning: '%ident%' takes its whole line: '<li>' before it is lost\n"},
+      {"directives after blanks alone",
+       {{"page.tq", "  %insert_file% p.txt\r\n\t%pushident%\r\n %insert_style_ref% a.css\r\n"},
+        {"p.txt", "p\r\n"}},
+       {"page"},
+       ""},
+      // "rem" and a letter or digit: a line that goes as a comment.
+      {"rem and a letter, in the page, a part and a definition file",
+       {{"page.tq", "%include_usr% d.txt\r\nremarkable views\r\n%insert_file% p.txt\r\n"},
+        {"p.txt", "<p>\r\nremove the cover\r\n</p>\r\n"},
+        {"d.txt", "rem2=x\r\n"}},
+       {"page"},
+       "page.tq:2: warning: line dropped as a comment (it starts with 'rem'): 'remarkable "
+       "views'\n"
+       "In file included from page.tq:1:\n"
+       "d.txt:1: warning: line dropped as a comment (it starts with 'rem'): 'rem2=x'\n"
+       "In file included from page.tq:3:\n"
+       "p.txt:2: warning: line dropped as a comment (it starts with 'rem'): 'remove the cover'\n"},
+      {"rem alone, before a blank or a sign, the other markers, Rem, rem in a script",
+       {{"page.tq",
+         "rem\r\nrem note\r\nrem: x\r\n; x\r\n// x\r\nRemarkable\r\n<script>\r\nremark\r\n"
+         "</script>\r\n"}},
+       {"page"},
+       ""},
+      // A definition without delimiters replaced inside longer words.
+      {"a definition inside a longer word",
+       {{"page.tq",
+         "%include_usr% d.txt\r\n<link href=\"css/site.css\">\r\n<p>Our website</p>\r\n"
+         "<p>websites</p>\r\n"},
+        {"d.txt", "site=Pine Hill\r\n"}},
+       {"page"},
+       "page.tq:3: warning: 'site' is replaced inside 'website': its name has no delimiter\n"},
+      {"a word with a byte from 0x80 at the name's end; a -D definition",
+       {{"page.tq",
+         "Gr\xFC\xDF"
+         "e\r\n"}},
+       {"-D", "gr=x", "page"},
+       "page.tq:1: warning: 'gr' is replaced inside 'Gr\xFC\xDF"
+       "e': its name has no "
+       "delimiter\n"},
+      {"whole-name matches, delimited names, matches that names replaced before take",
+       {{"page.tq",
+         "%include_usr% d.txt\r\nsite, (site) site.\r\n$sitemap$ $website$ $this_filename$ "
+         "$this_param_1$\r\n"},
+        {"d.txt", "$website$=W\r\nsite=S\r\n$sitemap$=M\r\nfile=F\r\nparam=P\r\n"}},
+       {"page", "x"},
+       "page.tq:3: warning: 'site' is replaced inside 'sitemap': its name has no delimiter\n"
+       "page.tq:3: warning: '$Smap$' left in the page\n"},
+      // A name defined twice in definition files.
+      {"a name defined again, in the same file and in another",
+       {{"page.tq", "%include_usr% d.txt\r\n%include_usr% e.txt\r\n"},
+        {"d.txt", "$a$=1\r\n$b$=2\r\n$A$=3\r\n"},
+        {"e.txt", "\r\n$B$=4\r\n"}},
+       {"page"},
+       "In file included from page.tq:1:\n"
+       "d.txt:3: warning: '$A$' defined again: its first definition (d.txt:1) wins\n"
+       "In file included from page.tq:2:\n"
+       "e.txt:2: warning: '$B$' defined again: its first definition (d.txt:2) wins\n"},
+      {"-D over a file's definition, the same value again",
+       {{"page.tq", "%include_usr% d.txt\r\n$a$ $b$\r\n"},
+        {"d.txt", "$a$=1\r\n$b$=2\r\n$b$=2\r\n"}},
+       {"-D", "$a$=0", "-D", "$a$=9", "page"},
+       ""},
+      // Blank lines inside <pre>.
+      {"blank lines in <pre>, once a block, in the page and in a plain part",
+       {{"page.tq",
+         "<PRE class=\"code\">\r\na\r\n\r\nb\r\n  \r\n</pre>\r\n%insert_file% p.txt\r\n"},
+        {"p.txt", "<pre>\r\n\r\n</pre>\r\n"}},
+       {"page"},
+       "page.tq:3: warning: blank line inside <pre> removed\n"
+       "In file included from page.tq:7:\n"
+       "p.txt:2: warning: blank line inside <pre> removed\n"},
+      {"a pre part, blank lines outside <pre>, <preview>, <pre> closed on its line",
+       {{"page.tq",
+         "%insert_file_aspre% code.txt\r\n<pre>x</pre>\r\n\r\n<preview>\r\n\r\n</pre>\r\n"},
+        {"code.txt", "a\r\n\r\nb\r\n"}},
+       {"page"},
+       ""},
+      {"a pre part inside <pre>: its blank lines are the part's, the page's after it count",
+       {{"page.tq", "<pre>\r\n%insert_file_aspre% code.txt\r\nx\r\n\r\n</pre>\r\n"},
+        {"code.txt", "a\r\n\r\nb\r\n"}},
+       {"page"},
+       "page.tq:4: warning: blank line inside <pre> removed\n"},
+      // UTF-8 read as Windows-1252.
+      {"UTF-8 whose bytes the entities break",
+       {{"page.tq", "<p>\xC3\xA9</p>\r\n<p>\xE4\xB8\xAD\xE6\x96\x87 \xC4\x8D\x61st</p>\r\n"}},
+       {"page"},
+       "page.tq:2: warning: the page is UTF-8 read as windows-1252, and its entities break "
+       "'\xE4\xB8\xAD': add <meta charset=\"utf-8\">, or give --charset=utf-8 or "
+       "--charset=auto\n"},
+      {"UTF-8 that passes unchanged, declared, given, decided by its bytes; Windows-1252",
+       {{"page.tq", "<p>\xC3\xA9</p>\r\n"},
+        {"decl.tq", "<meta charset=\"utf-8\">\r\n\xE4\xB8\xAD\r\n"},
+        {"latin.tq", "<p>K\xF6ln \xE4</p>\r\n"}},
+       {"page"},
+       ""},
+      // "$NAME$" is tq's on a page with definitions, and "$this_...$" always.
+      {"names left on a page without definitions",
+       {{"page.tq", "AS $BODY$ x $BODY$; $apr1$r31$Hq; $N$ queens\r\n$this_filname$\r\n"}},
+       {"page"},
+       "page.tq:2: warning: '$this_filname$' left in the page\n"},
+      // A parameter that spells an option.
+      {"options after the source",
+       {{"page.tq", "x\r\n"}},
+       {"page", "-o", "out.html", "--fatal-warnings", "--charset=utf-8"},
+       "tq: warning: parameter 1 '-o' is one of tq's options: options go before the source "
+       "name\n"
+       "tq: warning: parameter 3 '--fatal-warnings' is one of tq's options: options go before "
+       "the source name\n"
+       "tq: warning: parameter 4 '--charset=utf-8' is one of tq's options: options go before "
+       "the source name\n",
+       ">>> (--strict) Warning: parameter 1 '-o' is one of tq's options: options go before the "
+       "source name!\r\n"
+       ">>> (--strict) Warning: parameter 3 '--fatal-warnings' is one of tq's options: options "
+       "go before the source name!\r\n"
+       ">>> (--strict) Warning: parameter 4 '--charset=utf-8' is one of tq's options: options "
+       "go before the source name!\r\n"},
+      {"parameters that are none", {{"page.tq", "x\r\n"}}, {"page", "-5", "-", "--x", "a-o"}, ""},
+      // A part's part looked for from the page's folder.
+      {"a part's name beside it",
+       {{"page.tq", "%insert_file% parts/nav.txt\r\n"},
+        {"parts/nav.txt", "%insert_file% links.txt\r\n%get_file_filesize(logo.svg)%\r\n"},
+        {"parts/links.txt", "l\r\n"},
+        {"parts/logo.svg", "<svg/>"}},
+       {"page"},
+       "In file included from page.tq:1:\n"
+       "parts/nav.txt:1: warning: %insert_file%: file 'links.txt' not found (parts/links.txt "
+       "stands beside parts/nav.txt: names are taken from the page's folder)\n"
+       "parts/nav.txt:2: warning: '%get_file_filesize(': file 'logo.svg' not found "
+       "(parts/logo.svg stands beside parts/nav.txt: names are taken from the page's folder)\n",
+       ">>> (%insert_file%) Warning: include file <links.txt> not found (parts/links.txt "
+       "stands beside parts/nav.txt: names are taken from the page's folder)!\r\n"
+       ">>> (--strict) Warning: '%get_file_filesize(': file 'logo.svg' not found "
+       "(parts/logo.svg stands beside parts/nav.txt: names are taken from the page's folder) in "
+       "<parts/nav.txt> line 2!\r\n"},
+      {"a part's name found from the page's folder, or beside no part",
+       {{"page.tq", "%insert_file% parts/nav.txt\r\n%get_file_filesize(gone.txt)%\r\n"},
+        {"parts/nav.txt", "%insert_file% links.txt\r\n"},
+        {"links.txt", "l\r\n"}},
+       {"page"},
+       "page.tq:2: warning: '%get_file_filesize(': file 'gone.txt' not found\n"},
+  };
+  // The classic line of each --strict warning of the gnu form.
+  auto classic_of = [](const std::string& gnu) {
+    std::string out;
+    size_t at = 0;
+    while (at < gnu.size()) {
+      const size_t end = gnu.find('\n', at);
+      const std::string line = gnu.substr(at, end - at);
+      at = end + 1;
+      if (line.starts_with("In file included") || line.starts_with(" ")) continue;
+      const size_t colon = line.find(':'), warning = line.find(": warning: ");
+      const std::string file = line.substr(0, colon);
+      const std::string number = line.substr(colon + 1, warning - colon - 1);
+      out += ">>> (--strict) Warning: " + line.substr(warning + 11) + " in <" + file + "> line " +
+             number + "!\r\n";
+    }
+    return out;
+  };
+  for (const auto& c : cases) {
+    const bool warns = *c.gnu != '\0';
+    auto with = [&](std::vector<std::string> options) {
+      options.insert(options.end(), c.params.begin(), c.params.end());
+      return Run_With(c.files, options);
+    };
+    const Outcome gnu = with({"--strict", "--message-format=gnu"});
+    EXPECT_EQ(gnu.err, c.gnu) << c.name;
+    EXPECT_EQ(gnu.exit_code, 0) << c.name;
+    const Outcome classic = with({"--strict"});
+    const std::string caution =
+        warns ? ">>> Caution: <page.tq> has warnings and/ or errors.\r\n" : "";
+    if (warns)
+      EXPECT_EQ(classic.err, (c.classic != nullptr ? c.classic : classic_of(c.gnu)) + caution)
+          << c.name;
+    else
+      EXPECT_EQ(classic.err.find("Warning"), std::string::npos) << c.name << classic.err;
+    // Not a byte of the page changes.
+    EXPECT_EQ(classic.out, with({}).out) << c.name;
+    EXPECT_EQ(with({"--strict", "--fatal-warnings"}).exit_code, warns ? 1 : 0) << c.name;
+  }
+  // The UTF-8 row's other pages, one by one.
+  for (const char* page : {"decl", "latin"}) {
+    const Outcome run = Run_With({{"decl.tq", "<meta charset=\"utf-8\">\r\n\xE4\xB8\xAD\r\n"},
+                                  {"latin.tq", "<p>K\xF6ln \xE4</p>\r\n"}},
+                                 {"--strict", "--message-format=gnu", page});
+    EXPECT_EQ(run.err, "") << page;
+  }
+  const Files utf8 = {{"page.tq", "<p>\xE4\xB8\xAD</p>\r\n"}};
+  for (std::vector<std::string> options : {std::vector<std::string>{"--charset=utf-8"},
+                                           {"--charset=auto"},
+                                           {"--charset=windows-1252"}}) {
+    options.insert(options.end(), {"--strict", "--message-format=gnu", "page"});
+    EXPECT_EQ(Run_With(utf8, options).err, "") << options[0];
+  }
 }
 
 // -I: a relative name not found from the page's folder is looked for in each folder in order;

@@ -16,6 +16,7 @@
 #include "Page_Limit.h"
 #include "passes/Directives.h"
 #include "passes/Get_Directive_Arg.h"
+#include "passes/Strict_Checks.h"
 #include "passes/Strip_Comment_Lines.h"
 #include "text/Text_Ops.h"
 #include "text/Utf8.h"
@@ -34,7 +35,8 @@ static_assert(kMax_Page_Bytes <= UINT32_MAX);
 // A line that holds kCommon somewhere, and how deep in insertions it stands.
 struct Candidate {
   uint32_t start;  // offset of the line in the joined text
-  uint32_t depth;
+  uint32_t depth : 31;
+  uint32_t stayed : 1;  // the line stayed in an earlier walk: --strict has looked at it
 };
 
 // A directive line met by a walk.
@@ -44,6 +46,7 @@ struct Directive {
   uint32_t block;        // index into the walk's blocks
   uint16_t depth;
   Directive_Kind kind;  // kInsert_File or kInsert_File_As_Pre
+  bool stayed;          // as the candidate's
 };
 
 // What one directive text (form and argument) inserts during a walk. Within a walk
@@ -56,6 +59,7 @@ struct Block {
   std::string text;                  // markers and the prepared lines
   std::vector<uint32_t> candidates;  // lines of text holding kCommon
   bool track = false;                // origins are kept: kept is filled
+  bool strict = false;               // --strict: rem_words is filled
   // The body's lines as stretches of the file's lines (first number, count). Held apart, so
   // that a block is no larger when origins are not kept (a page of 10,000 parts holds 10,000).
   std::unique_ptr<std::vector<std::pair<uint32_t, uint32_t>>> kept;
@@ -63,6 +67,9 @@ struct Block {
     if (!kept) return {};
     return *kept;
   }
+  // Under --strict, the lines dropped as comments for a word starting with "rem" (their
+  // numbers in the file), warned at the block's first insertion.
+  std::unique_ptr<std::vector<std::pair<uint32_t, std::string>>> rem_words;
 };
 
 // An insertion decided during a walk: the line at start is replaced by a block.
@@ -118,7 +125,13 @@ void Prepare(Block& block, const std::string& arg, bool drop_byte_order_mark, bo
   if (pre)
     Escape_For_Pre(include_lines);
   else
-    Strip_Comment_Lines(include_lines, block.track ? &removed : nullptr);
+    Strip_Comment_Lines(
+        include_lines, block.track ? &removed : nullptr, [&](std::string_view line) {
+          if (!block.strict || !Is_Rem_Word(line)) return;
+          if (!block.rem_words)
+            block.rem_words = std::make_unique<std::vector<std::pair<uint32_t, std::string>>>();
+          block.rem_words->emplace_back(removed.back() + 1, line);
+        });
   if (block.track) {
     block.kept = std::make_unique<std::vector<std::pair<uint32_t, uint32_t>>>(
         Kept_Line_Runs(read_lines, removed));
@@ -136,11 +149,12 @@ void Prepare(Block& block, const std::string& arg, bool drop_byte_order_mark, bo
     return;
   }
   text.reserve(body.size() + 2 * path.size() + 96);
-  text += "<!-- tq: start of include file \"";
+  text += kStart_Marker;
   text += path;
-  text += pre ? "\" --> <pre>\r\n" : "\" -->\r\n";
+  text += pre ? kPre_Start_Tail : std::string_view("\" -->");
+  text += "\r\n";
   text += body;
-  text += pre ? "</pre> <!-- tq: end of include file \"" : "<!-- tq: end of include file \"";
+  text += pre ? kPre_End_Marker : std::string_view("<!-- tq: end of include file \"");
   text += path;
   text += "\" -->\r\n";
   Collect_Candidates(text, block.candidates);
@@ -230,7 +244,7 @@ void Insert_Files(Run_Context& run, Line_List& source, size_t size_cap) {
   {
     std::vector<uint32_t> starts;
     Collect_Candidates(source.Get_Joined_Text(), starts);
-    for (uint32_t s : starts) candidates.push_back(Candidate{s, 0});
+    for (uint32_t s : starts) candidates.push_back(Candidate{s, 0, 0});
   }
   bool capped = false;
   Line_Origins* origins = run.origins;
@@ -259,7 +273,8 @@ void Insert_Files(Run_Context& run, Line_List& source, size_t size_cap) {
                     origins != nullptr ? candidate_lines[c] : 0,
                     0,
                     static_cast<uint16_t>(std::min<uint32_t>(cand.depth, kMax_Insert_Depth)),
-                    *kind};
+                    *kind,
+                    cand.stayed != 0};
       if (dir.depth < kMax_Insert_Depth) {
         std::string_view arg = Directive_Arg_View(line);
         auto [it, fresh] = block_of[static_cast<size_t>(*kind)].try_emplace(
@@ -268,6 +283,7 @@ void Insert_Files(Run_Context& run, Line_List& source, size_t size_cap) {
           blocks.emplace_back();
           blocks.back().kind = *kind;
           blocks.back().track = origins != nullptr;
+          blocks.back().strict = run.strict;
           names.emplace_back(arg);
         }
         dir.block = it->second;
@@ -283,13 +299,19 @@ void Insert_Files(Run_Context& run, Line_List& source, size_t size_cap) {
         Warn_Nested(run, dir.line, Arg_Of(text, dir.start, dir.next));
         continue;
       }
+      if (run.strict && !dir.stayed)
+        Check_Directive_Start(run, Line_Span{dir.start, dir.next}.In(text), dir.kind,
+                              origins->At(dir.line));
       ahead.Need(dir.block);
       Block& block = blocks[dir.block];
       if (!block.read.exists) {
+        const std::string hint =
+            run.strict ? Beside_Hint(run, origins->At(dir.line), names[dir.block]) : "";
         run.Warn_At_Line(
             dir.line,
-            ">>> (%insert_file%) Warning: include file <" + names[dir.block] + "> not found!",
-            "%insert_file%: file '" + names[dir.block] + "' not found" + run.looked_in);
+            ">>> (%insert_file%) Warning: include file <" + names[dir.block] + "> not found" +
+                hint + "!",
+            "%insert_file%: file '" + names[dir.block] + "' not found" + run.looked_in + hint);
         continue;
       }
       const size_t grown = page_size - (dir.next - dir.start) + block.text.size();
@@ -316,8 +338,9 @@ void Insert_Files(Run_Context& run, Line_List& source, size_t size_cap) {
     uint32_t old_line = 0;
     auto keep_up_to = [&](size_t upto) {
       for (; c < candidates.size() && candidates[c].start < upto; ++c)
-        next_candidates.push_back(Candidate{
-            static_cast<uint32_t>(candidates[c].start - done + out.size()), candidates[c].depth});
+        next_candidates.push_back(
+            Candidate{static_cast<uint32_t>(candidates[c].start - done + out.size()),
+                      candidates[c].depth, 1});
       out.append(text, done, upto - done);
     };
     for (size_t i = insertions.size(); i-- > 0;) {
@@ -337,9 +360,16 @@ void Insert_Files(Run_Context& run, Line_List& source, size_t size_cap) {
         for (const auto& [first, count] : block.Kept())
           new_origins->Add_Run(Line_Origin{file, first}, count);
         if (framed) new_origins->Add(at);
+        // Once a block: a part inserted twice has the same lines.
+        if (block.rem_words) {
+          for (const auto& [number, line] : *block.rem_words)
+            Warn_Rem_Word(run, Line_Origin{file, number}, line);
+          block.rem_words.reset();
+        }
       }
       for (uint32_t s : block.candidates)
-        next_candidates.push_back(Candidate{static_cast<uint32_t>(out.size() + s), ins.depth});
+        next_candidates.push_back(
+            Candidate{static_cast<uint32_t>(out.size() + s), ins.depth & 0x7FFFFFFFu, 0});
       out += block.text;
       done = ins.next;
     }

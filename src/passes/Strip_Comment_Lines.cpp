@@ -30,7 +30,8 @@ void Count_Script_Tags(std::string_view line, int& script_depth) {
 }
 
 // The walk by index, for a list whose lines may hold breaks of their own.
-void Strip_Line_By_Line(Line_List& list, std::vector<uint32_t>* removed) {
+void Strip_Line_By_Line(Line_List& list, std::vector<uint32_t>* removed,
+                        const std::function<void(std::string_view line)>& on_removed) {
   int script_depth = 0;
   uint32_t deleted = 0;
   for (size_t i = 0; i < list.Line_Count();) {
@@ -38,6 +39,7 @@ void Strip_Line_By_Line(Line_List& list, std::vector<uint32_t>* removed) {
     if (script_depth == 0 && Is_Comment_Line(line)) {
       list.Delete_Line(i);
       if (removed != nullptr) removed->push_back(static_cast<uint32_t>(i) + deleted);
+      if (on_removed) on_removed(line);
       ++deleted;
       continue;
     }
@@ -48,9 +50,10 @@ void Strip_Line_By_Line(Line_List& list, std::vector<uint32_t>* removed) {
 
 }  // namespace
 
-void Strip_Comment_Lines(Line_List& list, std::vector<uint32_t>* removed) {
+void Strip_Comment_Lines(Line_List& list, std::vector<uint32_t>* removed,
+                         const std::function<void(std::string_view line)>& on_removed) {
   if (list.Split_Pending()) {
-    Strip_Line_By_Line(list, removed);
+    Strip_Line_By_Line(list, removed, on_removed);
     return;
   }
   // One sweep that moves the runs of kept lines forward in place. The script tags are
@@ -97,6 +100,7 @@ void Strip_Comment_Lines(Line_List& list, std::vector<uint32_t>* removed) {
         removed->push_back(static_cast<uint32_t>(line_index++));
         counted = next;
       }
+      if (on_removed) on_removed(std::string_view(base + p, next - p - 2));
       if (write != run) std::memmove(base + write, base + run, p - run);
       write += p - run;
       run = next;

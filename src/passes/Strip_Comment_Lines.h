@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -30,8 +31,10 @@ constexpr Comment_Starts Comment_Marker_Starts() {
 }
 
 // Deletes the comment lines of list; every other line stays as it is. With removed, appends
-// the index (before the deletion) of every line deleted, in increasing order.
-void Strip_Comment_Lines(Line_List& list, std::vector<uint32_t>* removed = nullptr);
+// the index (before the deletion) of every line deleted, in increasing order; on_removed, when
+// given, is called with each line deleted (after its index is appended).
+void Strip_Comment_Lines(Line_List& list, std::vector<uint32_t>* removed = nullptr,
+                         const std::function<void(std::string_view line)>& on_removed = {});
 // True when the trimmed line starts with one of kComment_Markers.
 bool Is_Comment_Line(std::string_view line);
 

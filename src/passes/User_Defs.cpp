@@ -8,6 +8,7 @@
 
 #include "passes/Directives.h"
 #include "passes/Get_Directive_Arg.h"
+#include "passes/Strict_Checks.h"
 #include "passes/Strip_Comment_Lines.h"
 #include "text/Case_Fold.h"
 #include "text/Text_Ops.h"
@@ -28,14 +29,16 @@ bool Load_Lines(Platform& platform, const std::string& name, Line_List& list,
 
 namespace {
 
-// A definition file's kept lines that are no NAME=VALUE (blank lines excepted), for --strict.
+// A definition file's kept lines that are no NAME=VALUE (blank lines excepted), and the names
+// defined again, for --strict.
 void Check_Definitions(Run_Context& run, const Line_List& lines, const std::vector<uint32_t>& kept,
-                       uint32_t file) {
+                       uint32_t file, Definition_Places& places) {
   size_t k = 0;
   For_Each_Line(lines.Get_Joined_Text(), [&](std::string_view line) {
     const uint32_t number = k < kept.size() ? kept[k] : 0;
     ++k;
     const size_t eq = line.find('=');
+    places.Add(run, line, Line_Origin{file, number});
     if (Is_Blank(line) || (eq != std::string_view::npos && eq != 0)) return;
     run.Warn_Strict(Line_Origin{file, number}, "not a definition: '" + std::string(line) + "'");
   });
@@ -54,6 +57,7 @@ void Include_User_Defs(Run_Context& run, Line_List& source, Line_List& include_l
   // With origins: the index of the line at counted (the moves only reach bytes before it).
   Line_Origins* origins = run.origins;
   std::vector<uint32_t> removed, stripped;
+  Definition_Places places;
   size_t counted = 0, line_index = 0;
   for (size_t hit = Find_Lower_Ascii(text, kDirective, 0); hit != std::string::npos;
        hit = Find_Lower_Ascii(text, kDirective, done)) {
@@ -63,15 +67,23 @@ void Include_User_Defs(Run_Context& run, Line_List& source, Line_List& include_l
       counted = next;
     }
     const std::string arg = Get_Directive_Arg(Line_Span{start, next}.In(text));
+    if (run.strict)
+      Check_Directive_Start(run, Line_Span{start, next}.In(text), Directive_Kind::kInclude_Defs,
+                            origins->At(line_index));
     bool bom = false;
     if (Load_Lines(run.platform, arg, include_lines, run.drop_byte_order_marks ? &bom : nullptr)) {
       if (bom) run.met_byte_order_mark = true;
       const size_t read_lines = run.strict ? Count_Lines(include_lines) : 0;
       stripped.clear();
-      Strip_Comment_Lines(include_lines, run.strict ? &stripped : nullptr);
       if (run.strict) {
         const uint32_t file = origins->Add_File(arg, origins->At(line_index));
-        Check_Definitions(run, include_lines, Kept_Line_Numbers(read_lines, stripped), file);
+        Strip_Comment_Lines(include_lines, &stripped, [&](std::string_view line) {
+          if (Is_Rem_Word(line)) Warn_Rem_Word(run, Line_Origin{file, stripped.back() + 1}, line);
+        });
+        Check_Definitions(run, include_lines, Kept_Line_Numbers(read_lines, stripped), file,
+                          places);
+      } else {
+        Strip_Comment_Lines(include_lines);
       }
       user_defs.Append_Lines(include_lines);
       if (origins != nullptr) removed.push_back(static_cast<uint32_t>(line_index));

@@ -21,7 +21,7 @@ constexpr std::array kOptions = {
     Option_Row{Id::Target, "--target", 0, "NAME",
                "the target of that rule (by default the output file)"},
     Option_Row{Id::Charset, "--charset", 0, "NAME",
-               "read the page as utf-8 or windows-1252, whatever it declares"},
+               "read the page as utf-8 or windows-1252 (or auto: by its bytes)"},
     Option_Row{Id::Fatal_Warnings, "--fatal-warnings", 0, "", "make a warning fail the run"},
     Option_Row{Id::Quiet, "--quiet", 'q', "", "write no success line"},
     Option_Row{Id::Define, "--define", 'D', "NAME=VALUE",
@@ -29,7 +29,7 @@ constexpr std::array kOptions = {
     Option_Row{Id::Message_Format, "--message-format", 0, "FORMAT",
                "write messages as classic (the default) or gnu (FILE:LINE: ...)"},
     Option_Row{Id::Strict, "--strict", 0, "",
-               "warn about unknown directives and functions, names left"},
+               "warn about unknown names and what the page language changes unasked"},
     Option_Row{Id::Include_Dir, "--include-dir", 'I', "DIR",
                "look in DIR for a file not found (repeatable, in order)"},
     Option_Row{Id::Newline, "--newline", 0, "NEWLINE",
@@ -58,7 +58,9 @@ std::string Apply(const Option_Row& row, const std::string& value, Command_Optio
     case Id::Depfile: options.depfile = value; break;
     case Id::Target: options.target = value; break;
     case Id::Charset:
-      if ((options.charset = Charset_Named(value)) == nullptr)
+      options.charset_auto = Lower_Ascii(value) == kCharset_Auto;
+      options.charset = Charset_Named(value);
+      if (options.charset == nullptr && !options.charset_auto)
         return "tq: unknown charset " + value;
       break;
     case Id::Fatal_Warnings: options.fatal_warnings = true; break;

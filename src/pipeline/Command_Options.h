@@ -17,6 +17,8 @@ struct Command_Options {
   // --charset NAME: how the page's bytes are read, whatever the page declares; null: as the
   // page says (a byte order mark, a declaration), else Windows-1252.
   const Charset* charset = nullptr;
+  // --charset=auto: as the page says, else UTF-8 when its bytes are valid UTF-8 (charset null).
+  bool charset_auto = false;
   bool fatal_warnings = false;       // --fatal-warnings: a warning makes the run fail
   bool quiet = false;                // --quiet, -q: no success line
   std::vector<std::string> defines;  // --define, -D: definition lines, in command-line order
@@ -36,6 +38,9 @@ struct Command_Options {
   // True when an option changes how a source is run.
   bool Changes_The_Run() const { return !output.empty() || !depfile.empty() || fatal_warnings; }
 };
+
+// The --charset name that lets the page's bytes decide.
+inline constexpr std::string_view kCharset_Auto = "auto";
 
 // The source name that stands for the page on standard input.
 inline constexpr std::string_view kStandard_Input_Name = "-";

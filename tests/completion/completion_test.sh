@@ -36,10 +36,11 @@ check "parts/nav.tq" tq parts/
 check "-- --charset --define --depfile --fatal-warnings --help --include-dir --message-format --newline --no-markers --output --quiet --strict --target --version -D -I -o -q" tq -
 check "--define --depfile" tq --de
 check "--depfile" tq --dep
-check "cp1252 utf-8 utf8 windows-1252" tq --charset ""
+check "auto cp1252 utf-8 utf8 windows-1252" tq --charset ""
 check "utf-8 utf8" tq --charset u
-check "cp1252 utf-8 utf8 windows-1252" tq --charset = ""
+check "auto cp1252 utf-8 utf8 windows-1252" tq --charset = ""
 check "windows-1252" tq --charset = w
+check "--charset=auto" tq --charset=a
 check "--charset=utf-8 --charset=utf8" tq --charset=u
 check "out/page.html" tq -o out/p
 check "out/page.html" tq --output = out/p

@@ -152,5 +152,45 @@ TEST(Equal_Ignoring_Case, Utf8Page) {
   }
 }
 
+// What --charset=auto and --strict take for UTF-8: every form the standard allows, and none of
+// the others, wherever they stand against the 64-byte steps over ASCII.
+TEST(Is_Valid_Utf8, FormsAndTheirPlaces) {
+  const struct {
+    std::string text;
+    bool valid;
+  } cases[] = {
+      {"", true},
+      {"plain ASCII", true},
+      {"\xC3\xA4 \xE4\xB8\xAD \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF", true},  // two to four bytes
+      {"\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80\xF0\x90\x80\x80", true},  // edges
+      {"\xC0\x80", false},                                                             // overlong
+      {"\xC1\xBF", false},
+      {"\xE0\x9F\xBF", false},
+      {"\xF0\x8F\xBF\xBF", false},
+      {"\xED\xA0\x80", false},      // a surrogate
+      {"\xF4\x90\x80\x80", false},  // past U+10FFFF
+      {"\xF5\x80\x80\x80", false},
+      {"\xE4", false},  // cut short
+      {"\xE4\xB8", false},
+      {"\x80", false},     // a lone continuation byte
+      {"K\xF6ln", false},  // Windows-1252
+      {"\xE4\xB8\x41", false},
+  };
+  for (const auto& c : cases)
+    for (size_t before : {size_t{0}, size_t{63}, size_t{64}, size_t{100}}) {
+      const std::string text = std::string(before, 'a') + c.text + std::string(before % 7, 'z');
+      EXPECT_EQ(Is_Valid_Utf8(text), c.valid) << Escaped(c.text) << " after " << before;
+    }
+  // The first character whose first byte is one of the leads asked about.
+  size_t at = 0;
+  EXPECT_TRUE(
+      Is_Valid_Utf8(std::string(70, 'a') + "\xC3\xA9\xE4\xB8\xAD\xC4\x8D", "\xC4\xE4", &at));
+  EXPECT_EQ(at, 72u);
+  EXPECT_TRUE(Is_Valid_Utf8("\xC3\xA9 only", "\xC4\xE4", &at));
+  EXPECT_EQ(at, std::string::npos);
+  EXPECT_FALSE(Holds_High_Byte(std::string(100, 'a')));
+  EXPECT_TRUE(Holds_High_Byte(std::string(100, 'a') + "\x80"));
+}
+
 }  // namespace
 }  // namespace tq
