@@ -29,11 +29,12 @@ std::string Digits_Of(const char* text) {
 }
 
 // The digits of round(magnitude * 10^d), the rounding decided on the first 18
-// significant digits of magnitude (0 <= magnitude < 1e18).
-std::string Scaled_Digits(long double magnitude, int d) {
+// significant digits of magnitude (0 <= magnitude < 1e18). A double's decimal expansion is
+// finite, so the C library writes those digits exactly.
+std::string Scaled_Digits(double magnitude, int d) {
   if (magnitude == 0) return "0";
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.17Le", magnitude);
+  std::snprintf(buf, sizeof buf, "%.17e", magnitude);
   std::string mantissa = Digits_Of(buf);  // 18 digits: m ~ 0.mantissa * 10^(exp + 1)
   const char* e = buf;
   while (*e != '\0' && *e != 'e' && *e != 'E') ++e;
@@ -57,13 +58,12 @@ std::string Scaled_Digits(long double magnitude, int d) {
   return kept.empty() ? "0" : kept;
 }
 
-// The digits of round(magnitude) followed by d zeros, exact for every integer
-// a long double holds; file sizes beyond 4 GiB land here or above.
-std::string Large_Scaled_Digits(long double magnitude, int d) {
-  long double whole = std::roundl(magnitude);
-  int n = std::snprintf(nullptr, 0, "%.0Lf", whole);
+// The digits of magnitude (at least 1e18, so a whole number) followed by d zeros, exact for
+// every double.
+std::string Large_Scaled_Digits(double magnitude, int d) {
+  int n = std::snprintf(nullptr, 0, "%.0f", magnitude);
   std::string buf(static_cast<size_t>(n > 0 ? n : 0) + 1, '\0');
-  std::snprintf(buf.data(), buf.size(), "%.0Lf", whole);
+  std::snprintf(buf.data(), buf.size(), "%.0f", magnitude);
   return Digits_Of(buf.c_str()) + std::string(static_cast<size_t>(d), '0');
 }
 
@@ -92,13 +92,13 @@ std::string Url_Escape(std::string_view text) {
   return out;
 }
 
-std::string Format_Grouped(int32_t decimals, long double value, const Locale_Settings& locale) {
+std::string Format_Grouped(int32_t decimals, double value, const Locale_Settings& locale) {
   const int d = decimals >= 0 && decimals <= 18 ? decimals : 2;
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
-  const long double magnitude = std::fabs(value);
+  const double magnitude = std::fabs(value);
   std::string digits =
-      magnitude < 1e18L ? Scaled_Digits(magnitude, d) : Large_Scaled_Digits(magnitude, d);
+      magnitude < 1e18 ? Scaled_Digits(magnitude, d) : Large_Scaled_Digits(magnitude, d);
   if (digits.size() < static_cast<size_t>(d) + 1)
     digits.insert(0, static_cast<size_t>(d) + 1 - digits.size(), '0');
   const size_t int_len = digits.size() - static_cast<size_t>(d);

@@ -45,7 +45,7 @@ const std::array<File_Function, static_cast<size_t>(Function_Kind::kCount)> kFil
      [](const Function_Call& call) { return Version_Routine(call, "X_DateTime_Info"); }},
     {"%get_file_filesize(", Function_Kind::kFile_Size, Function_Needs::kExisting_File,
      [](const Function_Call& call) {
-       return Format_Grouped(0, static_cast<long double>(File_Size(*call.search)),
+       return Format_Grouped(0, static_cast<double>(File_Size(*call.search)),
                              call.platform.Locale());
      }},
     {"%get_file_filedate(", Function_Kind::kFile_Date, Function_Needs::kExisting_File,

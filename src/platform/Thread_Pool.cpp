@@ -1,6 +1,7 @@
 #include "platform/Thread_Pool.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tq {
 
@@ -66,7 +67,7 @@ void Thread_Pool::Run(size_t count, const std::function<void(size_t)>& work, siz
   std::exception_ptr failure;
   {
     std::lock_guard<std::mutex> failure_lock(failure_mutex_);
-    failure.swap(failure_);
+    std::swap(failure, failure_);
   }
   if (failure) std::rethrow_exception(failure);
 }

@@ -2,16 +2,17 @@
 //
 // The scans of the text passes compare 16 bytes at once and turn the result into a bit mask.
 // On x86 (SSE2) a Vector is one register and the table lookup is SSSE3's byte shuffle, used
-// only where the running processor has it (Has_Table_Lookup). Elsewhere, and when TQ_PORTABLE
-// is defined (the "portable" preset), the same operations run byte by byte with the same
-// results, so every caller has one code path.
+// only where the running processor has it (Has_Table_Lookup). Elsewhere (WebAssembly too, whose
+// compilers offer an SSE2 form but no processor to ask), and when TQ_PORTABLE is defined (the
+// "portable" preset), the same operations run byte by byte with the same results, so every
+// caller has one code path.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__) && !defined(TQ_PORTABLE)
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__i386__)) && !defined(TQ_PORTABLE)
 #include <immintrin.h>
 #define TQ_BYTE_VECTOR_SSE2 1
 // Marks a function that calls Table_Lookup: it may hold SSSE3 instructions.

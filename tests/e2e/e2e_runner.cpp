@@ -48,6 +48,12 @@
 // place of NAME (expected_stdout.win, expected_stderr.win, args.win, ...), a case with a
 // file posix_only (its first line says why) is skipped, and so is, the other way round, a
 // case with a file windows_only on any other build.
+//
+// The WebAssembly module is run the same way: TQ_E2E_BINARY names build/wasm/tq_node.js and
+// TQ_E2E_LAUNCHER is "node". Its run is given the case's folder in TQ_E2E_WORK (the files of a
+// page in a browser are the files below it), and a case with a file native_only (its first
+// line says why: a locale, a zone, a stream, a file kind or a size a browser page does not
+// have) is skipped.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -90,6 +96,11 @@ std::string Cases_Dir() {
 std::string Tq_Binary() {
   const char* named = std::getenv("TQ_E2E_BINARY");
   return named != nullptr && *named != '\0' ? named : TQ_BINARY;
+}
+
+bool Browser_Target() {
+  const std::string binary = Tq_Binary();
+  return binary.size() >= 3 && binary.compare(binary.size() - 3, 3, ".js") == 0;
 }
 
 bool Windows_Target() {
@@ -350,6 +361,10 @@ TEST_P(E2e, Case) {
     GTEST_SKIP() << "POSIX only: " << (why.empty() ? std::string() : why[0]);
   }
   if (!Windows_Target() && fs::exists(dir / "windows_only")) GTEST_SKIP() << "Windows only";
+  if (Browser_Target() && fs::exists(dir / "native_only")) {
+    const auto why = Read_Lines(dir / "native_only");
+    GTEST_SKIP() << "not in a browser: " << (why.empty() ? std::string() : why[0]);
+  }
   auto required = Read_Lines(dir / "requires_locale");
   if (!required.empty() && !Locale_Installed(required[0]))
     GTEST_SKIP() << required[0] << " missing";
@@ -402,7 +417,9 @@ TEST_P(E2e, Case) {
   command.push_back(Tq_Binary());
   for (const std::string& arg : Read_Lines(Case_File(dir, "args"))) command.push_back(arg);
   const std::vector<std::string> before = Tree(work);
-  Result r = Run_Process(command, cwd, Read_Lines(Case_File(dir, "env")), streams);
+  std::vector<std::string> env = Read_Lines(Case_File(dir, "env"));
+  if (Browser_Target()) env.push_back("TQ_E2E_WORK=" + work.string());
+  Result r = Run_Process(command, cwd, env, streams);
 
   EXPECT_FALSE(r.timed_out) << "tq had not ended after " << tq::e2e::kTime_Limit_Seconds
                             << " seconds";

@@ -25,9 +25,10 @@ class String_File : public Read_Only_File {
     bytes_read += count;
     if (offset > size_ || count > size_ - offset) return false;
     std::memset(buffer, 0, count);
-    if (offset < data_.size())
-      data_.copy(static_cast<char*>(buffer), std::min<uint64_t>(count, data_.size() - offset),
-                 offset);
+    if (offset < data_.size()) {
+      const auto at = static_cast<size_t>(offset);  // below the size of a string here
+      data_.copy(static_cast<char*>(buffer), std::min(count, data_.size() - at), at);
+    }
     return true;
   }
   int reads = 0;

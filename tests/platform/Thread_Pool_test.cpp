@@ -35,7 +35,13 @@ TEST(Thread_Pool, Every_Index_Once) {
   }
 }
 
-// Each kept thread is prepared once, before its first work.
+// Each kept thread is prepared once, before its first work. A WebAssembly build without
+// threads keeps none: the work is done on the calling thread.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr int kKept_Threads = 0;
+#else
+constexpr int kKept_Threads = 3;
+#endif
 TEST(Thread_Pool, Setup_Once_A_Thread) {
   std::atomic<int> setups{0};
   {
@@ -44,7 +50,7 @@ TEST(Thread_Pool, Setup_Once_A_Thread) {
       pool.Run(
           64, [](size_t) {}, 4);
   }
-  EXPECT_EQ(setups.load(), 3);
+  EXPECT_EQ(setups.load(), kKept_Threads);
 }
 
 // Work that throws, on any thread: the batch's one failure is that of the lowest index that

@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "text/Line_List.h"
+#include "text/String_Fill.h"
 #include "text/Text_Ops.h"
 #include "text/replace/Replace_Engine.h"
 #include "text/replace/Replace_Engine_Internal.h"
@@ -53,11 +54,7 @@ void Rebuild(Line_List& list, const Replace_Step_List* steps, size_t k, size_t m
                        Edits_By_Engine(text, *steps, max_bytes, Replace_Tuning{}, edits, k, k + 1);
   if (changed) {
     std::string made;
-    // The size is given back as made (the second argument may be the room, not the size).
-    made.resize_and_overwrite(edits.size, [&](char* p, size_t) {
-      edits.Write(text.data(), text.size(), p);
-      return edits.size;
-    });
+    Fill_String(made, edits.size, [&](char* p) { edits.Write(text.data(), text.size(), p); });
     text.swap(made);
   }
   if (follower != nullptr && (changed || pending))

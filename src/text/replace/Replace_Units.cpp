@@ -8,6 +8,7 @@
 
 #include "text/Byte_Scan.h"
 #include "text/Case_Fold.h"
+#include "text/String_Fill.h"
 #include "text/replace/Aho_Corasick.h"
 #include "text/replace/Replace_Blocks.h"
 #include "text/replace/Replace_Engine_Internal.h"
@@ -213,7 +214,7 @@ class Text_Writer {
     if (need > out_.capacity() || (want > out_.capacity() && used_ < out_.capacity() / 8))
       out_.reserve(want);
     const size_t size = std::min(out_.capacity(), need + (size_t{1} << 20));
-    out_.resize_and_overwrite(size, [](char*, size_t k) { return k; });
+    Resize_Unwritten(out_, size);
   }
   std::string out_;  // its first used_ bytes are written
   size_t used_ = 0, copied_ = 0;

@@ -1,0 +1,77 @@
+// The playground's state (web/state.js) under node's test runner: the link's round trip, the
+// names a file may take, tq's parameters and the charsets' bytes.
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert');
+const S = require('../../web/state.js');
+
+test('a link gives back the state it was made of', () => {
+  const state = S.defaultState();
+  state.charset = 'windows-1252';
+  state.strict = true;
+  state.messageFormat = 'gnu';
+  state.params = 'one two';
+  S.addFile(state, 'sub/Grüße €.txt', 'line\twith TAB\r\nand CR LF\n');
+  S.addFile(state, 'app.exe', new Uint8Array([0x4d, 0x5a, 0x00, 0xff, 0x80]));
+  state.files[0].time = -86400;  // before 1970
+  const link = S.encodeLink(state);
+  assert.match(link, /^v1\.[A-Za-z0-9_-]+$/, 'a fragment needs no escaping');
+  const back = S.decodeLink('#' + link);
+  assert.deepStrictEqual(back, state);
+  assert.strictEqual(S.encodeLink(back), link);
+});
+
+test('a damaged or foreign fragment gives no state', () => {
+  const good = S.encodeLink(S.defaultState());
+  for (const fragment of ['', '#', '#v2.' + good.slice(3), good.slice(0, -7), 'v1.!!!',
+                          'v1.' + Buffer.from('{"files":[{"name":"../x","text":""}]}').toString('base64')])
+    assert.strictEqual(S.decodeLink(fragment), null, fragment);
+});
+
+test('the names a file may take', () => {
+  const state = S.defaultState();  // holds page.tq, defs.txt, parts/header.txt, style.css
+  const cases = [
+    ['new.txt', ''], ['deep/er/new.txt', ''], ['', 'a file needs a name'],
+    ['/abs.txt', 'a name neither starts nor ends with /'], ['dir/', 'a name neither starts nor ends with /'],
+    ['a//b', 'a name has no empty, "." or ".." step'], ['../up.txt', 'a name has no empty, "." or ".." step'],
+    ['a\\b', 'a name holds no control character, \\, * or ?'], ['*.txt', 'a name holds no control character, \\, * or ?'],
+    ['defs.txt', 'there is a file of that name'], ['parts', 'a file cannot be a folder too'],
+    ['style.css/x', 'a file cannot be a folder too'],
+  ];
+  for (const [name, problem] of cases) assert.strictEqual(S.nameProblem(state, name, null), problem, name);
+  S.renameFile(state, 'page.tq', 'site/index.tq');
+  assert.strictEqual(state.page, 'site/index.tq', 'the page follows its file');
+  assert.throws(() => S.renameFile(state, 'defs.txt', 'style.css'), /there is a file/);
+});
+
+test("tq's parameters", () => {
+  const state = S.defaultState();
+  state.page = 'site/Index.TQ';
+  state.charset = 'auto';
+  state.params = '  a  b\tc ';
+  assert.deepStrictEqual(S.buildArgs(state), ['--output=site/Index.html', '--', 'site/Index.TQ', 'a', 'b', 'c']);
+  state.charset = 'windows-1252';
+  state.strict = true;
+  state.messageFormat = 'gnu';
+  state.params = '';
+  assert.deepStrictEqual(S.buildArgs(state), ['--output=site/Index.html', '--charset=windows-1252',
+                                              '--strict', '--message-format=gnu', '--', 'site/Index.TQ']);
+});
+
+test('text in each charset, and back', () => {
+  const text = 'A€ ü\u0152\u4e00';
+  assert.deepStrictEqual([...S.encodeText(text, 'windows-1252')], [0x41, 0x80, 0x20, 0xfc, 0x8c, 0x3f]);
+  assert.strictEqual(S.decodeText(S.encodeText(text, 'windows-1252'), 'windows-1252'), 'A€ üŒ?');
+  assert.strictEqual(S.decodeText(S.encodeText(text, 'utf-8'), 'utf-8'), text);
+  assert.strictEqual(S.decodeText(new Uint8Array([0x81]), 'windows-1252'), '\ufffd');
+});
+
+test('file times are UTC', () => {
+  for (const [text, seconds] of [['1970-01-01T00:00:00', 0], ['2024-02-29T23:59:58', 1709251198],
+                                 ['1969-12-31T00:00:00', -86400]]) {
+    assert.strictEqual(S.timeOfText(text), seconds, text);
+    assert.strictEqual(S.timeText(seconds), text);
+  }
+  assert.strictEqual(S.timeOfText('2024-01-01T10:00'), 1704103200, 'seconds may be left out');
+  assert.ok(Number.isNaN(S.timeOfText('yesterday')));
+});
