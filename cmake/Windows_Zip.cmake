@@ -1,12 +1,14 @@
 # The Windows zip (cpack --preset windows-zip, after the win32-release and win64-release
 # builds): tq-VERSION-windows/ holding each build's tq.exe in a folder named for its processor
-# (x86_64/, i686/), the manual as HTML (tq.html, made by mandoc -Thtml), README.md and LICENSE.
+# (x86_64/, i686/), the manual as HTML (tq.html, made by mandoc -Thtml), README.md, LICENSE and
+# the doc/*.md pages that the README links.
 # The x86_64 build makes the zip; TQ_ZIP_ALSO names the other build folder, whose installation
 # goes into the same zip.
 
 # Every Windows build installs its tq.exe into its processor's folder.
 install(TARGETS tq RUNTIME DESTINATION ${TQ_MINGW_ARCH})
 install(FILES README.md LICENSE DESTINATION .)
+install(DIRECTORY doc/ DESTINATION doc FILES_MATCHING PATTERN "*.md")
 
 find_program(TQ_MANDOC mandoc)
 if(TQ_MANDOC)

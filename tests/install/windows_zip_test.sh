@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Windows zip that cpack makes (cpack --preset windows-zip): one folder tq-VERSION-windows/
 # holding exactly x86_64/tq.exe (a PE file for x86-64), i686/tq.exe (one for i386), tq.html (the
-# manual, describing every option of --help), README.md and LICENSE; both exes, unpacked, run a
-# page under the launcher and end --help with where the page language is described.
+# manual, describing every option of --help), README.md, LICENSE and the doc/ pages the README
+# links; both exes, unpacked, run a page under the launcher and end --help with where the page
+# language is described.
 # Usage: windows_zip_test.sh ZIP [LAUNCHER] (LAUNCHER: wine, in a prefix the caller made)
 set -euo pipefail
 zip=$(realpath "$1")
@@ -13,8 +14,10 @@ cd "$scratch"
 cmake -E tar xf "$zip"
 top=$(basename "$zip" .zip)
 [ -d "$top" ] || { echo "the zip holds no folder $top"; exit 1; }
-listed=$(find . -type f | sort | tr '\n' ' ')
-expected="./$top/LICENSE ./$top/README.md ./$top/i686/tq.exe ./$top/tq.html ./$top/x86_64/tq.exe "
+listed=$(find . -type f | LC_ALL=C sort | tr '\n' ' ')
+# The doc/ pages are those the README links, so that every link of the README holds there.
+docs=$(grep -o '](doc/[A-Za-z0-9_.-]*\.md)' "$top/README.md" | sed "s|](|./$top/|; s|)\$||" | LC_ALL=C sort -u | tr '\n' ' ')
+expected="./$top/LICENSE ./$top/README.md ${docs}./$top/i686/tq.exe ./$top/tq.html ./$top/x86_64/tq.exe "
 [ "$listed" = "$expected" ] || { echo "the zip holds: $listed"; echo "expected:      $expected"; exit 1; }
 
 # The machine field of the PE header (at the offset that the DOS header gives at 0x3c).
