@@ -81,11 +81,6 @@ TEST(Run_Tq, SmallPageCapEndsDoublingPages) {
             ">>> Caution: <page.tq> has warnings and/ or errors.\r\n");
 }
 
-const char kUsage[] =
-    "\r\ntq: tq (-T-ext -Q-uilter), v1.91, Copyright (C) 2026 The tq Authors (free software, MIT "
-    "License).\r\n\r\nUsage: tq <filename>{.tq} (<-- need's to follow the tq 'language' "
-    ":-)\r\n";
-
 TEST(Run_Tq, CommandLineErrorsShowTheUsageText) {
   const struct {
     std::vector<std::string> params;

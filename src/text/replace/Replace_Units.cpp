@@ -98,7 +98,9 @@ class Unit_Results {
   void Book_Copies() {
     for (const Slot& s : slots_)
       for (size_t i = s.log_at; s.entry != kNo_Step && i < s.log_at + s.log_size; ++i)
-        if (s.uses > 0) plan_.Book(logs_[i].first, logs_[i].second * s.uses);
+        // The copies' replacements are found in the text, which is within the page limit: the
+        // count fits a size_t of 32 bits too.
+        if (s.uses > 0) plan_.Book(logs_[i].first, static_cast<size_t>(logs_[i].second * s.uses));
   }
 
  private:
