@@ -10,6 +10,7 @@
 
 #include "passes/Entities.h"
 #include "passes/Insert_Files.h"
+#include "passes/Line_Origins.h"
 #include "passes/Strict_Checks.h"
 #include "text/Byte_Vector.h"
 #include "text/Piece_Sharing.h"
@@ -60,41 +61,56 @@ void Find_Pre_Tags(std::string_view text, size_t from, size_t to, std::vector<Pr
     if (t[at] == '<') at_tag(at);
 }
 
-// Warns once for every <pre> block of tags that holds a blank line.
+// Warns once for every <pre> block of tags that holds a blank line. The pre form of an
+// insertion is told by the lines' origins, with the markers or without them: its lines are the
+// file's as they are, its two tag lines (at its directive's place) tq's.
 void Warn_Blank_Lines_In_Pre(Run_Context& run, std::string_view text,
                              const std::vector<std::vector<Pre_Tag>>& found) {
-  // The pre form of an insertion: its lines are the file's as they are, its tags tq's.
-  auto pre_form_start = [&](std::string_view line) {
-    return line.starts_with(kStart_Marker) && line.ends_with(kPre_Start_Tail);
+  const Line_Origins& origins = *run.origins;
+  std::vector<Line_Origin> framing;  // the places of the pre form's directives
+  for (uint32_t file = 1; file < origins.File_Count(); ++file)
+    if (origins.Pre_Form(file)) framing.push_back(origins.Included_At(file));
+  const auto before = [](const Line_Origin& a, const Line_Origin& b) {
+    return a.file != b.file ? a.file < b.file : a.line < b.line;
   };
-  auto pre_form_tag = [&](const Pre_Tag& tag) {
-    const std::string_view line = Line_Around(text, tag.at).In(text);
-    return tag.closes ? line.starts_with(kPre_End_Marker) : pre_form_start(line);
+  std::sort(framing.begin(), framing.end(), before);
+  const auto framing_line = [&](Line_Origin where) {
+    return std::binary_search(framing.begin(), framing.end(), where, before);
+  };
+  // The index of the line starting at offset, counted on from the last one asked for (the
+  // offsets asked for grow).
+  size_t counted = 0, counted_index = 0;
+  const auto index_at = [&](size_t offset) {
+    counted_index += Count_Line_Feeds(text.substr(counted, offset - counted));
+    counted = offset;
+    return counted_index;
   };
   bool open = false;
-  size_t opened = 0;  // the open block's tag
+  size_t opened = 0, opened_index = 0;  // the open block's tag line: its start, its index
   auto check_block = [&](size_t close_line) {
-    bool in_pre_form = false;
-    for (size_t line = Line_Around(text, opened).next; line < close_line;) {
+    size_t line = text.find('\n', opened) + 1;
+    for (size_t index = opened_index + 1; line < close_line; ++index) {
       const size_t next = text.find('\n', line) + 1;
-      const std::string_view bytes = text.substr(line, next - line - 2);
-      if (in_pre_form || pre_form_start(bytes)) {
-        in_pre_form = !bytes.starts_with(kPre_End_Marker);
-      } else if (Is_Blank(bytes)) {
-        run.Warn_Strict(run.origins->At(Line_Index_At(text, line)),
-                        "blank line inside <pre> removed");
-        return;
+      if (Is_Blank(text.substr(line, next - line - 2))) {
+        const Line_Origin where = origins.At(index);
+        if (!origins.Pre_Form(where.file) && !framing_line(where)) {
+          run.Warn_Strict(where, "blank line inside <pre> removed");
+          return;
+        }
       }
       line = next;
     }
   };
   for (const std::vector<Pre_Tag>& tags : found)
     for (const Pre_Tag& tag : tags) {
-      if (open == tag.closes && !pre_form_tag(tag)) {
-        if (open) check_block(Line_Around(text, tag.at).start);
-        open = !open;
-        opened = tag.at;
-      }
+      if (open != tag.closes) continue;
+      const size_t start = Line_Around(text, tag.at).start;
+      const size_t index = index_at(start);
+      if (!framing.empty() && framing_line(origins.At(index))) continue;
+      if (open) check_block(start);
+      open = !open;
+      opened = start;
+      opened_index = index;
     }
   if (open) check_block(text.size());
 }
