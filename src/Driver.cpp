@@ -33,6 +33,7 @@
 #include "text/Case_Fold.h"
 #include "text/File_Exists.h"
 #include "text/Line_List.h"
+#include "text/Text_Ops.h"
 #include "text/Utf8.h"
 
 namespace tq {
@@ -109,12 +110,14 @@ bool Run_Passes(Run_Context& run, const std::string& source_name, const Command_
   for (const std::string& line : command.defines) user_defs.Add_Line(line);
   bool percent = Holds_Percent(source_lines);
   const bool from_page = chosen == nullptr && mark.empty();
-  // --charset=auto: a page that declares nothing is UTF-8 when its bytes are.
+  // --charset=auto: a page that declares nothing is UTF-8 when its bytes are. A page that
+  // declares another charset ("charset=iso-8859-1") declares one all the same.
   auto declared = [&] {
     const std::string& text = source_lines.Get_Joined_Text();
     if (const Charset* found = Declared_Charset(text))
       run.charset = found;
-    else if (command.charset_auto && Holds_High_Byte(text) && Is_Valid_Utf8(text))
+    else if (command.charset_auto && Holds_High_Byte(text) &&
+             Find_Lower_Ascii(text, "charset=", 0) == std::string::npos && Is_Valid_Utf8(text))
       run.charset = &kCharset_Utf8;
   };
   if (percent) {
