@@ -159,11 +159,11 @@ bool Run_Passes(Run_Context& run, const std::string& source_name, const Command_
   entity_options.max_bytes = cap;
   entity_options.platform = &platform;
   entity_options.charset = run.charset;
-  if (run.strict)
-    Check_Page_Bytes(run, source_lines,
-                     from_page && !command.charset_auto && run.charset == &kCharset_Windows_1252);
+  const bool names_left = run.strict && Check_Page_Bytes(run, source_lines,
+                                                         from_page && !command.charset_auto &&
+                                                             run.charset == &kCharset_Windows_1252);
   Apply_Entity_Table(source_lines, entity_options);
-  if (run.strict) Check_Names_Left(run, source_lines, has_definitions);
+  if (names_left) Check_Names_Left(run, source_lines, has_definitions);
   Collapse_Blank_Lines(source_lines);
   if (!ready()) return false;
   if (!mark.empty()) platform.Write_Stdout(mark.data(), mark.size());

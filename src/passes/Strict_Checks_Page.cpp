@@ -117,7 +117,7 @@ void Warn_Blank_Lines_In_Pre(Run_Context& run, std::string_view text,
 
 }  // namespace
 
-void Check_Page_Bytes(Run_Context& run, const Line_List& source, bool read_as_1252_unasked) {
+bool Check_Page_Bytes(Run_Context& run, const Line_List& source, bool read_as_1252_unasked) {
   // The letter rows' bytes: in valid UTF-8 each of them stands inside a character.
   static constexpr auto kLetters = [] {
     std::array<char, kLetter_Rows> bytes{};
@@ -132,12 +132,14 @@ void Check_Page_Bytes(Run_Context& run, const Line_List& source, bool read_as_12
   std::vector<std::vector<Pre_Tag>> tags(pieces.size());
   std::vector<char> valid(pieces.size());
   std::vector<size_t> lead(pieces.size());
+  std::vector<char> dollar(pieces.size());
   Share_Out(&run.platform, pieces.size(), [&](size_t k) {
     const auto [from, to] = pieces[k];
+    const std::string_view piece = std::string_view(text).substr(from, to - from);
     if (read_as_1252_unasked)
-      valid[k] = Is_Valid_Utf8(std::string_view(text).substr(from, to - from),
-                               std::string_view(kLetters.data(), kLetters.size()), &lead[k]);
+      valid[k] = Is_Valid_Utf8(piece, std::string_view(kLetters.data(), kLetters.size()), &lead[k]);
     Find_Pre_Tags(text, from, to, tags[k]);
+    dollar[k] = piece.find('$') != std::string_view::npos;
   });
   size_t at = std::string::npos;
   for (size_t k = pieces.size(); read_as_1252_unasked && k-- > 0;) {
@@ -157,6 +159,7 @@ void Check_Page_Bytes(Run_Context& run, const Line_List& source, bool read_as_12
                         "--charset=auto");
   }
   Warn_Blank_Lines_In_Pre(run, text, tags);
+  return std::find(dollar.begin(), dollar.end(), 1) != dollar.end();
 }
 
 }  // namespace tq
