@@ -335,6 +335,12 @@ TEST(Messages, StrictTraps) {
         {"img/a.gif", "x"}},
        {"page"},
        "page.tq:1: warning: '%get_file_filedate(': no file matches 'img/*.png'\n"},
+      {"calls of several functions on a line, warned in the line's order",
+       {{"page.tq", "%get_file_filesize(a)% %get_file_version(b)% %get_file_filesize(c)%\r\n"}},
+       {"page"},
+       "page.tq:1: warning: '%get_file_filesize(': file 'a' not found\n"
+       "page.tq:1: warning: '%get_file_version(': file 'b' not found\n"
+       "page.tq:1: warning: '%get_file_filesize(': file 'c' not found\n"},
       {"found files, a call left incomplete, a function needing no file",
        {{"page.tq",
          "%get_file_version(a.exe)% %GET_FILE_FILESIZE('a.exe')%\r\n"
@@ -382,6 +388,16 @@ TEST(Messages, StrictTraps) {
        "d.txt:1: warning: line dropped as a comment (it starts with 'rem'): 'rem2=x'\n"
        "In file included from page.tq:3:\n"
        "p.txt:2: warning: line dropped as a comment (it starts with 'rem'): 'remove the cover'\n"},
+      {"rem and a letter of a charset, in UTF-8 and in Windows-1252",
+       {{"page.tq",
+         "<p>\r\nrem\xC3\xA8"
+         "de\r\n  rem\xE8"
+         "de\r\n"}},
+       {"page"},
+       "page.tq:2: warning: line dropped as a comment (it starts with 'rem'): 'rem\xC3\xA8"
+       "de'\n"
+       "page.tq:3: warning: line dropped as a comment (it starts with 'rem'): 'rem\xE8"
+       "de'\n"},
       {"rem alone, before a blank or a sign, the other markers, Rem, rem in a script",
        {{"page.tq",
          "rem\r\nrem note\r\nrem: x\r\n; x\r\n// x\r\nRemarkable\r\n<script>\r\nremark\r\n"

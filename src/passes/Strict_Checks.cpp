@@ -182,8 +182,7 @@ void Check_Directives_And_Calls(Run_Context& run, const Line_List& source,
 
 bool Is_Rem_Word(std::string_view line) {
   const std::string_view trimmed = Trim_Text(line);
-  return trimmed.size() > 3 && trimmed.starts_with("rem") &&
-         (Is_Letter(trimmed[3]) || Is_Digit(trimmed[3]));
+  return trimmed.size() > 3 && trimmed.starts_with("rem") && Is_Word_Byte(trimmed[3]);
 }
 
 void Warn_Rem_Word(Run_Context& run, Line_Origin where, std::string_view line) {
@@ -310,6 +309,8 @@ void Check_Function_Files(Run_Context& run, const Line_List& source,
     index += Count_Line_Feeds(std::string_view(text).substr(counted, span.start - counted));
     counted = span.start;
     const std::string_view line = span.In(text);
+    const Line_Origin where = run.origins->At(index);
+    std::vector<std::pair<size_t, std::string>> found;  // warned in the order of the line
     for (const File_Function& function : kFile_Functions) {
       if (function.needs != Function_Needs::kExisting_File) continue;
       const size_t n = function.name.size();
@@ -322,16 +323,17 @@ void Check_Function_Files(Run_Context& run, const Line_List& source,
           for (const Replace_Step& step : builtins)
             argument = Replace_All_NoCase(argument, step.search, step.replacement, *run.charset);
         if (!Search_File(run.platform, argument).Exists()) {
-          const Line_Origin where = run.origins->At(index);
           const bool wildcard = File_Name_Part(argument).find_first_of("*?") != std::string::npos;
           std::string message = Quote(function.name) + ": ";
           message += wildcard ? "no file matches " + Quote(argument)
                               : "file " + Quote(argument) + " not found";
-          run.Warn_Strict(where, message + Beside_Hint(run, where, argument));
+          found.emplace_back(p, message + Beside_Hint(run, where, argument));
         }
         p = Find_Lower_Ascii(line, function.name, q + 2);
       }
     }
+    std::sort(found.begin(), found.end());
+    for (const auto& [at, message] : found) run.Warn_Strict(where, message);
     hit = span.next - 1;  // the next line
   }
 }

@@ -50,7 +50,8 @@ void Check_Directives_And_Calls(Run_Context& run, const Line_List& source,
 void Check_Directive_Start(Run_Context& run, std::string_view line, Directive_Kind kind,
                            Line_Origin where);
 // True when Strip_Comment_Lines drops line as a comment because it starts with "rem" and a
-// letter or digit: a word such as "remarkable", seldom meant as a comment.
+// letter, a digit or a byte from 0x80 (a letter of a charset): a word such as "remarkable"
+// or "remède", seldom meant as a comment.
 bool Is_Rem_Word(std::string_view line);
 // The warning about such a line, at where.
 void Warn_Rem_Word(Run_Context& run, Line_Origin where, std::string_view line);
