@@ -301,6 +301,9 @@ int Run_Source(Platform& system, const Command_Options& command, const Run_Optio
     run.found_in_dirs = [&include_dirs](const std::string& name) {
       return include_dirs.Found_In_Dirs(name);
     };
+    run.unnoted_found_in_dirs = [&unnoted_dirs](const std::string& name) {
+      return unnoted_dirs.Found_In_Dirs(name);
+    };
   }
   // "-" is the page on standard input: no extension, no file, the start folder its folder.
   std::string source_name = command.params[0];

@@ -534,6 +534,16 @@ TEST(Messages, StrictTraps) {
        ">>> (--strict) Warning: '%get_file_filesize(': file 'logo.svg' not found "
        "(parts/logo.svg stands beside parts/nav.txt: names are taken from the page's folder) in "
        "<parts/nav.txt> line 2!\r\n"},
+      {"a part's name beside a part found in an -I folder",
+       {{"page.tq", "%insert_file% sub/p.txt\r\n"},
+        {"/site/inc/sub/p.txt", "%insert_file% x.txt\r\n"},
+        {"/site/inc/sub/x.txt", "x\r\n"}},
+       {"-I", "inc", "page"},
+       "In file included from page.tq:1:\n"
+       "inc/sub/p.txt:1: warning: %insert_file%: file 'x.txt' not found (looked in inc) "
+       "(inc/sub/x.txt stands beside inc/sub/p.txt: names are taken from the page's folder)\n",
+       ">>> (%insert_file%) Warning: include file <x.txt> not found (inc/sub/x.txt stands "
+       "beside inc/sub/p.txt: names are taken from the page's folder)!\r\n"},
       {"a part's name found from the page's folder, or beside no part",
        {{"page.tq", "%insert_file% parts/nav.txt\r\n%get_file_filesize(gone.txt)%\r\n"},
         {"parts/nav.txt", "%insert_file% links.txt\r\n"},

@@ -12,6 +12,7 @@
 #include "passes/File_Functions.h"
 #include "passes/Get_Directive_Arg.h"
 #include "pipeline/Command_Options.h"
+#include "pipeline/Depfile.h"
 #include "platform/Name_Parts.h"
 #include "text/Case_Fold.h"
 #include "text/File_Exists.h"
@@ -200,7 +201,11 @@ std::string Beside_Hint(Run_Context& run, Line_Origin where, const std::string& 
   const std::string beside = folder + name;
   Platform& platform = run.unnoted != nullptr ? *run.unnoted : run.platform;
   if (!File_Exists(platform, beside)) return "";
-  return " (" + run.Name_From_Start(beside) + " stands beside " + Shown(run, where) +
+  // Where it stands, found in an -I folder too.
+  const std::string full = run.unnoted_found_in_dirs ? run.unnoted_found_in_dirs(beside) : "";
+  const std::string shown =
+      full.empty() ? run.Name_From_Start(beside) : Dependency_Name(full, run.start_folder);
+  return " (" + shown + " stands beside " + Shown(run, where) +
          ": names are taken from the page's folder)";
 }
 
