@@ -412,6 +412,12 @@ TEST(Messages, StrictTraps) {
         {"d.txt", "site=Pine Hill\r\n"}},
        {"page"},
        "page.tq:3: warning: 'site' is replaced inside 'website': its name has no delimiter\n"},
+      {"definitions inside words, warned in the page's order",
+       {{"page.tq", "%include_usr% d.txt\r\n<p>webs</p>\r\n<p>website</p>\r\n"},
+        {"d.txt", "site=S\r\nweb=W\r\n"}},
+       {"page"},
+       "page.tq:2: warning: 'web' is replaced inside 'webs': its name has no delimiter\n"
+       "page.tq:3: warning: 'site' is replaced inside 'website': its name has no delimiter\n"},
       {"a word with a byte from 0x80 at the name's end; a -D definition",
        {{"page.tq",
          "Gr\xFC\xDF"
@@ -489,6 +495,14 @@ TEST(Messages, StrictTraps) {
        "page.tq:2: warning: the page is UTF-8 read as windows-1252, and its entities break "
        "'\xE4\xB8\xAD': add <meta charset=\"utf-8\">, or give --charset=utf-8 or "
        "--charset=auto\n"},
+      {"a blank line in <pre>, then UTF-8 the entities break, then another: the page's order",
+       {{"page.tq", "<pre>\r\n\r\n</pre>\r\n\xE4\xB8\xAD\r\n<pre>\r\n\r\n</pre>\r\n"}},
+       {"page"},
+       "page.tq:2: warning: blank line inside <pre> removed\n"
+       "page.tq:4: warning: the page is UTF-8 read as windows-1252, and its entities break "
+       "'\xE4\xB8\xAD': add <meta charset=\"utf-8\">, or give --charset=utf-8 or "
+       "--charset=auto\n"
+       "page.tq:6: warning: blank line inside <pre> removed\n"},
       {"UTF-8 that passes unchanged, declared, given, decided by its bytes; Windows-1252",
        {{"page.tq", "<p>\xC3\xA9</p>\r\n"},
         {"decl.tq", "<meta charset=\"utf-8\">\r\n\xE4\xB8\xAD\r\n"},

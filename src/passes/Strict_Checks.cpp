@@ -275,6 +275,7 @@ void Check_Definition_Words(Run_Context& run, const Line_List& source, const Lin
   for (const Replace_Step& step : builtins) earlier.push_back(Upper_Text(step.search, charset));
   const std::string& text = source.Get_Joined_Text();
   Pattern_Finder finder;
+  std::vector<std::pair<size_t, std::string>> found;  // a name's first match inside a word
   for (size_t k = 0; k < names.size(); ++k) {
     const std::string_view name = names[k];
     const bool starts = Is_Word_Byte(name.front()), ends = Is_Word_Byte(name.back());
@@ -292,14 +293,22 @@ void Check_Definition_Words(Run_Context& run, const Line_List& source, const Lin
         size_t from = at, to = at + name.size();
         while (from > 0 && Is_Word_Byte(text[from - 1])) --from;
         while (to < text.size() && Is_Word_Byte(text[to])) ++to;
-        run.Warn_Strict(run.origins->At(Line_Index_At(text, at)),
-                        Quote(name) + " is replaced inside " +
-                            Quote(std::string_view(text).substr(from, to - from)) +
-                            ": its name has no delimiter");
+        found.emplace_back(at, Quote(name) + " is replaced inside " +
+                                   Quote(std::string_view(text).substr(from, to - from)) +
+                                   ": its name has no delimiter");
         break;
       }
     }
     earlier.push_back(std::move(upper[k]));
+  }
+  // Warned in the page's order, the lines counted once.
+  std::stable_sort(found.begin(), found.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  size_t counted = 0, index = 0;
+  for (const auto& [at, message] : found) {
+    index += Count_Line_Feeds(std::string_view(text).substr(counted, at - counted));
+    counted = at;
+    run.Warn_Strict(run.origins->At(index), message);
   }
 }
 

@@ -61,11 +61,13 @@ void Find_Pre_Tags(std::string_view text, size_t from, size_t to, std::vector<Pr
     if (t[at] == '<') at_tag(at);
 }
 
-// Warns once for every <pre> block of tags that holds a blank line. The pre form of an
+// The place (offset and origin) of the first blank line of every <pre> block of tags that
+// holds one. The pre form of an
 // insertion is told by the lines' origins, with the markers or without them: its lines are the
 // file's as they are, its two tag lines (at its directive's place) tq's.
-void Warn_Blank_Lines_In_Pre(Run_Context& run, std::string_view text,
-                             const std::vector<std::vector<Pre_Tag>>& found) {
+std::vector<std::pair<size_t, Line_Origin>> Blank_Lines_In_Pre(
+    Run_Context& run, std::string_view text, const std::vector<std::vector<Pre_Tag>>& found) {
+  std::vector<std::pair<size_t, Line_Origin>> blanks;
   const Line_Origins& origins = *run.origins;
   std::vector<Line_Origin> framing;  // the places of the pre form's directives
   for (uint32_t file = 1; file < origins.File_Count(); ++file)
@@ -94,7 +96,7 @@ void Warn_Blank_Lines_In_Pre(Run_Context& run, std::string_view text,
       if (Is_Blank(text.substr(line, next - line - 2))) {
         const Line_Origin where = origins.At(index);
         if (!origins.Pre_Form(where.file) && !framing_line(where)) {
-          run.Warn_Strict(where, "blank line inside <pre> removed");
+          blanks.emplace_back(line, where);
           return;
         }
       }
@@ -113,6 +115,7 @@ void Warn_Blank_Lines_In_Pre(Run_Context& run, std::string_view text,
       opened_index = index;
     }
   if (open) check_block(text.size());
+  return blanks;
 }
 
 }  // namespace
@@ -149,7 +152,12 @@ bool Check_Page_Bytes(Run_Context& run, const Line_List& source, bool read_as_12
     }
     if (lead[k] != std::string::npos) at = pieces[k].from + lead[k];
   }
+  std::vector<std::pair<size_t, Line_Origin>> blanks = Blank_Lines_In_Pre(run, text, tags);
+  // In the page's order: the UTF-8 warning among the blank lines'.
+  auto blank = blanks.begin();
   if (at != std::string::npos && Find_Lower_Ascii(text, "charset=", 0) == std::string::npos) {
+    for (; blank != blanks.end() && blank->first <= at; ++blank)
+      run.Warn_Strict(blank->second, "blank line inside <pre> removed");
     size_t end = at + 1;
     while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
     run.Warn_Strict(run.origins->At(Line_Index_At(text, at)),
@@ -158,7 +166,8 @@ bool Check_Page_Bytes(Run_Context& run, const Line_List& source, bool read_as_12
                         ": add <meta charset=\"utf-8\">, or give --charset=utf-8 or "
                         "--charset=auto");
   }
-  Warn_Blank_Lines_In_Pre(run, text, tags);
+  for (; blank != blanks.end(); ++blank)
+    run.Warn_Strict(blank->second, "blank line inside <pre> removed");
   return std::find(dollar.begin(), dollar.end(), 1) != dollar.end();
 }
 
