@@ -621,6 +621,20 @@ TEST(Messages, StrictTraps) {
 
 // -I: a relative name not found from the page's folder is looked for in each folder in order;
 // the names inside a part found there are looked for from the page's folder first.
+// The page is read 64 bytes at a time for the <pre> tags and the "$": a tag or a name at every
+// place of a long line, across the ends of those blocks, is found all the same.
+TEST(Messages, StrictFindsTagsAndNamesAnywhereOnALongLine) {
+  for (size_t at = 0; at < 200; ++at) {
+    const std::string before(at, 'x'), after(300, 'y');
+    const Outcome pre = Run_With({{"page.tq", before + "<Pre>\r\n\r\n</PRE>" + after + "\r\n"}},
+                                 {"--strict", "--message-format=gnu", "page"});
+    EXPECT_EQ(pre.err, "page.tq:2: warning: blank line inside <pre> removed\n") << at;
+    const Outcome name = Run_With({{"page.tq", before + "$this_x$" + after + "\r\n"}},
+                                  {"--strict", "--message-format=gnu", "page"});
+    EXPECT_EQ(name.err, "page.tq:1: warning: '$this_x$' left in the page\n") << at;
+  }
+}
+
 TEST(Messages, IncludeDirs) {
   const Files files = {
       {"page.tq",

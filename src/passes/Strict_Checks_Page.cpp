@@ -28,8 +28,9 @@ struct Pre_Tag {
 };
 
 // Appends to tags every "<pre" and "</pre" tag (any letter case; a tag's name ends at ">" or a
-// blank) that starts in text[from, to), which ends at a line's end.
-void Find_Pre_Tags(std::string_view text, size_t from, size_t to, std::vector<Pre_Tag>& tags) {
+// blank) that starts in text[from, to), which ends at a line's end; gives whether those bytes
+// hold a "$".
+bool Find_Pre_Tags(std::string_view text, size_t from, size_t to, std::vector<Pre_Tag>& tags) {
   auto at_tag = [&](size_t at) {
     const bool closes = text[at + 1] == '/';
     const std::string_view name = closes ? "</pre" : "<pre";
@@ -38,27 +39,49 @@ void Find_Pre_Tags(std::string_view text, size_t from, size_t to, std::vector<Pr
     if (end < to && text[end] != '>' && static_cast<unsigned char>(text[end]) > 32) return;
     tags.push_back(Pre_Tag{at, closes});
   };
-  // 16 places at a time: "<", and 3 bytes on "e" or "r" in any letter case (| 0x20 makes a
-  // letter small), as in "<pre" and "</pr"; each then compared in full.
+  // 64 bytes at a time, each read once: the places of "<", of "e" or "r" in any letter case
+  // (| 0x20 makes a letter small) and of "$" as bit masks. A tag may start where "<" stands
+  // and "e" or "r" stands 3 bytes on, as in "<pre" and "</pr" (the bits of the next 64 bytes
+  // give the last 3); each such place is then compared in full.
   using namespace bytes;
   const auto* t = reinterpret_cast<const uint8_t*>(text.data());
-  auto places = [&](size_t at) {  // bit i: a tag may start at at + i
-    const Vector fourth = Or(Load(t + at + 3), Splat(0x20));
-    return static_cast<uint64_t>(
-        Mask(And(Equal(Load(t + at), Splat('<')),
-                 Or(Equal(fourth, Splat('e')), Equal(fourth, Splat('r'))))));
+  struct Masks {
+    uint64_t open = 0, letter = 0, dollar = 0;
   };
+  auto masks_at = [&](size_t at) {
+    Masks m;
+    for (int i = 0; i < 4; ++i) {
+      const Vector v = Load(t + at + 16 * i);
+      const Vector small = Or(v, Splat(0x20));
+      const int shift = 16 * i;
+      m.open |= static_cast<uint64_t>(Mask(Equal(v, Splat('<')))) << shift;
+      m.letter |=
+          static_cast<uint64_t>(Mask(Or(Equal(small, Splat('e')), Equal(small, Splat('r')))))
+          << shift;
+      m.dollar |= static_cast<uint64_t>(Mask(Equal(v, Splat('$')))) << shift;
+    }
+    return m;
+  };
+  bool dollar = false;
   size_t at = from;
-  for (; at + 67 <= to; at += 64) {
-    uint64_t mask =
-        places(at) | places(at + 16) << 16 | places(at + 32) << 32 | places(at + 48) << 48;
-    while (mask != 0) {
-      at_tag(at + static_cast<size_t>(std::countr_zero(mask)));
-      mask &= mask - 1;
+  if (at + 128 <= to) {
+    Masks here = masks_at(at);
+    for (; at + 128 <= to; at += 64) {
+      const Masks next = masks_at(at + 64);
+      dollar = dollar || here.dollar != 0;
+      uint64_t mask = here.open & (here.letter >> 3 | next.letter << 61);
+      while (mask != 0) {
+        at_tag(at + static_cast<size_t>(std::countr_zero(mask)));
+        mask &= mask - 1;
+      }
+      here = next;
     }
   }
-  for (; at + 4 <= to; ++at)
-    if (t[at] == '<') at_tag(at);
+  for (; at < to; ++at) {
+    dollar = dollar || t[at] == '$';
+    if (t[at] == '<' && at + 4 <= to) at_tag(at);
+  }
+  return dollar;
 }
 
 // The place (offset and origin) of the first blank line of every <pre> block of tags that
@@ -141,8 +164,7 @@ bool Check_Page_Bytes(Run_Context& run, const Line_List& source, bool read_as_12
     const std::string_view piece = std::string_view(text).substr(from, to - from);
     if (read_as_1252_unasked)
       valid[k] = Is_Valid_Utf8(piece, std::string_view(kLetters.data(), kLetters.size()), &lead[k]);
-    Find_Pre_Tags(text, from, to, tags[k]);
-    dollar[k] = piece.find('$') != std::string_view::npos;
+    dollar[k] = Find_Pre_Tags(text, from, to, tags[k]);
   });
   size_t at = std::string::npos;
   for (size_t k = pieces.size(); read_as_1252_unasked && k-- > 0;) {
