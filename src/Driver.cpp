@@ -33,6 +33,7 @@
 #include "text/Case_Fold.h"
 #include "text/File_Exists.h"
 #include "text/Line_List.h"
+#include "text/Text_Ops.h"
 #include "text/Utf8.h"
 
 namespace tq {
@@ -109,12 +110,14 @@ bool Run_Passes(Run_Context& run, const std::string& source_name, const Command_
   for (const std::string& line : command.defines) user_defs.Add_Line(line);
   bool percent = Holds_Percent(source_lines);
   const bool from_page = chosen == nullptr && mark.empty();
-  // --charset=auto: a page that declares nothing is UTF-8 when its bytes are.
+  // --charset=auto: a page that declares nothing is UTF-8 when its bytes are. A page that
+  // declares another charset ("charset=iso-8859-1") declares one all the same.
   auto declared = [&] {
     const std::string& text = source_lines.Get_Joined_Text();
     if (const Charset* found = Declared_Charset(text))
       run.charset = found;
-    else if (command.charset_auto && Holds_High_Byte(text) && Is_Valid_Utf8(text))
+    else if (command.charset_auto && Holds_High_Byte(text) &&
+             Find_Lower_Ascii(text, "charset=", 0) == std::string::npos && Is_Valid_Utf8(text))
       run.charset = &kCharset_Utf8;
   };
   if (percent) {
@@ -152,11 +155,11 @@ bool Run_Passes(Run_Context& run, const std::string& source_name, const Command_
   Entity_Options entity_options(*run.charset);
   entity_options.max_bytes = cap;
   entity_options.platform = &platform;
-  if (run.strict)
-    Check_Page_Bytes(run, source_lines,
-                     from_page && !command.charset_auto && run.charset == &kCharset_Windows_1252);
+  const bool names_left = run.strict && Check_Page_Bytes(run, source_lines,
+                                                         from_page && !command.charset_auto &&
+                                                             run.charset == &kCharset_Windows_1252);
   Apply_Entity_Table(source_lines, entity_options);
-  if (run.strict) Check_Names_Left(run, source_lines, has_definitions);
+  if (names_left) Check_Names_Left(run, source_lines, has_definitions);
   Collapse_Blank_Lines(source_lines);
   if (!ready()) return false;
   if (!mark.empty()) platform.Write_Stdout(mark.data(), mark.size());
@@ -291,6 +294,9 @@ int Run_Source(Platform& system, const Command_Options& command, const Run_Optio
     run.looked_in += ")";
     run.found_in_dirs = [&include_dirs](const std::string& name) {
       return include_dirs.Found_In_Dirs(name);
+    };
+    run.unnoted_found_in_dirs = [&unnoted_dirs](const std::string& name) {
+      return unnoted_dirs.Found_In_Dirs(name);
     };
   }
   // "-" is the page on standard input: no extension, no file, the start folder its folder.

@@ -73,6 +73,8 @@ struct Run_Context {
   std::string source_shown;  // the source's name in the messages
   // Under -I: the full path where a name was found in one of the folders, else empty.
   std::function<std::string(const std::string&)> found_in_dirs;
+  // The same for the looks made through unnoted.
+  std::function<std::string(const std::string&)> unnoted_found_in_dirs;
   bool has_warnings = false;  // Has_Warnings: chooses the closing line
   const Charset* charset;     // how the page's bytes are read
   // A byte order mark opening a part or a definition file is dropped (editors on Windows

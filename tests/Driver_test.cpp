@@ -167,6 +167,11 @@ TEST(Run_Tq, PageEncoding) {
        meta + "\xE4\r\n",
        "",
        meta + "&auml;\r\n"},
+      {"auto: a declaration of another charset",
+       {"--charset=auto", "page"},
+       "<meta charset=\"iso-8859-1\">\xC3\xA4\r\n",
+       "",
+       "<meta charset=\"iso-8859-1\">\xC3\xA4\r\n"},
   };
   for (const auto& c : cases) {
     testing::Fake_Platform fake;

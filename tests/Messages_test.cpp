@@ -426,6 +426,12 @@ TEST(Messages, StrictTraps) {
         {"img/a.gif", "x"}},
        {"page"},
        "page.tq:1: warning: '%get_file_filedate(': no file matches 'img/*.png'\n"},
+      {"calls of several functions on a line, warned in the line's order",
+       {{"page.tq", "%get_file_filesize(a)% %get_file_version(b)% %get_file_filesize(c)%\r\n"}},
+       {"page"},
+       "page.tq:1: warning: '%get_file_filesize(': file 'a' not found\n"
+       "page.tq:1: warning: '%get_file_version(': file 'b' not found\n"
+       "page.tq:1: warning: '%get_file_filesize(': file 'c' not found\n"},
       {"found files, a call left incomplete, a function needing no file",
        {{"page.tq",
          "%get_file_version(a.exe)% %GET_FILE_FILESIZE('a.exe')%\r\n"
@@ -473,6 +479,16 @@ TEST(Messages, StrictTraps) {
        "d.txt:1: warning: line dropped as a comment (it starts with 'rem'): 'rem2=x'\n"
        "In file included from page.tq:3:\n"
        "p.txt:2: warning: line dropped as a comment (it starts with 'rem'): 'remove the cover'\n"},
+      {"rem and a letter of a charset, in UTF-8 and in Windows-1252",
+       {{"page.tq",
+         "<p>\r\nrem\xC3\xA8"
+         "de\r\n  rem\xE8"
+         "de\r\n"}},
+       {"page"},
+       "page.tq:2: warning: line dropped as a comment (it starts with 'rem'): 'rem\xC3\xA8"
+       "de'\n"
+       "page.tq:3: warning: line dropped as a comment (it starts with 'rem'): 'rem\xE8"
+       "de'\n"},
       {"rem alone, before a blank or a sign, the other markers, Rem, rem in a script",
        {{"page.tq",
          "rem\r\nrem note\r\nrem: x\r\n; x\r\n// x\r\nRemarkable\r\n<script>\r\nremark\r\n"
@@ -486,6 +502,12 @@ TEST(Messages, StrictTraps) {
          "<p>websites</p>\r\n"},
         {"d.txt", "site=Pine Hill\r\n"}},
        {"page"},
+       "page.tq:3: warning: 'site' is replaced inside 'website': its name has no delimiter\n"},
+      {"definitions inside words, warned in the page's order",
+       {{"page.tq", "%include_usr% d.txt\r\n<p>webs</p>\r\n<p>website</p>\r\n"},
+        {"d.txt", "site=S\r\nweb=W\r\n"}},
+       {"page"},
+       "page.tq:2: warning: 'web' is replaced inside 'webs': its name has no delimiter\n"
        "page.tq:3: warning: 'site' is replaced inside 'website': its name has no delimiter\n"},
       {"a word with a byte from 0x80 at the name's end; a -D definition",
        {{"page.tq",
@@ -538,6 +560,25 @@ TEST(Messages, StrictTraps) {
         {"code.txt", "a\r\n\r\nb\r\n"}},
        {"page"},
        "page.tq:4: warning: blank line inside <pre> removed\n"},
+      {"the same without markers",
+       {{"page.tq", "<pre>\r\n%insert_file_aspre% code.txt\r\nx\r\n\r\n</pre>\r\n"},
+        {"code.txt", "a\r\n\r\nb\r\n"}},
+       {"--no-markers", "page"},
+       "page.tq:4: warning: blank line inside <pre> removed\n"},
+      {"pre parts without markers; a pre part in a pre part in <pre>, with markers and without",
+       {{"page.tq",
+         "%insert_file_aspre% code.txt\r\n<pre>\r\n%insert_file_aspre% outer.txt\r\n</pre>\r\n"},
+        {"code.txt", "a\r\n\r\nb\r\n"},
+        {"outer.txt", "o\r\n%insert_file_aspre% code.txt\r\n\r\np\r\n"}},
+       {"--no-markers", "page"},
+       ""},
+      {"the same with markers",
+       {{"page.tq",
+         "%insert_file_aspre% code.txt\r\n<pre>\r\n%insert_file_aspre% outer.txt\r\n</pre>\r\n"},
+        {"code.txt", "a\r\n\r\nb\r\n"},
+        {"outer.txt", "o\r\n%insert_file_aspre% code.txt\r\n\r\np\r\n"}},
+       {"page"},
+       ""},
       // UTF-8 read as Windows-1252.
       {"UTF-8 whose bytes the entities break",
        {{"page.tq", "<p>\xC3\xA9</p>\r\n<p>\xE4\xB8\xAD\xE6\x96\x87 \xC4\x8D\x61st</p>\r\n"}},
@@ -545,6 +586,14 @@ TEST(Messages, StrictTraps) {
        "page.tq:2: warning: the page is UTF-8 read as windows-1252, and its entities break "
        "'\xE4\xB8\xAD': add <meta charset=\"utf-8\">, or give --charset=utf-8 or "
        "--charset=auto\n"},
+      {"a blank line in <pre>, then UTF-8 the entities break, then another: the page's order",
+       {{"page.tq", "<pre>\r\n\r\n</pre>\r\n\xE4\xB8\xAD\r\n<pre>\r\n\r\n</pre>\r\n"}},
+       {"page"},
+       "page.tq:2: warning: blank line inside <pre> removed\n"
+       "page.tq:4: warning: the page is UTF-8 read as windows-1252, and its entities break "
+       "'\xE4\xB8\xAD': add <meta charset=\"utf-8\">, or give --charset=utf-8 or "
+       "--charset=auto\n"
+       "page.tq:6: warning: blank line inside <pre> removed\n"},
       {"UTF-8 that passes unchanged, declared, given, decided by its bytes; Windows-1252",
        {{"page.tq", "<p>\xC3\xA9</p>\r\n"},
         {"decl.tq", "<meta charset=\"utf-8\">\r\n\xE4\xB8\xAD\r\n"},
@@ -590,6 +639,16 @@ TEST(Messages, StrictTraps) {
        ">>> (--strict) Warning: '%get_file_filesize(': file 'logo.svg' not found "
        "(parts/logo.svg stands beside parts/nav.txt: names are taken from the page's folder) in "
        "<parts/nav.txt> line 2!\r\n"},
+      {"a part's name beside a part found in an -I folder",
+       {{"page.tq", "%insert_file% sub/p.txt\r\n"},
+        {"/site/inc/sub/p.txt", "%insert_file% x.txt\r\n"},
+        {"/site/inc/sub/x.txt", "x\r\n"}},
+       {"-I", "inc", "page"},
+       "In file included from page.tq:1:\n"
+       "inc/sub/p.txt:1: warning: %insert_file%: file 'x.txt' not found (looked in inc) "
+       "(inc/sub/x.txt stands beside inc/sub/p.txt: names are taken from the page's folder)\n",
+       ">>> (%insert_file%) Warning: include file <x.txt> not found (inc/sub/x.txt stands "
+       "beside inc/sub/p.txt: names are taken from the page's folder)!\r\n"},
       {"a part's name found from the page's folder, or beside no part",
        {{"page.tq", "%insert_file% parts/nav.txt\r\n%get_file_filesize(gone.txt)%\r\n"},
         {"parts/nav.txt", "%insert_file% links.txt\r\n"},
@@ -653,6 +712,20 @@ TEST(Messages, StrictTraps) {
 
 // -I: a relative name not found from the page's folder is looked for in each folder in order;
 // the names inside a part found there are looked for from the page's folder first.
+// The page is read 64 bytes at a time for the <pre> tags and the "$": a tag or a name at every
+// place of a long line, across the ends of those blocks, is found all the same.
+TEST(Messages, StrictFindsTagsAndNamesAnywhereOnALongLine) {
+  for (size_t at = 0; at < 200; ++at) {
+    const std::string before(at, 'x'), after(300, 'y');
+    const Outcome pre = Run_With({{"page.tq", before + "<Pre>\r\n\r\n</PRE>" + after + "\r\n"}},
+                                 {"--strict", "--message-format=gnu", "page"});
+    EXPECT_EQ(pre.err, "page.tq:2: warning: blank line inside <pre> removed\n") << at;
+    const Outcome name = Run_With({{"page.tq", before + "$this_x$" + after + "\r\n"}},
+                                  {"--strict", "--message-format=gnu", "page"});
+    EXPECT_EQ(name.err, "page.tq:1: warning: '$this_x$' left in the page\n") << at;
+  }
+}
+
 TEST(Messages, IncludeDirs) {
   const Files files = {
       {"page.tq",

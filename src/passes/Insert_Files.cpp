@@ -367,6 +367,7 @@ void Insert_Files(Run_Context& run, Line_List& source, size_t size_cap) {
         old_line = ins.line + 1;
         const Line_Origin at = origins->At(ins.line);
         const uint32_t file = origins->Add_File(names[ins.block], at);
+        if (block.kind == Directive_Kind::kInsert_File_As_Pre) origins->Set_Pre_Form(file);
         if (framed) new_origins->Add(at);
         for (const auto& [first, count] : block.Kept())
           new_origins->Add_Run(Line_Origin{file, first}, count);

@@ -70,7 +70,7 @@ void Line_Origins::Builder::Finish(Line_Origins& target) {
 }
 
 uint32_t Line_Origins::Add_File(std::string_view name, Line_Origin included_at) {
-  files_.push_back(File{names_.size(), static_cast<uint32_t>(name.size()), included_at});
+  files_.push_back(File{names_.size(), static_cast<uint32_t>(name.size()), included_at, false});
   names_.append(name);
   return static_cast<uint32_t>(files_.size() - 1);
 }

@@ -58,6 +58,12 @@ class Line_Origins : public Line_Follower {
   }
   // The number of files.
   size_t File_Count() const { return files_.size(); }
+  // Marks file as one the pre form brought in: its lines stand in tq's own <pre>, and so do
+  // the two lines at its directive's place (the tags, with the markers or without them).
+  void Set_Pre_Form(uint32_t file) { files_[file].pre_form = true; }
+  bool Pre_Form(uint32_t file) const { return files_[file].pre_form; }
+  // The place of the directive that brought file in (file kNo_File for the source).
+  Line_Origin Included_At(uint32_t file) const { return files_[file].included_at; }
   // The places of the directives that brought file in, innermost first (empty for the source).
   std::vector<Line_Origin> Chain(uint32_t file) const;
 
@@ -94,6 +100,7 @@ class Line_Origins : public Line_Follower {
     size_t name_at;  // in names_
     uint32_t name_size;
     Line_Origin included_at;  // file kNo_File for the source
+    bool pre_form = false;    // brought in by the pre form
   };
   std::string names_;  // every file's name, one after the other (no allocation a file)
   std::vector<File> files_;

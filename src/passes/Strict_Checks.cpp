@@ -12,6 +12,7 @@
 #include "passes/File_Functions.h"
 #include "passes/Get_Directive_Arg.h"
 #include "pipeline/Command_Options.h"
+#include "pipeline/Depfile.h"
 #include "platform/Name_Parts.h"
 #include "text/Case_Fold.h"
 #include "text/File_Exists.h"
@@ -182,8 +183,7 @@ void Check_Directives_And_Calls(Run_Context& run, const Line_List& source,
 
 bool Is_Rem_Word(std::string_view line) {
   const std::string_view trimmed = Trim_Text(line);
-  return trimmed.size() > 3 && trimmed.starts_with("rem") &&
-         (Is_Letter(trimmed[3]) || Is_Digit(trimmed[3]));
+  return trimmed.size() > 3 && trimmed.starts_with("rem") && Is_Word_Byte(trimmed[3]);
 }
 
 void Warn_Rem_Word(Run_Context& run, Line_Origin where, std::string_view line) {
@@ -201,7 +201,11 @@ std::string Beside_Hint(Run_Context& run, Line_Origin where, const std::string& 
   const std::string beside = folder + name;
   Platform& platform = run.unnoted != nullptr ? *run.unnoted : run.platform;
   if (!File_Exists(platform, beside)) return "";
-  return " (" + run.Name_From_Start(beside) + " stands beside " + Shown(run, where) +
+  // Where it stands, found in an -I folder too.
+  const std::string full = run.unnoted_found_in_dirs ? run.unnoted_found_in_dirs(beside) : "";
+  const std::string shown =
+      full.empty() ? run.Name_From_Start(beside) : Dependency_Name(full, run.start_folder);
+  return " (" + shown + " stands beside " + Shown(run, where) +
          ": names are taken from the page's folder)";
 }
 
@@ -271,6 +275,7 @@ void Check_Definition_Words(Run_Context& run, const Line_List& source, const Lin
   for (const Replace_Step& step : builtins) earlier.push_back(Upper_Text(step.search, charset));
   const std::string& text = source.Get_Joined_Text();
   Pattern_Finder finder;
+  std::vector<std::pair<size_t, std::string>> found;  // a name's first match inside a word
   for (size_t k = 0; k < names.size(); ++k) {
     const std::string_view name = names[k];
     const bool starts = Is_Word_Byte(name.front()), ends = Is_Word_Byte(name.back());
@@ -288,14 +293,22 @@ void Check_Definition_Words(Run_Context& run, const Line_List& source, const Lin
         size_t from = at, to = at + name.size();
         while (from > 0 && Is_Word_Byte(text[from - 1])) --from;
         while (to < text.size() && Is_Word_Byte(text[to])) ++to;
-        run.Warn_Strict(run.origins->At(Line_Index_At(text, at)),
-                        Quote(name) + " is replaced inside " +
-                            Quote(std::string_view(text).substr(from, to - from)) +
-                            ": its name has no delimiter");
+        found.emplace_back(at, Quote(name) + " is replaced inside " +
+                                   Quote(std::string_view(text).substr(from, to - from)) +
+                                   ": its name has no delimiter");
         break;
       }
     }
     earlier.push_back(std::move(upper[k]));
+  }
+  // Warned in the page's order, the lines counted once.
+  std::stable_sort(found.begin(), found.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  size_t counted = 0, index = 0;
+  for (const auto& [at, message] : found) {
+    index += Count_Line_Feeds(std::string_view(text).substr(counted, at - counted));
+    counted = at;
+    run.Warn_Strict(run.origins->At(index), message);
   }
 }
 
@@ -310,6 +323,8 @@ void Check_Function_Files(Run_Context& run, const Line_List& source,
     index += Count_Line_Feeds(std::string_view(text).substr(counted, span.start - counted));
     counted = span.start;
     const std::string_view line = span.In(text);
+    const Line_Origin where = run.origins->At(index);
+    std::vector<std::pair<size_t, std::string>> found;  // warned in the order of the line
     for (const File_Function& function : kFile_Functions) {
       if (function.needs != Function_Needs::kExisting_File) continue;
       const size_t n = function.name.size();
@@ -322,16 +337,17 @@ void Check_Function_Files(Run_Context& run, const Line_List& source,
           for (const Replace_Step& step : builtins)
             argument = Replace_All_NoCase(argument, step.search, step.replacement, *run.charset);
         if (!Search_File(run.platform, argument).Exists()) {
-          const Line_Origin where = run.origins->At(index);
           const bool wildcard = File_Name_Part(argument).find_first_of("*?") != std::string::npos;
           std::string message = Quote(function.name) + ": ";
           message += wildcard ? "no file matches " + Quote(argument)
                               : "file " + Quote(argument) + " not found";
-          run.Warn_Strict(where, message + Beside_Hint(run, where, argument));
+          found.emplace_back(p, message + Beside_Hint(run, where, argument));
         }
         p = Find_Lower_Ascii(line, function.name, q + 2);
       }
     }
+    std::sort(found.begin(), found.end());
+    for (const auto& [at, message] : found) run.Warn_Strict(where, message);
     hit = span.next - 1;  // the next line
   }
 }

@@ -50,7 +50,8 @@ void Check_Directives_And_Calls(Run_Context& run, const Line_List& source,
 void Check_Directive_Start(Run_Context& run, std::string_view line, Directive_Kind kind,
                            Line_Origin where);
 // True when Strip_Comment_Lines drops line as a comment because it starts with "rem" and a
-// letter or digit: a word such as "remarkable", seldom meant as a comment.
+// letter, a digit or a byte from 0x80 (a letter of a charset): a word such as "remarkable"
+// or "remède", seldom meant as a comment.
 bool Is_Rem_Word(std::string_view line);
 // The warning about such a line, at where.
 void Warn_Rem_Word(Run_Context& run, Line_Origin where, std::string_view line);
@@ -88,8 +89,10 @@ void Check_Function_Files(Run_Context& run, const Line_List& source,
 // (not the pre form of an insertion) that holds a blank line, which the page loses; and, when
 // read_as_1252_unasked (the page is Windows-1252 because nothing said otherwise: no mark, no
 // --charset), at the first character of a page without "charset=" whose bytes are valid
-// UTF-8 and hold a byte the entity table would replace inside a UTF-8 character.
-void Check_Page_Bytes(Run_Context& run, const Line_List& source, bool read_as_1252_unasked);
+// UTF-8 and hold a byte the entity table would replace inside a UTF-8 character. Gives
+// whether the page holds a "$" (the entities bring none and take none away), so that the
+// page is read once more only when there are names to look for.
+bool Check_Page_Bytes(Run_Context& run, const Line_List& source, bool read_as_1252_unasked);
 // Warns about every parameter after the source name that spells one of tq's options.
 void Check_Parameters(Run_Context& run, std::span<const std::string> params);
 // Warns about every "$NAME$" on a line of source that the page will show (not blank, no
