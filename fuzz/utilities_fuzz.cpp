@@ -214,23 +214,24 @@ void Fuzz_Format_Grouped(std::string_view input) {
   int64_t mantissa;
   std::memcpy(&mantissa, head + 8, 8);
   const int scale = static_cast<int8_t>(head[5]);
-  // An integer, a decimal fraction, or a binary one; every value a long double holds exactly
-  // for the integers, the others rounded once.
-  long double value;
+  // An integer, a decimal fraction, or a binary one, made in long double and then taken as the
+  // double that Format_Grouped is given: the checks below are of that double.
+  long double made;
   switch (head[6] % 3) {
-    case 0: value = static_cast<long double>(mantissa); break;
+    case 0: made = static_cast<long double>(mantissa); break;
     case 1:
-      value = static_cast<long double>(mantissa) / std::pow(10.0L, std::abs(scale) % 24);
+      made = static_cast<long double>(mantissa) / std::pow(10.0L, std::abs(scale) % 24);
       break;
-    default: value = std::ldexp(static_cast<long double>(mantissa), scale % 72 - 64); break;
+    default: made = std::ldexp(static_cast<long double>(mantissa), scale % 72 - 64); break;
   }
-  if (head[6] % 7 == 6) value = value * 1e18L;  // past what the system formats: no result stated
+  if (head[6] % 7 == 6) made = made * 1e18L;  // past what the system formats: no result stated
+  const long double value = static_cast<double>(made);
   static const char kSeparators[] = {',', '.', ' ', '\'', '\xA0', '_'};
   tq::Locale_Settings locale;
   locale.thousands_separator = kSeparators[head[7] % 6];
   locale.decimal_separator =
       kSeparators[(head[7] % 6 + 1 + head[7] / 6 % 5) % 6];  // never the same
-  const std::string out = tq::Format_Grouped(decimals, value, locale);
+  const std::string out = tq::Format_Grouped(decimals, static_cast<double>(value), locale);
   if (!std::isfinite(value) || std::fabs(value) >= 1e18L) return;
   const size_t d = decimals >= 0 && decimals <= 18 ? static_cast<size_t>(decimals) : 2;
 
