@@ -60,6 +60,19 @@ def with_params(gen, *params):
     return g
 
 
+def with_options(gen, *options):
+    """gen's pages, run with options before the page's name."""
+    def g(n):
+        return gen(n)
+    g.options = list(options)
+    return g
+
+
+def command(gen, params):
+    """What follows tq on the command line of a row's run."""
+    return getattr(gen, "options", []) + ["page"] + params
+
+
 def defs_page(defs, body):
     return page(b"%include_usr% defs.txt\r\n" + body, defs__txt=defs)
 
@@ -179,6 +192,15 @@ def many_params(named):
     return g
 
 
+def strict_words(n):
+    # --strict on a page of prose and a name for every 2 KB of it, none delimited: each name
+    # is met in a longer word once, the prose opens matches of them all the time.
+    names = [b"sit%06d" % i for i in range(max(16, n // 2048))]
+    defs = b"".join(name + b"=v\r\n" for name in names)
+    body = rep(b"lorem ipsum dolor sit amet, consectetur adipiscing elit\r\n", n)
+    return defs_page(defs, body + b"".join(b"x" + name + b" \r\n" for name in names))
+
+
 def pe_calls(n):
     files = {"v.exe": open(PE, "rb").read()}
     files["page.tq"] = rep(b"%get_file_version(v.exe)% %get_file_release(v.exe)% %get_file_datetime(v.exe)%\r\n", n)
@@ -269,6 +291,8 @@ ROWS = [
         b"\xef\xbb\xbf%include_usr% defs.txt\r\n" + b"".join(
             b"x n%08d\xc3 y\r\n" % i for i in range(0, max(1, n // 16), 97)),
         defs__txt=b"".join(b"n%08d\xc3=v\r\n" % i for i in range(max(1, n // 16)))), 256 * 1024),
+    # The checks of --strict.
+    ("--strict, undelimited names", with_options(strict_words, "--strict"), 2 * MB),
 ]
 
 
@@ -307,14 +331,14 @@ def ensure_time():
                        env=dict(os.environ, DEBIAN_FRONTEND="noninteractive"))
 
 
-def run(tq, folder, params, timeout):
+def run(tq, folder, args, timeout):
     """(seconds, peak KB); seconds is None when the run was stopped at the timeout.
 
     The peak comes from /usr/bin/time: a child of this process would start its count from the
     resident size of the generator (Linux keeps the high-water mark across exec)."""
     report = os.path.join(os.path.dirname(folder), "time.out")
     start = time.perf_counter()
-    p = subprocess.Popen(["/usr/bin/time", "-q", "-f", "%M", "-o", report, tq, "page"] + params, cwd=folder,
+    p = subprocess.Popen(["/usr/bin/time", "-q", "-f", "%M", "-o", report, tq] + args, cwd=folder,
                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
     # A blocking wait, so that the time is not rounded to a polling step; a timer stops it.
     stopped = []
@@ -329,8 +353,8 @@ def run(tq, folder, params, timeout):
         return seconds, int(f.read().split()[-1])
 
 
-def output_digest(tq, folder, params):
-    p = subprocess.Popen([tq, "page"] + params, cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+def output_digest(tq, folder, args):
+    p = subprocess.Popen([tq] + args, cwd=folder, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     h, size = hashlib.sha256(), 0
     while True:
         block = p.stdout.read(MB)
@@ -342,14 +366,14 @@ def output_digest(tq, folder, params):
     return size, h.hexdigest()
 
 
-def best_time(tq, folder, params, runs, timeout):
+def best_time(tq, folder, args, runs, timeout):
     times, peak = [], 0
     for _ in range(runs):
-        t, kb = run(tq, folder, params, timeout)
+        t, kb = run(tq, folder, args, timeout)
         peak = max(peak, kb)
         if t is None and not times and runs > 1:
             # Once more: the first run may have paid for the page cache of a fresh file.
-            t, kb = run(tq, folder, params, timeout)
+            t, kb = run(tq, folder, args, timeout)
             peak = max(peak, kb)
         if t is None:
             return None, peak
@@ -392,7 +416,7 @@ def main():
             for size in (n, 8 * n) if fixed else (int(x) for x in a.sizes.split(",")):
                 files, params = gen(size)
                 write_files(folder, files)
-                written, sha = output_digest(tq, folder, params)
+                written, sha = output_digest(tq, folder, command(gen, params))
                 digests["%s @ %d" % (name, size)] = "%d %s" % (written, sha)
         shutil.rmtree(work, ignore_errors=True)
         with open(a.outputs, "w") as f:
@@ -401,7 +425,7 @@ def main():
         return 0
 
     write_files(folder, page(b"x\r\n")[0])
-    startup = min(run(tq, folder, [], 10)[0] for _ in range(20))
+    startup = min(run(tq, folder, ["page"], 10)[0] for _ in range(20))
     floor = max(10 * startup, 0.02)
     print("tq start-up %.1f ms; N grows until its run takes %.0f ms; %d cores" % (startup * 1e3, floor * 1e3, len(os.sched_getaffinity(0))))
     print("%-28s %9s %9s %9s %7s %9s %9s  %s" % ("row", "N bytes", "N s", "8N s", "ratio", "peak MB", "limit MB", ""))
@@ -410,8 +434,8 @@ def main():
     def bound_kb(read, written):
         return (4 * max(read, written) + 20 * MB) / 1024
 
-    def digest(name, size_label, params):
-        written, sha = output_digest(tq, folder, params)
+    def digest(name, size_label, args):
+        written, sha = output_digest(tq, folder, args)
         digests["%s @ %s" % (name, size_label)] = sha
         return written
 
@@ -422,8 +446,8 @@ def main():
         while True:
             files, params = gen(n)
             read1 = write_files(folder, files) + param_bytes(params)
-            t1, kb1 = best_time(tq, folder, params, 3, a.cap)
-            written1 = digest(name, "N", params) if t1 is not None else 0
+            t1, kb1 = best_time(tq, folder, command(gen, params), 3, a.cap)
+            written1 = digest(name, "N", command(gen, params)) if t1 is not None else 0
             # N stops growing before 8N would write near the page limit of 1 GiB.
             # A row that names its work is measured at the N it gives: its cliff may lie past 2N.
             if t1 is None or t1 >= floor or made or n >= 512 * MB or 16 * written1 > 1024 * MB:
@@ -440,8 +464,8 @@ def main():
         if made:
             allowed = 2.5 * (read8 + made[0](8 * n) + 8 * written1) / (read1 + made[0](n) + written1)
         limit = min(max(1.25 * allowed * (t1 or 1), 2.0), a.cap)
-        t8, kb8 = best_time(tq, folder, params, 2, limit) if t1 is not None else (None, 0)
-        written8 = digest(name, "8N", params) if t8 is not None else 0
+        t8, kb8 = best_time(tq, folder, command(gen, params), 2, limit) if t1 is not None else (None, 0)
+        written8 = digest(name, "8N", command(gen, params)) if t8 is not None else 0
         ok8 = kb8 <= bound_kb(read8, written8)
         ratio = t8 / t1 if t8 is not None else None
         if t1 is not None and (ratio is None or ratio > allowed) and ok1 and ok8:
@@ -449,11 +473,11 @@ def main():
             # ratio counts (a cliff stays a cliff).
             files, params = gen(n)
             write_files(folder, files)
-            r1, _ = best_time(tq, folder, params, 3, a.cap)
+            r1, _ = best_time(tq, folder, command(gen, params), 3, a.cap)
             files, params = gen(8 * n)
             write_files(folder, files)
             del files
-            r8, _ = best_time(tq, folder, params, 2, limit) if r1 is not None else (None, 0)
+            r8, _ = best_time(tq, folder, command(gen, params), 2, limit) if r1 is not None else (None, 0)
             if r1 is not None and r8 is not None and (ratio is None or r8 / r1 < ratio):
                 t1, t8, ratio = r1, r8, r8 / r1
         if made and written8:
@@ -472,8 +496,8 @@ def main():
     if selfrow:
         files, params = self_insert(0)
         read = write_files(folder, files)
-        t, kb = run(tq, folder, params, 60)
-        written = digest("self-inserting part", "cap", params) if t is not None else 0
+        t, kb = run(tq, folder, ["page"] + params, 60)
+        written = digest("self-inserting part", "cap", ["page"] + params) if t is not None else 0
         ok = t is not None and t <= 20 and kb <= bound_kb(read, written)
         print("%-28s %9d %9s %9s %7s %9.1f %9.1f  %s" % (
             "self-inserting part", read, "-", "%.3f" % t if t is not None else "> 60", "-",

@@ -182,7 +182,7 @@ def main():
         for size in (n, 8 * n) if made or getattr(gen, "fixed", False) else (65536, 524288):
             files, params = gen(size)
             write_files(folder, {k: v for k, v in files.items() if v is not None})
-            results["pathological %s @ %d" % (name, size)] = run(tq, folder, ["page"] + params)
+            results["pathological %s @ %d" % (name, size)] = run(tq, folder, pathological.command(gen, params))
 
     for i in range(a.random):
         rng = random.Random(i)

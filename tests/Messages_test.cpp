@@ -525,6 +525,28 @@ TEST(Messages, StrictTraps) {
        {"page", "x"},
        "page.tq:3: warning: 'site' is replaced inside 'sitemap': its name has no delimiter\n"
        "page.tq:3: warning: '$Smap$' left in the page\n"},
+      {"matches as the step takes them (none inside the one before), warned by where they start",
+       {{"page.tq", "%include_usr% d.txt\r\na-a-ab\r\nwebsites\r\n"},
+        {"d.txt", "a-a=A\r\nbs=B\r\nebsite=E\r\n"}},
+       {"page"},
+       "page.tq:3: warning: 'ebsite' is replaced inside 'websites': its name has no delimiter\n"
+       "page.tq:3: warning: 'bs' is replaced inside 'websites': its name has no delimiter\n"},
+      {"UTF-8 names whose bytes fold alike in some neighbours, each matched by its own letters",
+       {{"page.tq",
+         "\xEF\xBB\xBF%include_usr% d.txt\r\ny\xC5\xA4"
+         "b\r\nx\xC3\x84"
+         "b\r\n"},
+        {"d.txt",
+         "\xC3\xA4"
+         "b=1\r\n\xC5\xA4"
+         "b=2\r\n"}},
+       {"page"},
+       "page.tq:2: warning: '\xC5\xA4"
+       "b' is replaced inside 'y\xC5\xA4"
+       "b': its name has no delimiter\n"
+       "page.tq:3: warning: '\xC3\xA4"
+       "b' is replaced inside 'x\xC3\x84"
+       "b': its name has no delimiter\n"},
       // A name defined twice in definition files.
       {"a name defined again, in the same file and in another",
        {{"page.tq", "%include_usr% d.txt\r\n%include_usr% e.txt\r\n"},

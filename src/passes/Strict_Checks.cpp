@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <unordered_set>
 
 #include "files/File_Info.h"
@@ -17,8 +18,8 @@
 #include "text/Case_Fold.h"
 #include "text/File_Exists.h"
 #include "text/Line_Scan.h"
-#include "text/Pattern_Finder.h"
 #include "text/Text_Ops.h"
+#include "text/replace/Aho_Corasick.h"
 
 namespace tq {
 
@@ -259,53 +260,104 @@ void Check_Definition_Words(Run_Context& run, const Line_List& source, const Lin
   std::vector<std::string> upper;  // names[k] in upper case
   std::unordered_set<std::string> seen;
   const Charset& charset = *run.charset;
-  bool any = false;
+  std::vector<uint32_t> words;  // the names that begin or end with a word's byte
+  bool letters = false;         // one of them needs the letter fold
   For_Each_Line(user_defs.Get_Joined_Text(), [&](std::string_view line) {
     const size_t eq = line.find('=');
     if (eq == std::string_view::npos || eq == 0) return;
     const std::string_view name = line.substr(0, eq);
     std::string folded = Upper_Text(name, charset);
     if (!seen.insert(folded).second) return;
+    if (Is_Word_Byte(name.front()) || Is_Word_Byte(name.back())) {
+      words.push_back(static_cast<uint32_t>(names.size()));
+      letters = letters || Needs_Letter_Fold(name, charset);
+    }
     names.push_back(name);
     upper.push_back(std::move(folded));
-    any = any || Is_Word_Byte(name.front()) || Is_Word_Byte(name.back());
   });
-  if (!any) return;
+  if (words.empty()) return;
+  // Every such name searched at once, folded as the substitution's steps fold them: by the
+  // cover of the letters' folds when one needs them, each match then checked by the charset.
+  const uint8_t* fold = letters ? kUtf8_Fold_Cover.data() : charset.case_table->upper.data();
+  std::vector<std::pair<std::string, uint32_t>> folded;  // (the key, the name), sorted
+  folded.reserve(words.size());
+  for (uint32_t k : words) {
+    std::string key(names[k]);
+    for (char& c : key) c = static_cast<char>(fold[static_cast<uint8_t>(c)]);
+    folded.emplace_back(std::move(key), k);
+  }
+  std::sort(folded.begin(), folded.end());
+  struct Word_Keys : Aho_Corasick::Keys {
+    std::vector<std::string_view> keys;
+    std::vector<std::vector<uint32_t>> names;  // per key, the names it stands for, in order
+    size_t Count() const override { return keys.size(); }
+    std::string_view Key(uint32_t k) const override { return keys[k]; }
+  } keys;
+  for (const auto& [key, k] : folded) {
+    if (keys.keys.empty() || keys.keys.back() != key) {
+      keys.keys.push_back(key);
+      keys.names.emplace_back();
+    }
+    keys.names.back().push_back(k);
+  }
+  const Aho_Corasick finder(keys, fold, Aho_Corasick::kDefault_Dense_Entries, nullptr);
+  // The names replaced before each of them that hold it: the built-ins, then the definitions
+  // in their order; each of their texts searched once.
   std::vector<std::string> earlier;  // in upper case
   for (const Replace_Step& step : builtins) earlier.push_back(Upper_Text(step.search, charset));
-  const std::string& text = source.Get_Joined_Text();
-  Pattern_Finder finder;
-  std::vector<std::pair<size_t, std::string>> found;  // a name's first match inside a word
-  for (size_t k = 0; k < names.size(); ++k) {
-    const std::string_view name = names[k];
-    const bool starts = Is_Word_Byte(name.front()), ends = Is_Word_Byte(name.back());
-    if (starts || ends) {
-      std::vector<std::string_view> holding;
-      for (const std::string& before : earlier)
-        if (before.find(upper[k]) != std::string::npos) holding.push_back(before);
-      finder.Reset(name, true, charset);
-      for (size_t at = finder.Find(text.data(), text.size(), 0); at != Pattern_Finder::kNone;
-           at = finder.Find(text.data(), text.size(), at + name.size())) {
-        const bool inside =
-            (starts && at > 0 && Is_Word_Byte(text[at - 1])) ||
-            (ends && at + name.size() < text.size() && Is_Word_Byte(text[at + name.size()]));
-        if (!inside || Taken_Before(text, at, name.size(), holding, charset)) continue;
-        size_t from = at, to = at + name.size();
-        while (from > 0 && Is_Word_Byte(text[from - 1])) --from;
-        while (to < text.size() && Is_Word_Byte(text[to])) ++to;
-        found.emplace_back(at, Quote(name) + " is replaced inside " +
-                                   Quote(std::string_view(text).substr(from, to - from)) +
-                                   ": its name has no delimiter");
-        break;
+  const size_t first_name = earlier.size();
+  for (const std::string& name : upper) earlier.push_back(name);
+  std::vector<std::vector<std::string_view>> holding(names.size());
+  for (size_t j = 0; j < earlier.size(); ++j) {
+    const std::string& before = earlier[j];
+    uint32_t state = Aho_Corasick::kStart;
+    finder.Scan(before.data(), 0, before.size(), state, [&](size_t end, uint32_t key) {
+      for (uint32_t k : keys.names[key]) {
+        const size_t m = upper[k].size();
+        if (first_name + k <= j || before.compare(end - m, m, upper[k]) != 0) continue;
+        if (holding[k].empty() || holding[k].back().data() != before.data())
+          holding[k].push_back(before);
       }
-    }
-    earlier.push_back(std::move(upper[k]));
+      return false;
+    });
   }
-  // Warned in the page's order, the lines counted once.
-  std::stable_sort(found.begin(), found.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  // One sweep of the page: each name's matches as its step takes them, left to right and none
+  // inside the one before, until its first inside a word.
+  const std::string& text = source.Get_Joined_Text();
+  std::vector<size_t> next(names.size(), 0);  // where a name's next match may start
+  std::vector<char> done(names.size(), 0);
+  size_t left = words.size();
+  std::vector<std::tuple<size_t, uint32_t, std::string>> found;  // (place, name, message)
+  uint32_t state = Aho_Corasick::kStart;
+  finder.Scan(text.data(), 0, text.size(), state, [&](size_t end, uint32_t key) {
+    for (uint32_t k : keys.names[key]) {
+      const std::string_view name = names[k];
+      const size_t at = end - name.size();
+      if (done[k] || at < next[k] ||
+          (letters &&
+           !Equal_Ignoring_Case(std::string_view(text).substr(at, name.size()), name, charset)))
+        continue;
+      next[k] = end;
+      const bool inside =
+          (Is_Word_Byte(name.front()) && at > 0 && Is_Word_Byte(text[at - 1])) ||
+          (Is_Word_Byte(name.back()) && end < text.size() && Is_Word_Byte(text[end]));
+      if (!inside || Taken_Before(text, at, name.size(), holding[k], charset)) continue;
+      size_t from = at, to = end;
+      while (from > 0 && Is_Word_Byte(text[from - 1])) --from;
+      while (to < text.size() && Is_Word_Byte(text[to])) ++to;
+      found.emplace_back(at, k,
+                         Quote(name) + " is replaced inside " +
+                             Quote(std::string_view(text).substr(from, to - from)) +
+                             ": its name has no delimiter");
+      done[k] = 1;
+      --left;
+    }
+    return left == 0;
+  });
+  // Warned in the page's order (at one place, in the names' order), the lines counted once.
+  std::sort(found.begin(), found.end());
   size_t counted = 0, index = 0;
-  for (const auto& [at, message] : found) {
+  for (const auto& [at, k, message] : found) {
     index += Count_Line_Feeds(std::string_view(text).substr(counted, at - counted));
     counted = at;
     run.Warn_Strict(run.origins->At(index), message);

@@ -77,8 +77,9 @@
 //   Pair_Filter.h/.cpp         the automaton's vector filter for places where a search may start
 //   Utf8_Letters.h             the letters of a UTF-8 page as entities (the entity pass)
 //
-// Code outside this folder includes only this header and Utf8_Letters.h. The result does not rely
-// on what the searches hold; the speed does: with no CR or LF in a search, no unit spans a line.
+// Code outside this folder includes only this header, Utf8_Letters.h and Aho_Corasick.h (the
+// --strict check of definitions inside longer words). The result does not rely on what the
+// searches hold; the speed does: with no CR or LF in a search, no unit spans a line.
 #pragma once
 
 #include <cstddef>
