@@ -398,7 +398,7 @@ def main():
     if not 0 < a.scale <= 1:
         ap.error("--scale must be above 0 and at most 1")
     if a.list:
-        for name, _, _ in ROWS:
+        for name, *_ in ROWS:
             print(name)
         return 0
     tq = os.path.abspath(a.tq)
