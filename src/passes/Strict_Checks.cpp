@@ -271,32 +271,36 @@ void Check_Definition_Words(Run_Context& run, const Line_List& source, const Lin
   for (const Replace_Step& step : builtins) earlier.push_back(Upper_Text(step.search, charset));
   const std::string& text = source.Get_Joined_Text();
   Pattern_Finder finder;
-  for (size_t k = 0; k < names.size(); ++k) {
-    const std::string_view name = names[k];
-    const bool starts = Is_Word_Byte(name.front()), ends = Is_Word_Byte(name.back());
-    if (starts || ends) {
-      std::vector<std::string_view> holding;
-      for (const std::string& before : earlier)
-        if (before.find(upper[k]) != std::string::npos) holding.push_back(before);
-      finder.Reset(name, true, charset);
-      for (size_t at = finder.Find(text.data(), text.size(), 0); at != Pattern_Finder::kNone;
-           at = finder.Find(text.data(), text.size(), at + name.size())) {
-        const bool inside =
-            (starts && at > 0 && Is_Word_Byte(text[at - 1])) ||
-            (ends && at + name.size() < text.size() && Is_Word_Byte(text[at + name.size()]));
-        if (!inside || Taken_Before(text, at, name.size(), holding, charset)) continue;
-        size_t from = at, to = at + name.size();
-        while (from > 0 && Is_Word_Byte(text[from - 1])) --from;
-        while (to < text.size() && Is_Word_Byte(text[to])) ++to;
-        run.Warn_Strict(run.origins->At(Line_Index_At(text, at)),
-                        Quote(name) + " is replaced inside " +
-                            Quote(std::string_view(text).substr(from, to - from)) +
-                            ": its name has no delimiter");
-        break;
+  // The names are looked for one after another: their warnings are written down the page.
+  run.With_Held_Warnings([&] {
+    for (size_t k = 0; k < names.size(); ++k) {
+      const std::string_view name = names[k];
+      const bool starts = Is_Word_Byte(name.front()), ends = Is_Word_Byte(name.back());
+      if (starts || ends) {
+        std::vector<std::string_view> holding;
+        for (const std::string& before : earlier)
+          if (before.find(upper[k]) != std::string::npos) holding.push_back(before);
+        finder.Reset(name, true, charset);
+        for (size_t at = finder.Find(text.data(), text.size(), 0); at != Pattern_Finder::kNone;
+             at = finder.Find(text.data(), text.size(), at + name.size())) {
+          const bool inside =
+              (starts && at > 0 && Is_Word_Byte(text[at - 1])) ||
+              (ends && at + name.size() < text.size() && Is_Word_Byte(text[at + name.size()]));
+          if (!inside || Taken_Before(text, at, name.size(), holding, charset)) continue;
+          size_t from = at, to = at + name.size();
+          while (from > 0 && Is_Word_Byte(text[from - 1])) --from;
+          while (to < text.size() && Is_Word_Byte(text[to])) ++to;
+          run.Held_At(at);
+          run.Warn_Strict(run.origins->At(Line_Index_At(text, at)),
+                          Quote(name) + " is replaced inside " +
+                              Quote(std::string_view(text).substr(from, to - from)) +
+                              ": its name has no delimiter");
+          break;
+        }
       }
+      earlier.push_back(std::move(upper[k]));
     }
-    earlier.push_back(std::move(upper[k]));
-  }
+  });
 }
 
 void Check_Function_Files(Run_Context& run, const Line_List& source,
@@ -304,36 +308,41 @@ void Check_Function_Files(Run_Context& run, const Line_List& source,
   const std::string& text = source.Get_Joined_Text();
   // Only the lines where a function's name starts somewhere, as the pass finds them.
   size_t counted = 0, index = 0;  // the line at counted
-  for (size_t hit = text.find('%'); hit != std::string::npos; hit = text.find('%', hit + 1)) {
-    if (!Function_Name_At(text, hit)) continue;
-    const Line_Span span = Line_Around(text, hit);
-    index += Count_Line_Feeds(std::string_view(text).substr(counted, span.start - counted));
-    counted = span.start;
-    const std::string_view line = span.In(text);
-    for (const File_Function& function : kFile_Functions) {
-      if (function.needs != Function_Needs::kExisting_File) continue;
-      const size_t n = function.name.size();
-      // As the pass reads them: from the first incomplete call on the line stays as it is.
-      for (size_t p = Find_Lower_Ascii(line, function.name, 0); p != std::string_view::npos;) {
-        const size_t q = line.find(")%", p + n);
-        if (q == std::string_view::npos || q == p + n) break;
-        std::string argument(Strip_Quote_Pair(line.substr(p + n, q - p - n)));
-        if (argument.find('$') != std::string::npos)
-          for (const Replace_Step& step : builtins)
-            argument = Replace_All_NoCase(argument, step.search, step.replacement, *run.charset);
-        if (!Search_File(run.platform, argument).Exists()) {
-          const Line_Origin where = run.origins->At(index);
-          const bool wildcard = File_Name_Part(argument).find_first_of("*?") != std::string::npos;
-          std::string message = Quote(function.name) + ": ";
-          message += wildcard ? "no file matches " + Quote(argument)
-                              : "file " + Quote(argument) + " not found";
-          run.Warn_Strict(where, message + Beside_Hint(run, where, argument));
+  // A line's functions are looked at one name after another: their warnings are written
+  // along the line.
+  run.With_Held_Warnings([&] {
+    for (size_t hit = text.find('%'); hit != std::string::npos; hit = text.find('%', hit + 1)) {
+      if (!Function_Name_At(text, hit)) continue;
+      const Line_Span span = Line_Around(text, hit);
+      index += Count_Line_Feeds(std::string_view(text).substr(counted, span.start - counted));
+      counted = span.start;
+      const std::string_view line = span.In(text);
+      for (const File_Function& function : kFile_Functions) {
+        if (function.needs != Function_Needs::kExisting_File) continue;
+        const size_t n = function.name.size();
+        // As the pass reads them: from the first incomplete call on the line stays as it is.
+        for (size_t p = Find_Lower_Ascii(line, function.name, 0); p != std::string_view::npos;) {
+          const size_t q = line.find(")%", p + n);
+          if (q == std::string_view::npos || q == p + n) break;
+          std::string argument(Strip_Quote_Pair(line.substr(p + n, q - p - n)));
+          if (argument.find('$') != std::string::npos)
+            for (const Replace_Step& step : builtins)
+              argument = Replace_All_NoCase(argument, step.search, step.replacement, *run.charset);
+          if (!Search_File(run.platform, argument).Exists()) {
+            const Line_Origin where = run.origins->At(index);
+            const bool wildcard = File_Name_Part(argument).find_first_of("*?") != std::string::npos;
+            std::string message = Quote(function.name) + ": ";
+            message += wildcard ? "no file matches " + Quote(argument)
+                                : "file " + Quote(argument) + " not found";
+            run.Held_At(span.start + p);
+            run.Warn_Strict(where, message + Beside_Hint(run, where, argument));
+          }
+          p = Find_Lower_Ascii(line, function.name, q + 2);
         }
-        p = Find_Lower_Ascii(line, function.name, q + 2);
       }
+      hit = span.next - 1;  // the next line
     }
-    hit = span.next - 1;  // the next line
-  }
+  });
 }
 
 void Check_Parameters(Run_Context& run, std::span<const std::string> params) {

@@ -81,6 +81,7 @@ void Warn_Blank_Lines_In_Pre(Run_Context& run, std::string_view text,
       if (in_pre_form || pre_form_start(bytes)) {
         in_pre_form = !bytes.starts_with(kPre_End_Marker);
       } else if (Is_Blank(bytes)) {
+        run.Held_At(line);
         run.Warn_Strict(run.origins->At(Line_Index_At(text, line)),
                         "blank line inside <pre> removed");
         return;
@@ -131,16 +132,21 @@ void Check_Page_Bytes(Run_Context& run, const Line_List& source, bool read_as_12
     }
     if (lead[k] != std::string::npos) at = pieces[k].from + lead[k];
   }
-  if (at != std::string::npos && Find_Lower_Ascii(text, "charset=", 0) == std::string::npos) {
-    size_t end = at + 1;
-    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
-    run.Warn_Strict(run.origins->At(Line_Index_At(text, at)),
-                    "the page is UTF-8 read as windows-1252, and its entities break " +
-                        Quote(std::string_view(text).substr(at, end - at)) +
-                        ": add <meta charset=\"utf-8\">, or give --charset=utf-8 or "
-                        "--charset=auto");
-  }
-  Warn_Blank_Lines_In_Pre(run, text, tags);
+  // The page's first UTF-8 is warned before its <pre> blocks are looked at: the warnings are
+  // written down the page.
+  run.With_Held_Warnings([&] {
+    if (at != std::string::npos && Find_Lower_Ascii(text, "charset=", 0) == std::string::npos) {
+      run.Held_At(at);
+      size_t end = at + 1;
+      while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+      run.Warn_Strict(run.origins->At(Line_Index_At(text, at)),
+                      "the page is UTF-8 read as windows-1252, and its entities break " +
+                          Quote(std::string_view(text).substr(at, end - at)) +
+                          ": add <meta charset=\"utf-8\">, or give --charset=utf-8 or "
+                          "--charset=auto");
+    }
+    Warn_Blank_Lines_In_Pre(run, text, tags);
+  });
 }
 
 }  // namespace tq
