@@ -31,9 +31,9 @@ done
 
 # SIGTERM at a random moment of a run's first milliseconds (before, while and after both
 # files are made, during the passes, around the renames): whenever it comes, no temporary file
-# is left, and each of the page and the depfile is complete or absent; the depfile takes its
-# place first, so a page never stands without it. The moment is a busy count, not a sleep;
-# the check waits for the run's end.
+# is left, and the page and the depfile are both new or both as they were (old files in every
+# other round, none in the others). The moment is a busy count, not a sleep; the check waits
+# for the run's end.
 mkdir early
 cd early
 printf '%%insert_file%% part.txt\r\n$this_param_1$\r\n' > page.tq
@@ -53,6 +53,11 @@ early_fail() {
   exit 1
 }
 for round in $(seq 1 400); do
+  old=$((round % 2))
+  if [ "$old" -eq 1 ]; then
+    printf 'old page\r\n' > page.html
+    printf 'old depfile\n' > page.d
+  fi
   "$tq" -q -o page.html --depfile page.d --target page.html page x &
   pid=$!
   for ((spin = RANDOM % 4000; spin > 0; spin--)); do :; done
@@ -64,12 +69,14 @@ for round in $(seq 1 400); do
   left=$(ls -A | grep -v -x -e page.tq -e part.txt -e want.html -e want.d -e page.html \
     -e page.d || true)
   [ -z "$left" ] || early_fail "round $round (exit $status) left behind: $left"
-  if [ -e page.html ]; then
-    cmp -s page.html want.html || early_fail "round $round: page cut"
-    [ -e page.d ] || early_fail "round $round: a page without its depfile"
-  fi
-  if [ -e page.d ]; then
-    cmp -s page.d want.d || early_fail "round $round: depfile cut"
+  if cmp -s page.html want.html || cmp -s page.d want.d; then
+    cmp -s page.html want.html || early_fail "round $round: a new depfile beside an old page"
+    cmp -s page.d want.d || early_fail "round $round: a new page beside an old depfile"
+  elif [ "$old" -eq 1 ]; then
+    [ "$(cat page.html page.d)" = $'old page\r\nold depfile' ] ||
+      early_fail "round $round: the old files changed"
+  else
+    [ ! -e page.html ] && [ ! -e page.d ] || early_fail "round $round: a file cut"
   fi
   rm -f page.html page.d
 done
