@@ -111,6 +111,8 @@ bool Has_Wildcards(const std::string& os_name) {
          std::string::npos;
 }
 
+void Hold_Ending_Signals_Here();
+
 // Calls work(i) for every i below count on up to 8 threads of pool, each taking at least
 // per_thread of them.
 void Run_On_Threads(Thread_Pool& pool, size_t count, const std::function<void(size_t)>& work,
@@ -124,7 +126,7 @@ void Run_On_Threads(Thread_Pool& pool, size_t count, const std::function<void(si
 
 // The threads that share the files of the process, for reading one file in pieces.
 Thread_Pool& Shared_File_Threads() {
-  static Thread_Pool pool;
+  static Thread_Pool pool(Hold_Ending_Signals_Here);
   return pool;
 }
 
@@ -133,8 +135,9 @@ Thread_Pool& Shared_File_Threads() {
 // for the one table's lock. Such work sees only the files it opened itself.
 Thread_Pool& Own_File_Threads() {
   static Thread_Pool pool([] {
-  // ThreadSanitizer counts files by number across the process, and would take the
-  // same number in two tables for a race.
+    Hold_Ending_Signals_Here();
+    // ThreadSanitizer counts files by number across the process, and would take the
+    // same number in two tables for a race.
 #if defined(__linux__) && !defined(__SANITIZE_THREAD__)
     unshare(CLONE_FILES);
 #endif
@@ -307,6 +310,14 @@ void Set_Ending_Handlers() {
     action.sa_mask = Ending_Signals();
     sigaction(signal_number, &action, nullptr);
   }
+}
+
+// The kept threads never take SIGINT, SIGTERM or SIGHUP: a signal that comes while the main
+// thread holds them (a file made, renamed, its slot filled) waits for it, and is not handled
+// on another thread meanwhile.
+void Hold_Ending_Signals_Here() {
+  const sigset_t ending = Ending_Signals();
+  pthread_sigmask(SIG_BLOCK, &ending, nullptr);
 }
 
 // Holds SIGINT, SIGTERM and SIGHUP for its lifetime: one that comes meanwhile is handled
