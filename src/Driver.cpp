@@ -433,6 +433,8 @@ int Run_Source(Platform& system, const Command_Options& command, const Run_Optio
       Write_Failure(system, report, "file write error", "Write_Depfile", error);
     return 1;
   }
+  // Both stand: a signal from here on leaves them so (before, it put back the old depfile).
+  if (depfile) depfile->Drop_Old();
   const uint32_t elapsed_ms = system.Tick_Count() - start_ticks;
   if (run.gnu) return 0;  // the warnings said all there is to say
   if (run.has_warnings)

@@ -1,5 +1,7 @@
 #include "Run_Context.h"
 
+#include <algorithm>
+
 #include "pipeline/Depfile.h"
 
 namespace tq {
@@ -37,7 +39,7 @@ void Run_Context::Warn_At(Line_Origin where, std::string_view classic, std::stri
   has_warnings = true;
   if (holding_) {
     held_text_ += text;
-    held_.emplace_back(where, held_text_.size());
+    held_.push_back(Held_Warning{where, held_place_, held_text_.size()});
     return;
   }
   Write_Gnu_Warning(where, text);
@@ -45,16 +47,15 @@ void Run_Context::Warn_At(Line_Origin where, std::string_view classic, std::stri
 
 void Run_Context::Write_Held_Warnings() {
   holding_ = false;
-  // The lines come last held first; the warnings of one line in the order they were given.
-  for (size_t end = held_.size(); end > 0;) {
-    size_t first = end - 1;
-    while (first > 0 && held_[first - 1].first == held_[end - 1].first) --first;
-    for (size_t k = first; k < end; ++k) {
-      const size_t from = k == 0 ? 0 : held_[k - 1].second;
-      Write_Gnu_Warning(held_[k].first,
-                        std::string_view(held_text_).substr(from, held_[k].second - from));
-    }
-    end = first;
+  // By their places in the page; the warnings of one place in the order they were given.
+  std::vector<size_t> order(held_.size());
+  for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return held_[a].place < held_[b].place; });
+  for (size_t k : order) {
+    const size_t from = k == 0 ? 0 : held_[k - 1].text_end;
+    Write_Gnu_Warning(held_[k].where,
+                      std::string_view(held_text_).substr(from, held_[k].text_end - from));
   }
   held_ = {};
   held_text_ = {};
@@ -75,7 +76,7 @@ void Run_Context::Write_Gnu_Warning(Line_Origin where, std::string_view text) {
     chain_written_ = true;
   }
   Write_Native_Line(Shown_Name(where.file) + ":" + std::to_string(where.line) +
-                    ": warning: " + std::string(text));
+                    ": warning: " + Gnu_Name(text));
 }
 
 void Run_Context::Warn_Strict_Run(std::string_view text) {
@@ -84,7 +85,7 @@ void Run_Context::Warn_Strict_Run(std::string_view text) {
     return;
   }
   has_warnings = true;
-  Write_Native_Line("tq: warning: " + std::string(text));
+  Write_Native_Line("tq: warning: " + Gnu_Name(text));
 }
 
 void Run_Context::Warn_Strict(Line_Origin where, std::string_view text) {

@@ -29,7 +29,8 @@ struct Run_Context {
 
   // A warning at a line of a file: in the classic form the classic line (as Warn), under
   // --message-format=gnu "FILE:LINE: warning: TEXT", after the chain of including lines when
-  // it differs from the last one written.
+  // it differs from the last one written; the control bytes of TEXT (a name it quotes)
+  // escaped as Gnu_Name escapes a name's, as the failure report's are.
   void Warn_At(Line_Origin where, std::string_view classic, std::string_view text);
   // The same at a line of the page (classic alone when no origins are kept).
   void Warn_At_Line(size_t page_line, std::string_view classic, std::string_view text) {
@@ -38,16 +39,32 @@ struct Run_Context {
   // A --strict warning: the classic form is ">>> (--strict) Warning: TEXT in <FILE> line N!".
   void Warn_Strict(Line_Origin where, std::string_view text);
   // A --strict warning about the run itself (no file): ">>> (--strict) Warning: TEXT!", under
-  // --message-format=gnu "tq: warning: TEXT".
+  // --message-format=gnu "tq: warning: TEXT", TEXT escaped as Warn_At's.
   void Warn_Strict_Run(std::string_view text);
-  // For a pass that meets its lines from the bottom of the page up: under
-  // --message-format=gnu the warnings from here on are held, and Write_Held_Warnings writes
-  // their lines last held first (a line's own warnings in the order given), so in the order of
-  // the lines of the page the pass read, as a compiler writes its warnings. The classic form is
-  // written at once, as ever.
+  // For a pass that meets the lines of the page out of their order (bottom up, or one name
+  // after another): under --message-format=gnu the warnings from here on are held, each at
+  // the place in the page Held_At named last, and Write_Held_Warnings writes them by those
+  // places (the warnings of one place in the order given), so in the order of the lines of
+  // the page the pass read, as a compiler writes its warnings. The classic form is written
+  // at once, as ever.
   void Hold_Warnings() { holding_ = gnu; }
+  // Where in the page the warnings held from here on stand (an offset in the pass's text).
+  void Held_At(size_t place) { held_place_ = place; }
   // Writes the held warnings and holds no more.
   void Write_Held_Warnings();
+  // Runs pass with the warnings held, and writes them after it, before a failure it throws
+  // goes on to its report.
+  template <class Pass>
+  void With_Held_Warnings(Pass&& pass) {
+    Hold_Warnings();
+    try {
+      pass();
+    } catch (...) {
+      Write_Held_Warnings();
+      throw;
+    }
+    Write_Held_Warnings();
+  }
   // The name of a file the passes named name (from the page's folder), from the folder tq
   // started in, for the messages.
   std::string Name_From_Start(const std::string& name);
@@ -89,8 +106,13 @@ struct Run_Context {
 
   bool chain_written_ = false;
   bool holding_ = false;
-  // The held warnings: where each stands and the end of its text in held_text_.
-  std::vector<std::pair<Line_Origin, size_t>> held_;
+  struct Held_Warning {
+    Line_Origin where;
+    size_t place;     // Held_At's
+    size_t text_end;  // the end of its text in held_text_
+  };
+  size_t held_place_ = 0;
+  std::vector<Held_Warning> held_;
   std::string held_text_;
   std::vector<std::string> shown_names_;  // by file; empty: not made yet
   std::vector<Line_Origin> last_chain_;

@@ -210,6 +210,28 @@ TEST(Messages, GnuWarningsInLineOrder) {
        "page.tq:2: warning: '$this_x$' left in the page\n",
        nullptr,
        nullptr},
+      {"--strict: names looked for together, warned down the page in both forms",
+       {{"page.tq", "%include_usr% d.txt\r\nfoo XZY\r\nwith ABC\r\n"},
+        {"d.txt", "AB=1\r\nZ=zz\r\n"}},
+       {"--strict"},
+       "page.tq:2: warning: 'Z' is replaced inside 'XZY': its name has no delimiter\n"
+       "page.tq:3: warning: 'AB' is replaced inside 'ABC': its name has no delimiter\n",
+       nullptr,
+       ">>> (--strict) Warning: 'Z' is replaced inside 'XZY': its name has no delimiter in "
+       "<page.tq> line 2!\r\n"
+       ">>> (--strict) Warning: 'AB' is replaced inside 'ABC': its name has no delimiter in "
+       "<page.tq> line 3!\r\n"},
+      {"--strict: a <pre> block above the page's first UTF-8; functions along a line",
+       {{"page.tq",
+         "<pre>\r\n\r\n</pre>\r\n<p>\xE4\xB8\xAD</p>\r\n"
+         "%get_file_filedate(n1)% %get_file_filesize(n2)%\r\n"}},
+       {"--strict"},
+       "page.tq:5: warning: '%get_file_filedate(': file 'n1' not found\n"
+       "page.tq:5: warning: '%get_file_filesize(': file 'n2' not found\n"
+       "page.tq:2: warning: blank line inside <pre> removed\n"
+       "page.tq:4: warning: the page is UTF-8 read as windows-1252",
+       nullptr,
+       nullptr},
       {"a failure: the warnings below the failing part first, down the page",
        {{"page.tq", "%insert_file% locked.txt\r\n%insert_file% a.txt\r\n%insert_file% b.txt\r\n"}},
        {},
@@ -858,8 +880,9 @@ TEST(Messages, IncludeDirsForFileFunctions) {
   }
 }
 
-// Under --message-format=gnu a control byte of a name is escaped wherever a name is written,
-// so that a name holding a line break cannot pass for another message's line.
+// Under --message-format=gnu a control byte of a name is escaped wherever a name is written
+// (the warnings' texts too), so that a name holding a line break cannot pass for another
+// message's line.
 TEST(Messages, GnuNamesEscapeControlBytes) {
   const struct {
     const char* name;
@@ -889,7 +912,12 @@ TEST(Messages, GnuNamesEscapeControlBytes) {
        {{"page.tq", "%insert_file% a\tb.txt\r\n"}, {"a\tb.txt", "%insert_file% gone\x1b.txt\r\n"}},
        {"page"},
        "In file included from page.tq:1:\n"
-       "a\\tb.txt:1: warning: %insert_file%: file 'gone\x1b.txt' not found\n"},
+       "a\\tb.txt:1: warning: %insert_file%: file 'gone\\x1b.txt' not found\n"},
+      {"a parameter spelling an option, and a line break in it",
+       {{"page.tq", "x\r\n"}},
+       {"--strict", "page", "-o\npage.tq:9: warning: x"},
+       "tq: warning: parameter 1 '-o\\npage.tq:9: warning: x' is one of tq's options: options "
+       "go before the source name\n"},
       {"an -I folder, in the folders looked in and in a part's name",
        {{"page.tq", "%insert_file% p.txt\r\n"}, {"/site/i\nc/p.txt", "%insert_file% g.txt\r\n"}},
        {"-I", "i\nc", "page"},

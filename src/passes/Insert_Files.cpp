@@ -296,6 +296,7 @@ void Insert_Files(Run_Context& run, Line_List& source, size_t size_cap) {
     size_t page_size = text.size();
     const auto decide = [&] {
       for (const Directive& dir : directives) {
+        run.Held_At(dir.start);
         if (dir.depth >= kMax_Insert_Depth) {
           Warn_Nested(run, dir.line, Arg_Of(text, dir.start, dir.next));
           continue;
@@ -327,14 +328,7 @@ void Insert_Files(Run_Context& run, Line_List& source, size_t size_cap) {
       }
     };
     // The walk goes up the page; its warnings are written down it, before a failure's report.
-    run.Hold_Warnings();
-    try {
-      decide();
-    } catch (...) {
-      run.Write_Held_Warnings();
-      throw;
-    }
-    run.Write_Held_Warnings();
+    run.With_Held_Warnings(decide);
     directives = std::vector<Directive>();
     if (insertions.empty()) break;
 

@@ -124,6 +124,9 @@ class Output_File {
   // with the reason in error (ending with a full stop), when it cannot be put back.
   virtual void Keep_Old() = 0;
   virtual bool Put_Back(std::string& error) = 0;
+  // The run stands: what Keep_Old kept is given up. Until then a signal that ends the run
+  // puts it back too, where the system lets the handler do so (POSIX).
+  virtual void Drop_Old() = 0;
 };
 
 // Every method is pure, those with a default body too (an implementation that keeps the default

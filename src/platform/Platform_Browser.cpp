@@ -61,6 +61,8 @@ class Memory_Output_File : public Output_File {
     placed_ = false;
     return true;
   }
+  // No signal ends a run here: what was kept goes with the object.
+  void Drop_Old() override {}
 
  private:
   Browser_Platform& platform_;

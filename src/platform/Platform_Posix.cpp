@@ -111,6 +111,8 @@ bool Has_Wildcards(const std::string& os_name) {
          std::string::npos;
 }
 
+void Hold_Ending_Signals_Here();
+
 // Calls work(i) for every i below count on up to 8 threads of pool, each taking at least
 // per_thread of them.
 void Run_On_Threads(Thread_Pool& pool, size_t count, const std::function<void(size_t)>& work,
@@ -124,7 +126,7 @@ void Run_On_Threads(Thread_Pool& pool, size_t count, const std::function<void(si
 
 // The threads that share the files of the process, for reading one file in pieces.
 Thread_Pool& Shared_File_Threads() {
-  static Thread_Pool pool;
+  static Thread_Pool pool(Hold_Ending_Signals_Here);
   return pool;
 }
 
@@ -133,8 +135,9 @@ Thread_Pool& Shared_File_Threads() {
 // for the one table's lock. Such work sees only the files it opened itself.
 Thread_Pool& Own_File_Threads() {
   static Thread_Pool pool([] {
-  // ThreadSanitizer counts files by number across the process, and would take the
-  // same number in two tables for a race.
+    Hold_Ending_Signals_Here();
+    // ThreadSanitizer counts files by number across the process, and would take the
+    // same number in two tables for a race.
 #if defined(__linux__) && !defined(__SANITIZE_THREAD__)
     unshare(CLONE_FILES);
 #endif
@@ -255,19 +258,35 @@ void Read_Open_File(int fd, const std::string& name, std::string& out,
 // the folder it was made in, held open, and its name there, in fixed slots, so that the
 // handler only reads memory and calls unlinkat. A name there never passes NAME_MAX. A slot
 // is filled with the signals held (Ending_Signals_Held), from before its file is made: a
-// signal then waits until the handler can find the file.
+// signal then waits until the handler can find the file. What Keep_Old kept is put back by
+// the handler from its file's Replace until the next output takes its place (the page after
+// the depfile), so that the two stand both new or both as they were.
 constexpr int kTemporary_Slots = 4;
 constexpr size_t kTemporary_Name_Size = 256;
 char g_temporary_names[kTemporary_Slots][kTemporary_Name_Size];
+char g_temporary_targets[kTemporary_Slots][kTemporary_Name_Size];
 volatile sig_atomic_t g_temporary_folders[kTemporary_Slots];
 volatile sig_atomic_t g_temporary_used[kTemporary_Slots];
+// What the handler does with a slot's file.
+enum Slot_Use : sig_atomic_t {
+  kRemove = 0,       // a temporary file, or a second name given up
+  kRename_Back = 1,  // the second name of what stood at the target: renamed back over it
+  kRemove_New = 2,   // a new file where nothing stood, removed
+  kLeave = 3,        // the new file stands
+};
+volatile sig_atomic_t g_temporary_put_back[kTemporary_Slots];
 constexpr int kEnding_Signals[] = {SIGINT, SIGTERM, SIGHUP};
 
 extern "C" void Remove_Temporaries_And_End(int signal_number) {
   for (int k = 0; k < kTemporary_Slots; ++k) {
     if (g_temporary_used[k] == 0) continue;
     std::atomic_signal_fence(std::memory_order_acquire);  // the slot's name and folder
-    unlinkat(g_temporary_folders[k], g_temporary_names[k], 0);
+    const sig_atomic_t use = g_temporary_put_back[k];
+    if (use == kRename_Back)
+      renameat(g_temporary_folders[k], g_temporary_names[k], g_temporary_folders[k],
+               g_temporary_targets[k]);
+    else if (use != kLeave)
+      unlinkat(g_temporary_folders[k], g_temporary_names[k], 0);
   }
   signal(signal_number, SIG_DFL);
   raise(signal_number);
@@ -293,6 +312,14 @@ void Set_Ending_Handlers() {
   }
 }
 
+// The kept threads never take SIGINT, SIGTERM or SIGHUP: a signal that comes while the main
+// thread holds them (a file made, renamed, its slot filled) waits for it, and is not handled
+// on another thread meanwhile.
+void Hold_Ending_Signals_Here() {
+  const sigset_t ending = Ending_Signals();
+  pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+}
+
 // Holds SIGINT, SIGTERM and SIGHUP for its lifetime: one that comes meanwhile is handled
 // when it ends.
 class Ending_Signals_Held {
@@ -316,11 +343,22 @@ int Watch_Temporary(int folder, const std::string& name) {
     if (g_temporary_used[k] != 0) continue;
     std::memcpy(g_temporary_names[k], name.c_str(), name.size() + 1);
     g_temporary_folders[k] = folder;
+    g_temporary_put_back[k] = kRemove;
     std::atomic_signal_fence(std::memory_order_release);  // name and folder before the mark
     g_temporary_used[k] = 1;
     return k;
   }
   return -1;
+}
+
+// An output took its place: what earlier outputs kept is no longer put back by a signal.
+// The caller holds the signals.
+void Give_Up_Kept_Files() {
+  for (int k = 0; k < kTemporary_Slots; ++k) {
+    if (g_temporary_used[k] == 0) continue;
+    if (g_temporary_put_back[k] == kRename_Back) g_temporary_put_back[k] = kRemove;
+    if (g_temporary_put_back[k] == kRemove_New) g_temporary_put_back[k] = kLeave;
+  }
 }
 
 // Appends count bytes to fd unless error holds the error of an earlier write; sets it when
@@ -387,6 +425,7 @@ class Posix_Temporary_File : public Output_File {
   ~Posix_Temporary_File() override {
     if (fd_ >= 0) close(fd_);
     if (!temp_.empty() && !replaced_) unlinkat(folder_, temp_.c_str(), 0);
+    Drop_Old();
     if (!kept_.empty()) unlinkat(folder_, kept_.c_str(), 0);
     Unwatch(slot_);
     Unwatch(kept_slot_);
@@ -427,12 +466,26 @@ class Posix_Temporary_File : public Output_File {
     if (fd_ >= 0 && !Close(error)) return false;
     if (error_ != 0) return Close(error);
     if (keep_old_) Keep_What_Stands();
+    // From the rename on, until Drop_Old, a signal puts back what stood (or removes the new
+    // file where nothing stood), as Put_Back does.
+    const Ending_Signals_Held held;
     if (renameat(folder_, temp_.c_str(), folder_, base_.c_str()) != 0) {
       error = "Cannot replace file \"" + shown_ + "\". " + Error_Text(errno);
       return false;
     }
     replaced_ = true;
     Unwatch(slot_);
+    Give_Up_Kept_Files();
+    if (keep_old_ && keep_error_ == 0) {
+      if (kept_.empty()) {
+        new_slot_ = Watch_Temporary(folder_, base_);
+        if (new_slot_ >= 0) g_temporary_put_back[new_slot_] = kRemove_New;
+      } else if (kept_slot_ >= 0 && base_.size() < kTemporary_Name_Size) {
+        std::memcpy(g_temporary_targets[kept_slot_], base_.c_str(), base_.size() + 1);
+        std::atomic_signal_fence(std::memory_order_release);  // the target before the mark
+        g_temporary_put_back[kept_slot_] = kRename_Back;
+      }
+    }
     return true;
   }
   bool Replaces() const override { return true; }
@@ -446,8 +499,14 @@ class Posix_Temporary_File : public Output_File {
     return ids;
   }
   void Keep_Old() override { keep_old_ = true; }
+  void Drop_Old() override {
+    const Ending_Signals_Held held;
+    if (kept_slot_ >= 0) g_temporary_put_back[kept_slot_] = kRemove;
+    Unwatch(new_slot_);
+  }
   bool Put_Back(std::string& error) override {
     if (!replaced_) return true;
+    const Ending_Signals_Held held;
     int failed = keep_error_;
     if (failed == 0 &&
         (kept_.empty() ? unlinkat(folder_, base_.c_str(), 0)
@@ -459,6 +518,7 @@ class Posix_Temporary_File : public Output_File {
     }
     kept_.clear();
     Unwatch(kept_slot_);
+    Unwatch(new_slot_);
     replaced_ = false;
     return true;
   }
@@ -495,6 +555,7 @@ class Posix_Temporary_File : public Output_File {
   bool keep_old_ = false;
   std::string kept_;    // the second name of what stood at the target, or empty
   int kept_slot_ = -1;  // the signal handler's slot for kept_, or -1
+  int new_slot_ = -1;   // the handler's slot for the new file where nothing stood, or -1
   int keep_error_ = 0;  // why nothing was kept where something stood
 };
 
@@ -560,6 +621,7 @@ class Posix_Direct_File : public Output_File {
     return {Id_Of(st)};
   }
   void Keep_Old() override {}
+  void Drop_Old() override {}
   bool Put_Back(std::string&) override { return true; }
 
  private:

@@ -331,6 +331,7 @@ class Win32_Output_File : public Output_File {
     return ids;
   }
   void Keep_Old() override { keep_old_ = true; }
+  void Drop_Old() override {}
   bool Put_Back(std::string& error) override {
     if (!replaced_) return true;
     DWORD failed = keep_error_;
@@ -415,6 +416,7 @@ class Win32_Direct_File : public Output_File {
     return {};
   }
   void Keep_Old() override {}
+  void Drop_Old() override {}
   bool Put_Back(std::string&) override { return true; }
 
  private:

@@ -30,3 +30,18 @@ if out=$(run); then
 fi
 grep -q 'Cases/E2e.Case/wrong .*Failed' <<< "$out" || { echo "$out"; exit 1; }
 grep -q 'tests passed, 1 tests failed out of 3$' <<< "$out" || { echo "$out"; exit 1; }
+# A name holding ";", which a CMake list cannot hold, at its start, inside and at its end: each
+# case is run (one that fails fails ctest), beside a case named like one of its pieces.
+rm -rf "$work/cases/wrong"
+for name in ';lead' 'mid;;dle' 'tail;' 'first;x'; do cp -R "$model" "$work/cases/$name"; done
+printf 'not what the run writes\r\n' > "$work/cases/mid;;dle/expected_stdout"
+if out=$(run); then
+  echo "$out"
+  echo "a failing case named with \";\": ctest passed"
+  exit 1
+fi
+for name in _lead tail_ first_x first added_later; do
+  grep -q "Cases/E2e.Case/$name .*Passed" <<< "$out" || { echo "$out"; echo "$name"; exit 1; }
+done
+grep -q 'Cases/E2e.Case/mid__dle .*Failed' <<< "$out" || { echo "$out"; exit 1; }
+grep -q 'tests passed, 1 tests failed out of 6$' <<< "$out" || { echo "$out"; exit 1; }

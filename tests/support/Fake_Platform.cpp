@@ -58,6 +58,7 @@ class Memory_Output_File : public Output_File {
     return {};
   }
   void Keep_Old() override { keep_old_ = true; }
+  void Drop_Old() override {}
   bool Put_Back(std::string&) override {
     if (!done_) return true;
     if (kept_)
