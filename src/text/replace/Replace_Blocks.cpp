@@ -130,6 +130,10 @@ void Block_Rewriter::Register(uint32_t left, uint32_t first, uint32_t last, uint
   };
   size_t done_end = SIZE_MAX;
   uint32_t state = Aho_Corasick::kStart;
+  // Where steps check their occurrences, each occurrence finds its own step: a key met again
+  // in a block is queued again when it is taken earlier there, and the shorter keys ending
+  // with it are read too (their bytes may differ from those met first).
+  const bool checks = plan_.Checks();
   ac.Scan(data, 0, size, state, [&](size_t end, uint32_t key) {
     if (end == done_end || end <= span_start) return false;
     const size_t start = end - ac.Key_Length(key);
@@ -139,14 +143,42 @@ void Block_Rewriter::Register(uint32_t left, uint32_t first, uint32_t last, uint
     }
     const uint32_t owner = owner_of(start);
     Seen& seen = seen_[key];
+    if (checks) {
+      const uint32_t step = plan_.Step_For(key, data + start, from);
+      if (step == kNo_Step) return false;
+      if (seen.stamp == stamp_ && seen.owner == owner && seen.step <= step) return false;
+      seen = {stamp_, owner, step};
+      Push(step, owner);
+      return false;
+    }
     if (seen.stamp == stamp_ && seen.owner == owner) {
       if (end <= span_end && owner_of(end - 1) == owner) done_end = end;
       return false;
     }
-    seen = {stamp_, owner};
+    seen = {stamp_, owner, kNo_Step};
     Push(plan_.Next_Step(key, from), owner);
     return false;
   });
+}
+
+void Block_Rewriter::Hand_On(uint32_t k, uint32_t b, const char* data, size_t n, size_t total) {
+  if (!plan_.Checks()) {
+    if (!plan_.Takes_Every(k)) Push(plan_.Next_Step(plan_.Key_Of(k), k + 1), b);
+    return;
+  }
+  // The occurrences of step k's key starting in the block: each is queued at the step that
+  // takes it, the earliest of them for the block.
+  const Aho_Corasick& ac = plan_.Automaton();
+  const uint32_t key = plan_.Key_Of(k);
+  const size_t len = ac.Key_Length(key);
+  uint32_t best = kNo_Step;
+  uint32_t state = Aho_Corasick::kStart;
+  ac.Scan(data, 0, total, state, [&](size_t end, uint32_t found) {
+    if (found == key && end - len < n)
+      best = std::min(best, plan_.Step_For(key, data + end - len, k + 1));
+    return false;
+  });
+  Push(best, b);
 }
 
 void Block_Rewriter::Apply(uint32_t k, uint32_t b) {
@@ -179,7 +211,7 @@ void Block_Rewriter::Apply(uint32_t k, uint32_t b) {
     from = p + len;
   }
   if (hits_.empty()) {
-    if (!plan_.Takes_Every(k)) Push(plan_.Next_Step(plan_.Key_Of(k), k + 1), b);
+    Hand_On(k, b, data, n, total);
     return;
   }
   unit_changed_ = true;

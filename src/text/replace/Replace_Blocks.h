@@ -65,6 +65,9 @@ class Block_Rewriter {
   void Register(uint32_t left, uint32_t first, uint32_t last, uint32_t right, bool with_left,
                 uint32_t from);
   void Push(uint32_t step, uint32_t block);
+  // Step k took nothing in block b (data: its bytes and those a match may run on into): its
+  // key's occurrences there are queued at their next steps.
+  void Hand_On(uint32_t k, uint32_t b, const char* data, size_t n, size_t total);
 
   Replace_Plan& plan_;
   const size_t block_bytes_;
@@ -79,7 +82,7 @@ class Block_Rewriter {
   std::vector<std::pair<uint32_t, size_t>> back_;
   // Per key: the scan of Register that met it last (its stamp) and the block it started in.
   struct Seen {
-    uint32_t stamp = 0, owner = kNo_Step;
+    uint32_t stamp = 0, owner = kNo_Step, step = kNo_Step;  // step: queued there, where checked
   };
   std::vector<Seen> seen_;
   uint32_t stamp_ = 0;

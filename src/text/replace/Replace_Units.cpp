@@ -19,11 +19,14 @@ namespace {
 // The results of short units met before. A unit's result, and what it books on the way,
 // depend only on its bytes, so a unit met again is copied, and what a copy books is booked at
 // the end (the unit stayed within bounds the first time). Room is bounded: past it, units are
-// worked out as any other, and look-ups stop where units seldom recur.
+// worked out as any other, and look-ups stop where units seldom recur. A unit whose bookings
+// are too many to keep (a long chain) is kept without them: at the end it is worked out once
+// more, each booking counted for all its copies, so its copies cost one working out in all.
 class Unit_Results {
  public:
   static constexpr size_t kMax_Unit_Bytes = 32, kMax_Result_Bytes = 4096;
-  explicit Unit_Results(Replace_Plan& plan) : plan_(plan) {}
+  Unit_Results(Replace_Plan& plan, size_t max_log_entries)
+      : plan_(plan), max_log_entries_(std::min(max_log_entries, kMax_Log_Entries)) {}
 
   struct Result {
     const char* text;
@@ -64,9 +67,8 @@ class Unit_Results {
   // kNo_Step.
   uint32_t End(const char* unit, size_t n, bool at_hand, const Result& r) {
     plan_.Set_Record_Log(nullptr);
-    if (!at_hand || pool_.size() + n + r.size > kMax_Pool_Bytes ||
-        logs_.size() + log_.size() > kMax_Log_Entries)
-      return kNo_Step;
+    if (!at_hand || pool_.size() + n + r.size > kMax_Pool_Bytes) return kNo_Step;
+    const bool logged = log_.size() <= max_log_entries_ - std::min(max_log_entries_, logs_.size());
     if (2 * (kept_ + 1) > slots_.size()) {
       std::vector<Slot> old(std::max<size_t>(256, 2 * slots_.size()));
       old.swap(slots_);
@@ -86,17 +88,25 @@ class Unit_Results {
     s.text_size = static_cast<uint32_t>(r.size);
     s.changed = r.changed;
     pool_.append(r.text, r.size);
+    s.logged = logged;
     s.log_at = static_cast<uint32_t>(logs_.size());
-    s.log_size = static_cast<uint32_t>(log_.size());
-    logs_.insert(logs_.end(), log_.begin(), log_.end());
+    if (logged) {
+      s.log_size = static_cast<uint32_t>(log_.size());
+      logs_.insert(logs_.end(), log_.begin(), log_.end());
+    }
     Put(s);
     return s.entry;
   }
-  // Books the replacements of the copies with the plan; before its sizes are checked.
-  void Book_Copies() {
-    for (const Slot& s : slots_)
-      for (size_t i = s.log_at; s.entry != kNo_Step && i < s.log_at + s.log_size; ++i)
-        if (s.uses > 0) plan_.Book(logs_[i].first, logs_[i].second * s.uses);
+  // Books the replacements of the copies with the plan; before its sizes are checked. A unit
+  // kept without its bookings is handed to rework(bytes, size, copies), which books them.
+  template <class Rework>
+  void Book_Copies(Rework&& rework) {
+    for (const Slot& s : slots_) {
+      if (s.entry == kNo_Step || s.uses == 0) continue;
+      if (!s.logged) rework(Bytes(s), size_t{s.size}, s.uses);
+      for (size_t i = s.log_at; i < s.log_at + s.log_size; ++i)
+        plan_.Book(logs_[i].first, logs_[i].second * s.uses);
+    }
   }
 
  private:
@@ -108,8 +118,8 @@ class Unit_Results {
     uint32_t entry = kNo_Step, bytes_at = 0, text_at = 0, text_size = 0;
     uint64_t uses = 0;
     uint32_t size = 0, log_at = 0, log_size = 0;  // the unit's bytes are in the pool at bytes_at
-    bool changed = false;
-    char head[16] = {};  // or here, when they fit
+    bool changed = false, logged = true;          // logged: its bookings are in logs_
+    char head[16] = {};                           // or here, when they fit
   };
   void Put(const Slot& s) {
     const size_t mask = slots_.size() - 1;
@@ -156,6 +166,7 @@ class Unit_Results {
   }
 
   Replace_Plan& plan_;
+  const size_t max_log_entries_;
   std::vector<Slot> slots_;  // open addressing, at most half full
   size_t kept_ = 0;
   uint32_t window_lookups_ = 0, window_hits_ = 0;
@@ -284,7 +295,7 @@ bool Run_Engine(std::string_view text, const Replace_Step_List& steps, size_t fi
   Replace_Plan plan(steps, first_step, max_bytes, tuning.dense_entries);
   const Aho_Corasick& ac = plan.Automaton();
   Block_Rewriter units(plan, tuning.block_bytes, tuning.label_bits);
-  Unit_Results known(plan);
+  Unit_Results known(plan, tuning.kept_bookings);
   const size_t n = text.size();
   const char* t = text.data();
   Writer out(n, max_bytes);
@@ -359,7 +370,11 @@ bool Run_Engine(std::string_view text, const Replace_Step_List& steps, size_t fi
     units.Emit([&](const char* p, size_t size) { out.Append(p, size, ue); });
     out.End_Unit(ue);
   }
-  known.Book_Copies();
+  known.Book_Copies([&](const char* unit, size_t size, uint64_t copies) {
+    plan.Set_Copies(copies);
+    units.Rewrite(unit, size);
+    plan.Set_Copies(0);
+  });
   plan.Check_Sizes(n);
   if (!changed_any) return false;
   out.Finish(t, result);
