@@ -101,6 +101,8 @@ Replace_Plan::Replace_Plan(const Replace_Step_List& steps, size_t first_step, si
   }
   context_ = ac_->Max_Key_Length() - 1;
   if (fold_) Make_Classes(first_step);
+  // Short searches are rescanned whole around a change; long ones as far as their pairs reach.
+  if (context_ >= 16) Make_Reaches();
   // Made once the building aids are gone, so that they never add up with them.
   step_count_.assign(count, 0);
 }
@@ -179,6 +181,19 @@ void Replace_Plan::Make_Classes(size_t first_step) {
     size_t at = Class_Hash(c.key, st.search.data(), st.search.size(), c.ic) & (slots - 1);
     while (class_table_[at] != 0) at = (at + 1) & (slots - 1);
     class_table_[at] = i + 1;
+  }
+}
+
+void Replace_Plan::Make_Reaches() {
+  reach_back_.assign(size_t{1} << 16, 0);
+  reach_on_.assign(size_t{1} << 16, 0);
+  for (uint32_t key = 0; key < key_step_.size(); ++key) {
+    const std::string_view s = steps_[Next_Step(key, 0)].search;
+    for (size_t j = 1; j < s.size(); ++j) {
+      const size_t i = Pair_Index(static_cast<uint8_t>(s[j - 1]), static_cast<uint8_t>(s[j]));
+      reach_back_[i] = std::max(reach_back_[i], static_cast<uint32_t>(j));
+      reach_on_[i] = std::max(reach_on_[i], static_cast<uint32_t>(s.size() - j));
+    }
   }
 }
 

@@ -34,6 +34,18 @@ class Replace_Plan {
   const Aho_Corasick& Automaton() const { return *ac_; }
   uint32_t Key_Length(uint32_t key) const { return ac_->Key_Length(key); }
   size_t Context() const { return context_; }  // longest search - 1
+  // How far an occurrence holding the bytes a then b (-1: none there) reaches: how many bytes
+  // before b it may start (Reach_Back), how many bytes from b on it may end (Reach_On). Kept by
+  // pairs of folded bytes when searches are long; else the longest search's bound.
+  bool Has_Reaches() const { return !reach_back_.empty(); }
+  size_t Reach_Back(int a, int b) const {
+    if (a < 0 || b < 0) return 0;
+    return reach_back_.empty() ? context_ : reach_back_[Pair_Index(a, b)];
+  }
+  size_t Reach_On(int a, int b) const {
+    if (a < 0 || b < 0) return 0;
+    return reach_on_.empty() ? context_ : reach_on_[Pair_Index(a, b)];
+  }
   uint32_t Last_Step() const { return last_step_; }
   // True when the keys are folded: an occurrence may then be spelled unlike a step's search.
   bool Folds() const { return fold_; }
@@ -138,6 +150,11 @@ class Replace_Plan {
     bool ic;
   };
   void Make_Classes(size_t first_step);
+  void Make_Reaches();
+  size_t Pair_Index(int a, int b) const {
+    const auto x = static_cast<uint8_t>(a), y = static_cast<uint8_t>(b);
+    return fold_map_ ? size_t{fold_map_[x]} << 8 | fold_map_[y] : size_t{x} << 8 | y;
+  }
   uint64_t Class_Hash(uint32_t key, const char* at, size_t n, bool ic) const;
   uint32_t Step_By_Class(uint32_t key, const char* at, uint32_t from) const;
   // Throws when the units worked out are longer than max_bytes after step k.
@@ -175,7 +192,8 @@ class Replace_Plan {
   std::vector<uint8_t> key_mode_;  // per key, when some step checks its occurrences; else empty
   std::vector<Step_Class> classes_;
   std::vector<uint32_t> class_steps_;
-  std::vector<uint32_t> class_table_;  // open addressing by Class_Hash: class + 1, or 0
+  std::vector<uint32_t> class_table_;            // open addressing by Class_Hash: class + 1, or 0
+  std::vector<uint32_t> reach_back_, reach_on_;  // by Pair_Index, when searches are long
   std::optional<Aho_Corasick> ac_;
   size_t context_ = 0;
   uint32_t last_step_ = 0;

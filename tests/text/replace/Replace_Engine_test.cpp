@@ -516,6 +516,49 @@ TEST(Replace_Steps, Classes_Of_One_Key_Against_Literal) {
   }
 }
 
+// Searches longer than 16 bytes: a change is rescanned as far as the pairs of bytes at its
+// edges reach into them. Texts and searches of few bytes, so that long searches are made and
+// broken by the short steps, and replacements sharing their ends with what they replace.
+TEST(Replace_Steps, Long_Searches_Random_Against_Literal) {
+  std::mt19937 rng(20270104);
+  auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+  const std::string alphabet = "ab$Xy";
+  auto word = [&](size_t n, size_t letters) {
+    std::string w;
+    for (size_t i = 0; i < n; ++i) w += alphabet[pick(letters)];
+    return w;
+  };
+  const std::vector<Named_Runner> runners = All_Runners();
+  for (int i = 0; i < 300; ++i) {
+    const size_t letters = 2 + pick(4);
+    std::vector<Replace_Step> steps;
+    for (size_t k = 0, count = 2 + pick(8); k < count; ++k) {
+      Replace_Step st;
+      st.search = pick(3) == 0 ? word(17 + pick(24), letters) : word(1 + pick(4), letters);
+      if (!steps.empty() && pick(3) == 0) {
+        // Shares its ends with its search.
+        st.replacement = st.search.substr(0, pick(st.search.size() + 1)) + word(pick(3), letters) +
+                         st.search.substr(st.search.size() - pick(st.search.size() + 1));
+      } else {
+        st.replacement = word(pick(6), letters);
+      }
+      st.ignore_case = pick(4) == 0;
+      steps.push_back(st);
+    }
+    std::string text;
+    for (size_t j = 0, n = 1 + pick(6); j < n; ++j)
+      text += pick(2) ? steps[pick(steps.size())].search : word(1 + pick(60), letters);
+    std::string want = text;
+    Apply_Replace_Steps_Literal(want, Steps_In(steps, kCharset_Windows_1252));
+    for (const Named_Runner& r : runners) {
+      const Outcome got = Run_With(r.run, text, steps, kMax_Page_Bytes);
+      ASSERT_TRUE(got.has_value()) << r.name;
+      ASSERT_EQ(*got, want) << "case " << i << " by " << r.name << ": "
+                            << Describe(text, steps, kMax_Page_Bytes);
+    }
+  }
+}
+
 // Thousands of units: first mostly distinct (look-ups by bytes are given up), then recurring;
 // and a page of markup and umlauts.
 TEST(Replace_Steps, Many_Units_Against_Literal) {
