@@ -44,7 +44,7 @@ bool Block_Rewriter::Rewrite(const char* unit, size_t n, uint32_t first_step) {
     prev = b;
   }
   head_ = 0;
-  Register(kNo_Step, head_, prev, kNo_Step, 0, 0, first_step);  // one scan of the whole unit
+  Register(kNo_Step, head_, prev, kNo_Step, 0, 0, first_step, unit);  // one scan of the unit
   uint32_t last_step = kNo_Step, last_block = kNo_Step;
   while (!heap_.empty()) {
     std::pop_heap(heap_.begin(), heap_.end(), std::greater<>());
@@ -65,14 +65,24 @@ void Block_Rewriter::Push(uint32_t step, uint32_t block) {
 }
 
 void Block_Rewriter::Register(uint32_t left, uint32_t first, uint32_t last, uint32_t right,
-                              size_t left_need, size_t right_need, uint32_t from) {
+                              size_t left_need, size_t right_need, uint32_t from,
+                              const char* whole) {
   // The region: left_need bytes before the span, the span (blocks first..last, or nothing
-  // when first is kNo_Step), right_need bytes after it.
+  // when first is kNo_Step), right_need bytes after it; or the whole unit's bytes as given.
   const char* data;
   size_t size, span_start, span_end;
   segments_.clear();
-  if (first != kNo_Step && first == last && (left == kNo_Step || left_need == 0) &&
-      (right == kNo_Step || right_need == 0)) {
+  if (whole != nullptr) {
+    size = 0;
+    for (uint32_t b = first; b != kNo_Step; b = blocks_[b].next) {
+      segments_.push_back({size, b});
+      size += blocks_[b].text.size();
+    }
+    data = whole;
+    span_start = 0;
+    span_end = size;
+  } else if (first != kNo_Step && first == last && (left == kNo_Step || left_need == 0) &&
+             (right == kNo_Step || right_need == 0)) {
     segments_.push_back({0, first});
     data = blocks_[first].text.data();
     size = span_end = blocks_[first].text.size();

@@ -63,7 +63,7 @@ class Block_Rewriter {
   uint32_t Split(uint32_t b);
   void Relabel(uint64_t min_spacing);
   void Register(uint32_t left, uint32_t first, uint32_t last, uint32_t right, size_t left_need,
-                size_t right_need, uint32_t from);
+                size_t right_need, uint32_t from, const char* whole = nullptr);
   void Push(uint32_t step, uint32_t block);
   // Step k took nothing in block b (data: its bytes and those a match may run on into): its
   // key's occurrences there are queued at their next steps.

@@ -18,15 +18,22 @@ namespace {
 
 // The results of short units met before. A unit's result, and what it books on the way,
 // depend only on its bytes, so a unit met again is copied, and what a copy books is booked at
-// the end (the unit stayed within bounds the first time). Room is bounded: past it, units are
-// worked out as any other, and look-ups stop where units seldom recur. A unit whose bookings
-// are too many to keep (a long chain) is kept without them: at the end it is worked out once
-// more, each booking counted for all its copies, so its copies cost one working out in all.
+// the end (the unit stayed within bounds the first time). Room is bounded: at most 2^15 units,
+// whose bytes take at most half the text or 4 MB (a result takes no more than the text it is
+// written to once), each at most half the text (a longer one cannot recur); past it units are
+// worked out as any other, and look-ups stop where units seldom recur. No unit is too long to keep,
+// so no length of units makes a run slower than the one below it. A unit whose bookings are too
+// many to keep (a long chain) is kept without them: at the end it is worked out once more, each
+// booking counted for all its copies, so its copies cost one working out in all.
 class Unit_Results {
  public:
-  static constexpr size_t kMax_Unit_Bytes = 32, kMax_Result_Bytes = 4096;
-  Unit_Results(Replace_Plan& plan, size_t max_log_entries)
-      : plan_(plan), max_log_entries_(std::min(max_log_entries, kMax_Log_Entries)) {}
+  Unit_Results(Replace_Plan& plan, size_t max_log_entries, size_t text_bytes)
+      : plan_(plan),
+        max_log_entries_(std::min(max_log_entries, kMax_Log_Entries)),
+        unit_room_(std::max(kMin_Unit_Room, text_bytes / 2)),
+        longest_allowed_(text_bytes / 2) {}
+  // The longest unit kept: no longer one can be found.
+  size_t Longest() const { return longest_; }
 
   struct Result {
     const char* text;
@@ -37,7 +44,7 @@ class Unit_Results {
   bool Active() const { return kept_ > 0 && !given_up_; }
   // The result kept for a unit of these bytes, or null.
   const Result* Find(const char* unit, size_t n) {
-    if (given_up_ || slots_.empty() || n > kMax_Unit_Bytes) return nullptr;
+    if (given_up_ || slots_.empty() || n > longest_) return nullptr;
     if (++window_lookups_ == kWindow) {
       given_up_ = window_hits_ < kWindow / 8;
       window_lookups_ = window_hits_ = 0;
@@ -57,7 +64,8 @@ class Unit_Results {
   }
   // Whether a unit of n bytes is to be kept: then Begin and End bracket its working out.
   bool Keeps(size_t n) const {
-    return n <= kMax_Unit_Bytes && !given_up_ && 2 * (kept_ + 1) <= kMax_Slots;
+    return !given_up_ && 2 * (kept_ + 1) <= kMax_Slots && n <= unit_room_ - unit_bytes_ &&
+           n <= longest_allowed_;
   }
   void Begin() {
     log_.clear();
@@ -67,7 +75,11 @@ class Unit_Results {
   // kNo_Step.
   uint32_t End(const char* unit, size_t n, bool at_hand, const Result& r) {
     plan_.Set_Record_Log(nullptr);
-    if (!at_hand || pool_.size() + n + r.size > kMax_Pool_Bytes) return kNo_Step;
+    // Offsets into the pool take 32 bits.
+    if (!at_hand || n + r.size > UINT32_MAX - pool_.size() || n > unit_room_ - unit_bytes_)
+      return kNo_Step;
+    unit_bytes_ += n;
+    longest_ = std::max(longest_, n);
     const bool logged = log_.size() <= max_log_entries_ - std::min(max_log_entries_, logs_.size());
     if (2 * (kept_ + 1) > slots_.size()) {
       std::vector<Slot> old(std::max<size_t>(256, 2 * slots_.size()));
@@ -75,7 +87,7 @@ class Unit_Results {
       for (const Slot& s : old)
         if (s.entry != kNo_Step) Put(s);
     }
-    // The pool stays below 4 MB and the logs below 2^18 entries, so their offsets fit.
+    // The pool stays below 4 GiB and the logs below 2^18 entries, so their offsets fit.
     Slot s;
     s.entry = static_cast<uint32_t>(kept_++);
     s.bytes_at = static_cast<uint32_t>(pool_.size());
@@ -110,7 +122,7 @@ class Unit_Results {
   }
 
  private:
-  static constexpr size_t kMax_Pool_Bytes = size_t{1} << 22, kMax_Slots = size_t{1} << 16;
+  static constexpr size_t kMin_Unit_Room = size_t{1} << 22, kMax_Slots = size_t{1} << 16;
   static constexpr size_t kMax_Log_Entries = size_t{1} << 18;
   static constexpr uint32_t kWindow = 4096;  // look-ups are judged per window
   // A unit kept, with what a look-up needs of it.
@@ -132,12 +144,13 @@ class Unit_Results {
     std::memcpy(&w, p, 8);
     return w;
   }
-  // From the first and last eight bytes (the units are short).
+  // From every eight bytes, the last ones overlapping (most units are short).
   static size_t Hash(const char* p, size_t n) {
     uint64_t h = 0x9E3779B97F4A7C15u * (n + 1);
     if (n >= 8) {
       const uint64_t last = Word(p + n - 8);
       h ^= Word(p) ^ (last << 29 | last >> 35);
+      for (size_t i = 8; i + 8 < n; i += 8) h = (h ^ Word(p + i)) * 0x100000001B3u;
     } else {
       for (size_t i = 0; i < n; ++i) h ^= uint64_t{static_cast<uint8_t>(p[i])} << (8 * i);
     }
@@ -167,6 +180,9 @@ class Unit_Results {
 
   Replace_Plan& plan_;
   const size_t max_log_entries_;
+  const size_t unit_room_;
+  const size_t longest_allowed_;  // a longer unit cannot recur
+  size_t unit_bytes_ = 0, longest_ = 0;
   std::vector<Slot> slots_;  // open addressing, at most half full
   size_t kept_ = 0;
   uint32_t window_lookups_ = 0, window_hits_ = 0;
@@ -295,7 +311,7 @@ bool Run_Engine(std::string_view text, const Replace_Step_List& steps, size_t fi
   Replace_Plan plan(steps, first_step, max_bytes, tuning.dense_entries);
   const Aho_Corasick& ac = plan.Automaton();
   Block_Rewriter units(plan, tuning.block_bytes, tuning.label_bits);
-  Unit_Results known(plan, tuning.kept_bookings);
+  Unit_Results known(plan, tuning.kept_bookings, text.size());
   const size_t n = text.size();
   const char* t = text.data();
   Writer out(n, max_bytes);
@@ -319,9 +335,8 @@ bool Run_Engine(std::string_view text, const Replace_Step_List& steps, size_t fi
       from = ac.First_Start(t, pos, n, starts);
       if (from >= n) break;
       size_t us = from;
-      while (us > pos && from - us <= Unit_Results::kMax_Unit_Bytes && !is_barrier(us - 1)) --us;
-      const size_t ue =
-          ac.Next_Barrier(t, from, std::min(n, us + Unit_Results::kMax_Unit_Bytes + 1), n);
+      while (us > pos && from - us <= known.Longest() && !is_barrier(us - 1)) --us;
+      const size_t ue = ac.Next_Barrier(t, from, std::min(n, us + known.Longest() + 1), n);
       if (const auto* r = known.Find(t + us, ue - us)) {
         if (r->changed) write(us, ue, *r);
         pos = ue;
@@ -352,8 +367,9 @@ bool Run_Engine(std::string_view text, const Replace_Step_List& steps, size_t fi
     plan.Set_Worked(worked += ue - us);
     const bool changed = units.Rewrite(t + us, ue - us);
     if (keeping) {
-      // A result too long to keep is not at hand: it stays in the blocks.
-      const bool at_hand = !changed || units.Size() <= int64_t{Unit_Results::kMax_Result_Bytes};
+      // A result past 2 GiB (past every page limit but a test's) is not at hand: it stays in
+      // the blocks.
+      const bool at_hand = !changed || units.Size() <= int64_t{INT32_MAX};
       kept.clear();
       if (changed && at_hand) units.Emit([&](const char* p, size_t size) { kept.append(p, size); });
       const uint32_t entry =
