@@ -355,7 +355,6 @@ BOUNDS = [
     ("kept units of 4,096 bytes", lambda n: unit_of(n, 4000), 4096),
     ("kept results of 4,096 bytes", result_of, 4097),
     ("reach pairs: searches past 16 bytes", lambda n: long_search_chain(0, n, 20000, 50000), 17),
-    ("blocks: 4 KB", lambda n: long_search_chain(0, n, 20000, 50000), 4097),
     ("entity pieces: 1 MB", entity_page, 1 << 20),
 ]
 

@@ -213,6 +213,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tuning.dense_entries = kDense_Entries[(tuning_byte >> 3) & 3];
   tuning.label_bits = kLabel_Bits[(tuning_byte >> 5) & 3];
   tuning.keep_results = (text.size() & 2) == 0;
+  // Few bookings kept: kept units past them are worked out again for their copies' bookings.
+  if ((text.size() & 4) != 0) tuning.kept_bookings = 2;
 
   // A UTF-8 page for this input only.
   list.Set_Charset(utf8 ? tq::kCharset_Utf8 : tq::kCharset_Windows_1252);

@@ -16,12 +16,12 @@ namespace tq {
 
 class Block_Rewriter {
  public:
-  // Blocks of about block_bytes, and no shorter than the longest search up to 4 KB: longer
-  // searches span several blocks, so that a change costs a block and what its edges reach,
-  // not the longest search. Neighbouring blocks' order labels start 2^label_bits apart.
+  // Blocks of about block_bytes: a long search's occurrence may span several, so that a change
+  // costs a block and what its edges reach, not the longest search. Neighbouring blocks' order
+  // labels start 2^label_bits apart.
   Block_Rewriter(Replace_Plan& plan, size_t block_bytes, int label_bits)
       : plan_(plan),
-        block_bytes_(std::max({block_bytes, std::min(plan.Context() + 1, kLong_Block), size_t{1}})),
+        block_bytes_(std::max(block_bytes, size_t{1})),
         label_bits_(std::clamp(label_bits, 0, 32)) {}
 
   // Applies the steps from first_step on to the unit; true when it changed, its new text then
@@ -70,7 +70,6 @@ class Block_Rewriter {
   void Hand_On(uint32_t k, uint32_t b, const char* data, size_t n, size_t total);
 
   Replace_Plan& plan_;
-  static constexpr size_t kLong_Block = 4096;
   const size_t block_bytes_;
   const int label_bits_;
   std::vector<Block> blocks_;
