@@ -244,7 +244,7 @@ void Block_Rewriter::Apply(uint32_t k, uint32_t b) {
   // The bytes that a replacement shares with the matched bytes at either end (those of the
   // first match at the front, of the last at the back, and there only when nothing ran on into
   // the next blocks) stand where they stood: the change lies between them.
-  // Short searches are rescanned whole around the change instead.
+  // Short searches are rescanned whole around the change instead (Has_Reaches).
   const bool reaches = plan_.Has_Reaches();
   size_t same_front = 0, same_back = 0;
   const char* const first_match = data + hits_[0];

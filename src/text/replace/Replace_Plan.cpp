@@ -101,8 +101,6 @@ Replace_Plan::Replace_Plan(const Replace_Step_List& steps, size_t first_step, si
   }
   context_ = ac_->Max_Key_Length() - 1;
   if (fold_) Make_Classes(first_step);
-  // Short searches are rescanned whole around a change; long ones as far as their pairs reach.
-  if (context_ >= 16) Make_Reaches();
   // Made once the building aids are gone, so that they never add up with them.
   step_count_.assign(count, 0);
 }

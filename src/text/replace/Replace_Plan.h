@@ -36,15 +36,19 @@ class Replace_Plan {
   size_t Context() const { return context_; }  // longest search - 1
   // How far an occurrence holding the bytes a then b (-1: none there) reaches: how many bytes
   // before b it may start (Reach_Back), how many bytes from b on it may end (Reach_On). Kept by
-  // pairs of folded bytes when searches are long; else the longest search's bound.
-  bool Has_Reaches() const { return !reach_back_.empty(); }
-  size_t Reach_Back(int a, int b) const {
+  // pairs of folded bytes where a search is longer than 16 bytes (Has_Reaches); around shorter
+  // ones a change is rescanned as far as the longest search.
+  bool Has_Reaches() const { return context_ >= kReach_Context; }
+  // Made at the first change that asks for them.
+  size_t Reach_Back(int a, int b) {
     if (a < 0 || b < 0) return 0;
-    return reach_back_.empty() ? context_ : reach_back_[Pair_Index(a, b)];
+    if (reach_back_.empty()) Make_Reaches();
+    return reach_back_[Pair_Index(a, b)];
   }
-  size_t Reach_On(int a, int b) const {
+  size_t Reach_On(int a, int b) {
     if (a < 0 || b < 0) return 0;
-    return reach_on_.empty() ? context_ : reach_on_[Pair_Index(a, b)];
+    if (reach_on_.empty()) Make_Reaches();
+    return reach_on_[Pair_Index(a, b)];
   }
   uint32_t Last_Step() const { return last_step_; }
   // True when the keys are folded: an occurrence may then be spelled unlike a step's search.
@@ -143,6 +147,7 @@ class Replace_Plan {
   // How the steps of a key take its occurrences: each step every one, all steps the same ones
   // (Takes of any of them tells), or by classes.
   static constexpr uint8_t kEvery = 0, kOne_Class = 1, kBy_Class = 2;
+  static constexpr size_t kReach_Context = 16;  // searches longer than this get reaches
   // Steps of one key that take the same occurrences: exactly spelled ones, or (ic) those equal
   // ignoring case; rep is one of them, steps [begin, begin + count) of class_steps_ ascending.
   struct Step_Class {
