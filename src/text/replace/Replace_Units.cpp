@@ -63,9 +63,19 @@ class Unit_Results {
     return nullptr;
   }
   // Whether a unit of n bytes is to be kept: then Begin and End bracket its working out.
-  bool Keeps(size_t n) const {
-    return !given_up_ && 2 * (kept_ + 1) <= kMax_Slots && n <= unit_room_ - unit_bytes_ &&
-           n <= longest_allowed_;
+  // A unit longer than 32 bytes is kept when it is met the second time (its hash seen
+  // before), so that long units that never recur cost no copies.
+  bool Keeps(const char* unit, size_t n) {
+    if (given_up_ || 2 * (kept_ + 1) > kMax_Slots || n > unit_room_ - unit_bytes_ ||
+        n > longest_allowed_)
+      return false;
+    if (n <= kShort_Unit) return true;
+    if (long_seen_.empty()) long_seen_.assign(kLong_Seen, 0);
+    const uint64_t h = Hash(unit, n) | 1;
+    uint64_t& slot = long_seen_[(h >> 1) & (kLong_Seen - 1)];
+    if (slot == h) return true;
+    slot = h;
+    return false;
   }
   void Begin() {
     log_.clear();
@@ -123,6 +133,7 @@ class Unit_Results {
 
  private:
   static constexpr size_t kMin_Unit_Room = size_t{1} << 22, kMax_Slots = size_t{1} << 16;
+  static constexpr size_t kShort_Unit = 32, kLong_Seen = size_t{1} << 12;
   static constexpr size_t kMax_Log_Entries = size_t{1} << 18;
   static constexpr uint32_t kWindow = 4096;  // look-ups are judged per window
   // A unit kept, with what a look-up needs of it.
@@ -144,13 +155,14 @@ class Unit_Results {
     std::memcpy(&w, p, 8);
     return w;
   }
-  // From every eight bytes, the last ones overlapping (most units are short).
+  // From the first and last eight bytes of a short unit, from every eight of a long one.
   static size_t Hash(const char* p, size_t n) {
     uint64_t h = 0x9E3779B97F4A7C15u * (n + 1);
     if (n >= 8) {
       const uint64_t last = Word(p + n - 8);
       h ^= Word(p) ^ (last << 29 | last >> 35);
-      for (size_t i = 8; i + 8 < n; i += 8) h = (h ^ Word(p + i)) * 0x100000001B3u;
+      if (n > kShort_Unit)
+        for (size_t i = 8; i + 8 < n; i += 8) h = (h ^ Word(p + i)) * 0x100000001B3u;
     } else {
       for (size_t i = 0; i < n; ++i) h ^= uint64_t{static_cast<uint8_t>(p[i])} << (8 * i);
     }
@@ -183,7 +195,8 @@ class Unit_Results {
   const size_t unit_room_;
   const size_t longest_allowed_;  // a longer unit cannot recur
   size_t unit_bytes_ = 0, longest_ = 0;
-  std::vector<Slot> slots_;  // open addressing, at most half full
+  std::vector<uint64_t> long_seen_;  // hashes of long units met once, by their low bits
+  std::vector<Slot> slots_;          // open addressing, at most half full
   size_t kept_ = 0;
   uint32_t window_lookups_ = 0, window_hits_ = 0;
   bool given_up_ = false;
@@ -356,7 +369,7 @@ bool Run_Engine(std::string_view text, const Replace_Step_List& steps, size_t fi
     while (us > pos && !is_barrier(us - 1)) --us;
     const size_t ue = ac.Next_Barrier(t, match_end, n, n);
     pos = ue;
-    const bool keeping = tuning.keep_results && known.Keeps(ue - us);
+    const bool keeping = tuning.keep_results && known.Keeps(t + us, ue - us);
     if (keeping) {
       if (const auto* r = known.Find(t + us, ue - us)) {
         if (r->changed) write(us, ue, *r);
