@@ -10,6 +10,7 @@
 
 #include "Page_Limit.h"
 #include "passes/Entities.h"
+#include "support/Reference_Replace.h"
 #include "text/replace/Replace_Engine.h"
 #include "text/replace/Replace_Engine_Internal.h"
 
@@ -144,13 +145,14 @@ std::string Make_Html_Page() {
 }
 
 void Run_Steps(benchmark::State& state, const std::string& page,
-               const std::vector<Replace_Step>& steps) {
+               const std::vector<Replace_Step>& rows) {
+  const Replace_Step_List steps(rows, kCharset_Windows_1252);
   std::string text;
   for (auto _ : state) {
     state.PauseTiming();
     text = page;
     state.ResumeTiming();
-    Apply_Replace_Steps(text, steps);
+    Apply_Replace_Steps(text, steps, kMax_Page_Bytes);
     benchmark::DoNotOptimize(text.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
@@ -228,7 +230,7 @@ void BM_Million_Steps_Small_Text(benchmark::State& state) {
 }
 void BM_Million_Steps_Engine(benchmark::State& state) {
   const std::string& page = kMillion_Names_Line;
-  const std::vector<Replace_Step> steps = Million_Steps();
+  const Replace_Step_List steps(Million_Steps(), kCharset_Windows_1252);
   std::string text;
   for (auto _ : state) {
     text = page;
@@ -238,13 +240,13 @@ void BM_Million_Steps_Engine(benchmark::State& state) {
 // One pass per step, for comparison.
 void BM_Literal_Macros_100(benchmark::State& state) {
   const std::string& page = Macro_Page_100();
-  const std::vector<Replace_Step> steps = Make_Macro_Steps(100);
+  const Replace_Step_List steps(Make_Macro_Steps(100), kCharset_Windows_1252);
   std::string text;
   for (auto _ : state) {
     state.PauseTiming();
     text = page;
     state.ResumeTiming();
-    Apply_Replace_Steps_Literal(text, steps);
+    testing::Apply_Replace_Steps_Literal(text, steps);
   }
 }
 

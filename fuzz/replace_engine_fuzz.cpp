@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/Reference_Replace.h"
 #include "support/Replace_Oracle.h"
 #include "text/Case_Fold.h"
 #include "text/replace/Replace_Engine.h"
@@ -175,7 +176,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     steps.push_back(std::move(step));
     shares.push_back(shared);
   }
-  tq::Replace_Step_List list;
+  // A UTF-8 page for this input only.
+  tq::Replace_Step_List list(utf8 ? tq::kCharset_Utf8 : tq::kCharset_Windows_1252);
   for (size_t i = 0; i < steps.size(); ++i) {
     if (shares[i] == i)
       list.Add(steps[i].search, steps[i].replacement, steps[i].ignore_case);
@@ -216,13 +218,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Few bookings kept: kept units past them are worked out again for their copies' bookings.
   if ((text.size() & 4) != 0) tuning.kept_bookings = 2;
 
-  // A UTF-8 page for this input only.
-  list.Set_Charset(utf8 ? tq::kCharset_Utf8 : tq::kCharset_Windows_1252);
   const Outcome want = utf8 ? tq::testing::Steps_As_Defined_Utf8(text, steps, max_bytes)
                             : As_Defined(text, steps, max_bytes);
   Check("Apply_Replace_Steps_Literal",
-        Outcome_Of([&](std::string& t) { tq::Apply_Replace_Steps_Literal(t, list, max_bytes); },
-                   text),
+        Outcome_Of(
+            [&](std::string& t) { tq::testing::Apply_Replace_Steps_Literal(t, list, max_bytes); },
+            text),
         want, text, steps, max_bytes);
   Check("Apply_Replace_Steps",
         Outcome_Of([&](std::string& t) { tq::Apply_Replace_Steps(t, list, max_bytes); }, text),
@@ -240,5 +241,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Outcome_Of([&](std::string& t) { tq::Apply_Replace_Steps(t, list, max_bytes, sharing); },
                    text),
         want, text, steps, max_bytes);
+  // Over a line list, whose lines are split after each step bringing a break (alphabet 7 holds
+  // CR, LF and NUL): against the steps one by one, each followed by the split. The text's first
+  // line, put back, holds the breaks of its own that the first step meets.
+  auto over_list = [&](bool by_engine) -> Outcome {
+    tq::Line_List lines;
+    lines.Set_From_Text(text);
+    if (lines.Line_Count() > 0 && (tuning_byte & 1)) lines.Put_Line(0, text.substr(0, 8));
+    try {
+      if (by_engine)
+        tq::Apply_Steps(lines, list, max_bytes, sharing);
+      else
+        tq::testing::Apply_Steps_One_By_One(lines, list, max_bytes);
+    } catch (const tq::Tq_Failure& f) {
+      if (f.Kind() != "page too large") std::abort();
+      return std::nullopt;
+    }
+    return lines.Get_Joined_Text();
+  };
+  Check("Apply_Steps over lines", over_list(true), over_list(false), text, steps, max_bytes);
   return 0;
 }

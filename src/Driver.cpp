@@ -127,19 +127,15 @@ bool Run_Passes(Run_Context& run, const std::string& source_name, const Command_
     declared();
   }
   // From here on comparisons follow the page's charset.
-  Substitution_Input input{source_name, params, user_defs, percent, cap, options.fixed_now};
+  Substitution_Input input{source_name, params, user_defs,        *run.charset,
+                           percent,     cap,    options.fixed_now};
   input.origins = origins;
-  input.charset = run.charset;
   Apply_Substitutions(platform, source_lines, input);
   // The entities split lines holding breaks of their own first: so does this, followed.
-  if (origins != nullptr && source_lines.Split_Pending()) {
-    origins->Follow_Rebuild(source_lines, nullptr, Line_Origins::kNo_Match, "");
-    source_lines.Normalise_Lines();
-  }
-  Entity_Options entity_options;
+  if (origins != nullptr) Tidy_Lines(source_lines, origins);
+  Entity_Options entity_options(*run.charset);
   entity_options.max_bytes = cap;
   entity_options.platform = &platform;
-  entity_options.charset = run.charset;
   Apply_Entity_Table(source_lines, entity_options);
   if (run.strict) Check_Names_Left(run, source_lines);
   Collapse_Blank_Lines(source_lines);
@@ -228,7 +224,8 @@ int Run_Source(Platform& system, const Command_Options& command, const Run_Optio
   for (const std::string& dir : command.include_dirs) dirs.push_back(system.Full_Path(dir));
   Include_Dirs_Platform include_dirs(inner, dirs);
   Platform& platform = dirs.empty() ? inner : static_cast<Platform&>(include_dirs);
-  Run_Context run(platform);
+  // Windows-1252 unless the command line chooses, until the source is read (Load_Source).
+  Run_Context run(platform, command.charset != nullptr ? *command.charset : kCharset_Windows_1252);
   // The names of the options and of the messages are taken from the folder tq was started in.
   const bool track = command.gnu_messages || command.strict;
   const std::string start_folder = command.depfile.empty() && !track ? "" : system.Full_Path(".");

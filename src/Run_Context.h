@@ -15,7 +15,9 @@
 namespace tq {
 
 struct Run_Context {
-  explicit Run_Context(Platform& p) : platform(p), diag(p) {}
+  // charset: how the page's bytes are read until the page is known (see charset below).
+  Run_Context(Platform& p, const Charset& page_charset)
+      : platform(p), diag(p), charset(&page_charset) {}
 
   // A warning: sets Has_Warnings, writes the line on Diag_Out, sounds the beep.
   void Warn(std::string_view line) {
@@ -55,8 +57,8 @@ struct Run_Context {
   std::string source_shown;         // the source's name in the messages
   // Under -I: the full path where a name was found in one of the folders, else empty.
   std::function<std::string(const std::string&)> found_in_dirs;
-  bool has_warnings = false;                        // Has_Warnings: chooses the closing line
-  const Charset* charset = &kCharset_Windows_1252;  // how the page's bytes are read
+  bool has_warnings = false;  // Has_Warnings: chooses the closing line
+  const Charset* charset;     // how the page's bytes are read
   // A byte order mark opening a part or a definition file is dropped (editors on Windows
   // write one), unless the command line says the page is Windows-1252, whose bytes it then is.
   bool drop_byte_order_marks = true;

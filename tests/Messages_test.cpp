@@ -277,7 +277,7 @@ TEST(Messages, StrictKnowsEveryRowOfTheTables) {
   for (const Directive_Row& row : kDirectives) {
     std::string name(row.name);
     if (!name.ends_with('%')) name += '%';
-    page += Upper_Locale(name) + " x.txt\r\n";
+    page += Upper_Locale(name, kCharset_Windows_1252) + " x.txt\r\n";
   }
   for (const File_Function& function : kFile_Functions)
     page += "a " + std::string(function.name) + "x)% b\r\n";

@@ -5,7 +5,6 @@
 #include "dates/Date_Time.h"
 #include "format/Encoders.h"
 #include "text/Case_Fold.h"
-#include "text/File_Exists.h"
 
 namespace tq {
 
@@ -50,12 +49,6 @@ int64_t File_Size(const File_Search& search) {
 }
 int64_t File_Size(Platform& platform, const std::string& name) {
   return File_Size(Search_File(platform, name));
-}
-
-std::string Get_Version_String(Platform& platform, const std::string& file, const std::string& key,
-                               const Charset& charset) {
-  if (!File_Exists(platform, file)) return std::string();
-  return Version_String_Of_Existing(platform, file, key, charset);
 }
 
 std::string Version_String_Of_Existing(Platform& platform, const std::string& file,

@@ -36,12 +36,8 @@ double File_Time_Part(const File_Search& search);
 // The size in bytes; -1 unless exactly one entry matches.
 int64_t File_Size(Platform& platform, const std::string& name);
 int64_t File_Size(const File_Search& search);
-// The string of key in the version block of file, under its first translation, in the form of
-// charset's version strings; empty when absent. The run asks Version_String_Of_Existing (after
-// the one search of the call); kept as an operation of this module's interface, and tested.
-std::string Get_Version_String(Platform& platform, const std::string& file, const std::string& key,
-                               const Charset& charset = kCharset_Windows_1252);
-// The same for a file that has passed the existence test.
+// The string of key in the version block of file, which has passed the existence test, under
+// its first translation, in the form of charset's version strings; empty when absent.
 std::string Version_String_Of_Existing(Platform& platform, const std::string& file,
                                        const std::string& key, const Charset& charset);
 

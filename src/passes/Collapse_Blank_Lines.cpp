@@ -17,7 +17,7 @@ void Collapse_Blank_Lines(Line_List& source) {
   // Where every CR comes before an LF, CR LF CR LF is an LF with a CR after it.
   const bool split = source.Split_Pending();
   Pattern_Finder empty_line;
-  empty_line.Reset(split ? "\r\n\r\n" : "\n\r", false);
+  empty_line.Reset_Exact(split ? "\r\n\r\n" : "\n\r");
   if (empty_line.Find(joined.data(), joined.size(), 0) == Pattern_Finder::kNone) return;
   if (split) source.Normalise_Lines();
   std::string text = source.Release_Joined_Text();

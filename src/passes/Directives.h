@@ -25,36 +25,24 @@ enum class Directive_Kind : uint8_t {
 // The pass that acts on a directive.
 enum class Directive_Pass : uint8_t { kUser_Defs, kInsert_Files, kReference_Tags, kIndentation };
 
-// What a directive takes from its line (Get_Directive_Arg).
-enum class Directive_Needs : uint8_t { kNothing, kFile_Name, kNumber };
-
 struct Directive_Row {
   std::string_view name;  // lower case; found in a line in any ASCII letter case
   Directive_Kind kind;
   Directive_Pass pass;
-  Directive_Needs needs;
 };
 
 // Every directive. Within a pass, the first row whose name a line holds decides what the line
 // is ("%insert_file_aspre" before "%insert_file%").
 inline constexpr std::array<Directive_Row, static_cast<size_t>(Directive_Kind::kCount)>
     kDirectives = {{
-        {"%include_usr%", Directive_Kind::kInclude_Defs, Directive_Pass::kUser_Defs,
-         Directive_Needs::kFile_Name},
-        {"%insert_file_aspre", Directive_Kind::kInsert_File_As_Pre, Directive_Pass::kInsert_Files,
-         Directive_Needs::kFile_Name},
-        {"%insert_file%", Directive_Kind::kInsert_File, Directive_Pass::kInsert_Files,
-         Directive_Needs::kFile_Name},
-        {"%insert_script_ref%", Directive_Kind::kScript_Ref, Directive_Pass::kReference_Tags,
-         Directive_Needs::kFile_Name},
-        {"%insert_style_ref%", Directive_Kind::kStyle_Ref, Directive_Pass::kReference_Tags,
-         Directive_Needs::kFile_Name},
-        {"%pushident%", Directive_Kind::kPush_Indent, Directive_Pass::kIndentation,
-         Directive_Needs::kNothing},
-        {"%popident%", Directive_Kind::kPop_Indent, Directive_Pass::kIndentation,
-         Directive_Needs::kNothing},
-        {"%ident%", Directive_Kind::kIndent, Directive_Pass::kIndentation,
-         Directive_Needs::kNumber},
+        {"%include_usr%", Directive_Kind::kInclude_Defs, Directive_Pass::kUser_Defs},
+        {"%insert_file_aspre", Directive_Kind::kInsert_File_As_Pre, Directive_Pass::kInsert_Files},
+        {"%insert_file%", Directive_Kind::kInsert_File, Directive_Pass::kInsert_Files},
+        {"%insert_script_ref%", Directive_Kind::kScript_Ref, Directive_Pass::kReference_Tags},
+        {"%insert_style_ref%", Directive_Kind::kStyle_Ref, Directive_Pass::kReference_Tags},
+        {"%pushident%", Directive_Kind::kPush_Indent, Directive_Pass::kIndentation},
+        {"%popident%", Directive_Kind::kPop_Indent, Directive_Pass::kIndentation},
+        {"%ident%", Directive_Kind::kIndent, Directive_Pass::kIndentation},
     }};
 
 // The longest start that the names of pass's directives share: a line without it holds none

@@ -43,16 +43,17 @@ bool Utf8_Letter_Entities(std::string_view text, size_t max_bytes, std::string& 
                           Platform* platform = nullptr, size_t piece_bytes = size_t{1} << 20);
 // How Apply_Entity_Table goes about a page.
 struct Entity_Options {
+  explicit Entity_Options(const Charset& page_charset) : charset(&page_charset) {}
   size_t max_bytes = kMax_Page_Bytes;    // the page may not grow past this
   size_t chunk_bytes = size_t{1} << 20;  // a long page is worked on in pieces of about this
   Platform* platform = nullptr;          // runs the pieces at the same time; null: in turn
   // The page's charset. Of UTF-8 letters: the letter rows match the letters' two-byte forms,
   // and their single bytes only where they stand outside a valid sequence.
-  const Charset* charset = &kCharset_Windows_1252;
+  const Charset* charset;
 };
 // Applies the 19 rows in order over the whole page, exact bytes (the letter rows as the
 // charset stores letters). Throws Tq_Failure "page too large" when the page would grow past
 // max_bytes.
-void Apply_Entity_Table(Line_List& source, const Entity_Options& options = {});
+void Apply_Entity_Table(Line_List& source, const Entity_Options& options);
 
 }  // namespace tq

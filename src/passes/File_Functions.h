@@ -60,13 +60,12 @@ bool Function_Name_At(std::string_view text, size_t at);
 // The result of one call of function with argument; empty for a missing file when the
 // function needs an existing one.
 std::string Eval_File_Function(Platform& platform, const std::string& argument,
-                               const File_Function& function,
-                               const Charset& charset = kCharset_Windows_1252);
+                               const File_Function& function, const Charset& charset);
 // One pass of one function over line: complete calls replaced left to right, the search
 // starting again at the line's start after each; the line stays as it is from the first
 // incomplete call on. At most 10,000 more replacements than the name occurred before.
 std::string Expand_In_Line(Platform& platform, std::string line, const File_Function& function,
-                           const Charset& charset = kCharset_Windows_1252);
+                           const Charset& charset);
 // The passes of every function, in the table's order, over every line of a page in charset.
 void Expand_File_Functions(Platform& platform, Line_List& source, const Charset& charset);
 

@@ -5,8 +5,6 @@
 #include <cstring>
 
 #include "text/Line_Scan.h"
-#include "text/Pattern_Finder.h"
-#include "text/Text_Ops.h"
 
 namespace tq {
 
@@ -97,22 +95,6 @@ void Line_Origins::Remove_Lines(const std::vector<uint32_t>& removed) {
   builder.Finish(*this);
 }
 
-std::vector<size_t> Split_Line_Starts(std::string_view text) {
-  // The steps of Canonical_Joined_Text, noting where each line starts instead of copying it.
-  std::vector<size_t> starts;
-  const char* begin = text.data();
-  const char* p = begin;
-  const char* end = p + text.size();
-  while (p < end) {
-    starts.push_back(static_cast<size_t>(p - begin));
-    while (p < end && *p != '\r' && *p != '\n' && *p != '\0') ++p;
-    if (p < end && *p == '\r') ++p;
-    if (p < end && *p == '\n') ++p;
-    if (p < end && *p == '\0') break;
-  }
-  return starts;
-}
-
 std::vector<uint32_t> Kept_Line_Numbers(size_t line_count, const std::vector<uint32_t>& removed) {
   std::vector<uint32_t> kept;
   kept.reserve(line_count - removed.size());
@@ -138,56 +120,9 @@ std::vector<std::pair<uint32_t, uint32_t>> Kept_Line_Runs(size_t line_count,
   return runs;
 }
 
-void Line_Origins::Follow_Rebuild(const Line_List& list, const Pattern_Finder* finder, size_t first,
-                                  std::string_view replacement) {
-  const std::string& old = list.Get_Joined_Text();
-  // Where the list's lines start in its joined text: at every LF, unless lines hold breaks.
-  std::vector<size_t> old_starts;
-  if (list.Split_Pending()) {
-    size_t at = 0;
-    for (size_t i = 0; i < list.Line_Count(); ++i) {
-      old_starts.push_back(at);
-      at += list.Get_Line(i).size() + 2;
-    }
-  } else {
-    for (size_t p = 0; p < old.size(); p = old.find('\n', p) + 1) old_starts.push_back(p);
-  }
-  // The new text and, for every match, where it stood and where its replacement stands.
-  struct Match {
-    size_t old_at, new_at;
-  };
-  std::vector<Match> matches;
-  std::string rebuilt;
-  const std::string* text = &old;
-  if (finder != nullptr && first != kNo_Match) {
-    size_t done = 0;
-    for (size_t p = first; p != Pattern_Finder::kNone;
-         p = finder->Find(old.data(), old.size(), done)) {
-      rebuilt.append(old, done, p - done);
-      matches.push_back(Match{p, rebuilt.size()});
-      rebuilt.append(replacement);
-      done = p + finder->Size();
-    }
-    rebuilt.append(old, done, std::string::npos);
-    text = &rebuilt;
-  }
-  const size_t search_size = finder != nullptr ? finder->Size() : 0;
+void Line_Origins::Rebuilt(const std::vector<uint32_t>& old_line_of) {
   Builder builder(*this);
-  size_t m = 0, line = 0;
-  for (size_t start : Split_Line_Starts(*text)) {
-    // The old byte this line starts at: a replacement's bytes stand where their match stood.
-    while (m < matches.size() && matches[m].new_at + replacement.size() <= start) ++m;
-    size_t old_at;
-    if (m < matches.size() && matches[m].new_at <= start)
-      old_at = matches[m].old_at;
-    else if (m > 0)
-      old_at = start - (matches[m - 1].new_at + replacement.size()) +
-               (matches[m - 1].old_at + search_size);
-    else
-      old_at = start;
-    while (line + 1 < old_starts.size() && old_starts[line + 1] <= old_at) ++line;
-    builder.Add(At(line));
-  }
+  for (const uint32_t line : old_line_of) builder.Add(At(line));
   builder.Finish(*this);
 }
 

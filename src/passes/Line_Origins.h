@@ -11,11 +11,13 @@
 //   - the insertions build the new page in one sweep and the origins in the same sweep: the
 //     lines kept, then per insertion its marker lines (at the directive's place) and the kept
 //     lines of the file, each with its number in that file;
-//   - every other change goes through Follow_Rebuild: the page is rebuilt from a text with the
-//     same splitting Line_List uses (CR LF, CR or LF end a line, a NUL ends the text), and each
-//     new line takes the origin of the old line holding the byte it starts at, a replacement's
-//     bytes counting as standing where their match stood. A line split by a value or a result
-//     holding breaks gives pieces that all start inside it, so every piece keeps its origin.
+//   - every other change is a rebuild by Apply_Steps or Tidy_Lines, which tell Rebuilt: the
+//     page is split as Line_List splits a text (CR LF, CR or LF end a line, a NUL ends the
+//     text), and each new line takes the origin of the old line holding the byte it starts at,
+//     the engine's new bytes for a unit counting as standing where the unit stood (no search
+//     of the passes holds a break, so a unit lies within a line). A line split by a value or a
+//     result holding breaks gives pieces that all start inside it, so every piece keeps its
+//     origin.
 //   - the passes that neither add nor remove lines (built-ins, functions, parameters and
 //     definitions whose values hold no break, the reference tags, the entities) leave the
 //     origins as they are: no search holds CR, LF or NUL, so a match never spans two lines.
@@ -29,10 +31,9 @@
 #include <vector>
 
 #include "text/Line_List.h"
+#include "text/replace/Replace_Engine.h"
 
 namespace tq {
-
-class Pattern_Finder;
 
 // A line of one file brought into the page: file indexes Line_Origins' files, line is 1-based.
 struct Line_Origin {
@@ -41,7 +42,7 @@ struct Line_Origin {
   bool operator==(const Line_Origin&) const = default;
 };
 
-class Line_Origins {
+class Line_Origins : public Line_Follower {
  public:
   static constexpr uint32_t kNo_File = UINT32_MAX;
   static constexpr uint32_t kOpen_End = UINT32_MAX;  // a range that runs to the page's end
@@ -85,12 +86,8 @@ class Line_Origins {
     uint32_t next_ = 0;  // the next new line's index
   };
 
-  // The page list is about to be rebuilt from text, made from its joined text by replacing
-  // the matches of finder (from first on) by replacement; first == kNo_Match: text is the
-  // joined text itself. Sets the origins of the lines the rebuild gives.
-  static constexpr size_t kNo_Match = SIZE_MAX;
-  void Follow_Rebuild(const Line_List& list, const Pattern_Finder* finder, size_t first,
-                      std::string_view replacement);
+  // The page was rebuilt: new line i comes from old line old_line_of[i].
+  void Rebuilt(const std::vector<uint32_t>& old_line_of) override;
 
  private:
   struct File {
@@ -108,8 +105,6 @@ class Line_Origins {
 size_t Count_Line_Feeds(std::string_view text);
 // The number of lines of list, counted without building its index.
 size_t Count_Lines(const Line_List& list);
-// Where the lines of text start when Line_List::Set_From_Text splits it.
-std::vector<size_t> Split_Line_Starts(std::string_view text);
 // The numbers (1-based) of a file's lines that a pass kept, given the indexes it removed
 // (increasing) from line_count lines.
 std::vector<uint32_t> Kept_Line_Numbers(size_t line_count, const std::vector<uint32_t>& removed);

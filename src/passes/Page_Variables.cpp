@@ -30,8 +30,7 @@ void Insert_Reference_Tags(Line_List& source) {
   const std::string& text = source.Get_Joined_Text();
   // Lines without the directives' common start are copied as they are.
   Pattern_Finder finder;
-  finder.Reset(Directive_Prefix(Directive_Pass::kReference_Tags),
-               Pattern_Finder::Fold::kAscii_Case);
+  finder.Reset_Ascii_Case(Directive_Prefix(Directive_Pass::kReference_Tags));
   auto find = [&](size_t from) {
     const size_t hit = finder.Find(text.data(), text.size(), from);
     return hit == Pattern_Finder::kNone ? std::string::npos : hit;

@@ -62,7 +62,7 @@ void Strip_Comment_Lines(Line_List& list, std::vector<uint32_t>* removed) {
   const size_t size = text.size();
   // Both tags end in "script": one search for it, each hit told apart by the bytes before it.
   Pattern_Finder finder;
-  finder.Reset("script", Pattern_Finder::Fold::kAscii_Case);
+  finder.Reset_Ascii_Case("script");
   auto find = [&](size_t from) {
     const size_t hit = finder.Find(all.data(), all.size(), from);
     return hit == Pattern_Finder::kNone ? size : hit;

@@ -20,11 +20,11 @@ struct Substitution_Input {
   const std::string& source_name;          // for "$this_filename$"
   const std::vector<std::string>& params;  // params[N] fills "$this_param_N$"
   Line_List& user_defs;                    // the collected definitions; cleared once used
+  const Charset& charset;                  // the page's: how names compare
   bool page_holds_percent = true;          // false: the page is known to hold no "%"
   size_t max_bytes = kMax_Page_Bytes;      // the page may not grow past this
   std::optional<uint64_t> fixed_now;       // the current moment of the time stamps, when fixed
   Line_Origins* origins = nullptr;         // the page's line origins, kept up to date when set
-  const Charset* charset = &kCharset_Windows_1252;  // the page's: how names compare
 };
 
 // Fills in the six built-in variables, runs the inline functions, fills in the

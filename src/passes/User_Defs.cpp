@@ -168,10 +168,9 @@ void Add_User_Def_Steps(const Line_List& user_defs, Replace_Step_List& steps, Pl
 
 void Apply_User_Defs(const Line_List& user_defs, Line_List& source, Platform* platform,
                      const Charset& charset) {
-  Replace_Step_List steps;
-  steps.Set_Charset(charset);
+  Replace_Step_List steps(charset);
   Add_User_Def_Steps(user_defs, steps, platform);
-  Apply_Steps(source, steps);
+  Apply_Steps(source, steps, kMax_Page_Bytes, {});
 }
 
 }  // namespace tq

@@ -26,7 +26,7 @@ void Add_User_Def_Steps(const Line_List& user_defs, Replace_Step_List& steps,
 // Replaces, entry by entry, every name of user_defs by the value of its first definition, in a
 // page of charset. The run does not call it (its steps join the other substitutions through
 // Add_User_Def_Steps); kept as the pass's operation of its own, and tested.
-void Apply_User_Defs(const Line_List& user_defs, Line_List& source, Platform* platform = nullptr,
-                     const Charset& charset = kCharset_Windows_1252);
+void Apply_User_Defs(const Line_List& user_defs, Line_List& source, Platform* platform,
+                     const Charset& charset);
 
 }  // namespace tq

@@ -36,7 +36,7 @@ const Charset* Declared_Charset(std::string_view text) {
            Equal_Ascii_Case(text.substr(at, word.size()), word);
   };
   Pattern_Finder name;
-  name.Reset(kName, Pattern_Finder::Fold::kAscii_Case);
+  name.Reset_Ascii_Case(kName);
   for (const Charset* charset : kCharsets) {
     if (charset->declarations[0].empty()) continue;
     for (size_t at = name.Find(text.data(), text.size(), 0); at != Pattern_Finder::kNone;

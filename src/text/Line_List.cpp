@@ -73,6 +73,22 @@ std::string Canonical_Joined_Text(std::string_view text) {
   return out;
 }
 
+std::vector<size_t> Split_Line_Starts(std::string_view text) {
+  // The steps of Canonical_Joined_Text, noting where each line starts instead of copying it.
+  std::vector<size_t> starts;
+  const char* begin = text.data();
+  const char* p = begin;
+  const char* end = p + text.size();
+  while (p < end) {
+    starts.push_back(static_cast<size_t>(p - begin));
+    p = Find_Break(p, end);
+    if (p < end && *p == '\r') ++p;
+    if (p < end && *p == '\n') ++p;
+    if (p < end && *p == '\0') break;
+  }
+  return starts;
+}
+
 void Line_List::Build_Index() const {
   if (index_valid_) return;
   starts_.clear();
@@ -187,38 +203,6 @@ void Line_List::Append_Lines(const Line_List& other) {
 void Line_List::Normalise_Lines() {
   // The joined text of a split list holds only CR LF pairs, which normalising keeps.
   if (split_pending_) Set_From_Text(std::string(text_));
-}
-
-void Line_List::Replace_In_List(std::string_view search, std::string_view replacement,
-                                bool ignore_case, size_t max_bytes, const Charset& charset) {
-  Pattern_Finder finder;
-  if (!search.empty()) finder.Reset(search, ignore_case, charset);
-  const size_t p =
-      search.empty() ? Pattern_Finder::kNone : finder.Find(text_.data(), text_.size(), 0);
-  if (p == Pattern_Finder::kNone) {
-    if (split_pending_) Set_From_Text(std::string(text_));
-    return;
-  }
-  size_t result_size = text_.size();
-  if (replacement.size() > search.size()) {
-    // A growing page is measured before it is built, and gets its exact size.
-    const size_t count = Count_Matches(text_, finder, p);
-    const size_t growth = replacement.size() - search.size();
-    if (count > (max_bytes - std::min(max_bytes, text_.size())) / growth) {
-      const std::string limit =
-          max_bytes == kMax_Page_Bytes ? "1 GiB" : std::to_string(max_bytes) + " bytes";
-      throw Tq_Failure("page too large", "Replace_In_List",
-                       "The page would grow past " + limit + ".");
-    }
-    result_size += count * growth;
-  }
-  std::string result;
-  Replace_Matches(text_, finder, p, replacement, result_size, result);
-  // A search or replacement holding a break can leave lone CRs or LFs in the result.
-  if (split_pending_ || Holds_Break(search) || Holds_Break(replacement))
-    Set_From_Text(std::move(result));
-  else
-    Take_Joined_Text(std::move(result));
 }
 
 std::string Line_List::Def_Name(size_t index) const {

@@ -3,7 +3,7 @@
 // Holding the joined text lets the text-level passes replace over the page without
 // joining it first, and lets a replacement that finds nothing leave the list alone.
 // A line stored with CR or LF inside it (Put_Line, Add_Line) keeps them until the
-// next rebuild of the list (Set_From_Text, Replace_In_List) splits it there.
+// next rebuild of the list (Set_From_Text, Normalise_Lines, Apply_Steps) splits it there.
 #pragma once
 
 #include <string>
@@ -24,8 +24,7 @@ class Line_List {
   std::string Get_Line(size_t index) const;
   // Replaces the text of line index.
   void Put_Line(size_t index, std::string_view text);
-  // Appends a line. The run does not call it, nor Insert_Line, Value_Of_Name and Def_Name: kept
-  // as operations of the line list's interface, and tested.
+  // Appends a line.
   void Add_Line(std::string_view text);
   // Inserts a line before index (count appends).
   void Insert_Line(size_t index, std::string_view text);
@@ -44,23 +43,23 @@ class Line_List {
   void Take_Joined_Text(std::string&& joined);
   // Takes a joined text whose lines may hold CR or LF, with the start of every line.
   void Take_Unsplit_Lines(std::string&& joined, std::vector<size_t>&& starts);
-  // Hands the joined text over (the list is left empty); only for a list without pending splits.
+  // Hands the joined text over (the list is left empty); lines holding breaks of their own are
+  // then found only by the starts taken before (Line_Starts).
   std::string Release_Joined_Text();
+  // Where every line starts in the joined text.
+  const std::vector<size_t>& Line_Starts() const {
+    Build_Index();
+    return starts_;
+  }
   // Appends every line of other.
   void Append_Lines(const Line_List& other);
   // Sets the list from Normalise_Line_Breaks of its joined text.
   void Normalise_Lines();
-  // Sets the list from Replace_All (or Replace_All_NoCase, by charset's rules) of its joined
-  // text. Throws Tq_Failure "page too large" when the joined text would grow past max_bytes.
-  void Replace_In_List(std::string_view search, std::string_view replacement, bool ignore_case,
-                       size_t max_bytes = kMax_Page_Bytes,
-                       const Charset& charset = kCharset_Windows_1252);
   // True when some line holds CR or LF of its own (split at the next rebuild).
   bool Split_Pending() const { return split_pending_; }
   // Value of the first line whose name part equals name ignoring case by charset's rules;
   // empty when none.
-  std::string Value_Of_Name(std::string_view name,
-                            const Charset& charset = kCharset_Windows_1252) const;
+  std::string Value_Of_Name(std::string_view name, const Charset& charset) const;
   // Text before the first "=" of line index; empty when it has none.
   std::string Def_Name(size_t index) const;
 
@@ -75,6 +74,8 @@ class Line_List {
 
 // The joined text of the lines of text: what Set_From_Text and Get_Joined_Text give.
 std::string Canonical_Joined_Text(std::string_view text);
+// Where the lines of text start when Set_From_Text splits it.
+std::vector<size_t> Split_Line_Starts(std::string_view text);
 // A line of a joined text: where it starts and where the line after it starts.
 struct Line_Span {
   size_t start, next;

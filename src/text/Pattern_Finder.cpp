@@ -65,7 +65,7 @@ void Pattern_Finder::Reset_Utf8(std::string_view pattern) {
   const size_t to = last_raw_ >= 0 ? n - 1 : n;
   if (to <= from) {
     // No byte is left to fold: the pattern is its own bytes.
-    Reset(pattern, Fold::kExact);
+    Reset_Exact(pattern);
     return;
   }
   utf8_ = true;

@@ -24,11 +24,17 @@ class Pattern_Finder {
 
   // Prepares the search for pattern (not empty), its case ignored by charset's rules when
   // ignore_case.
-  void Reset(std::string_view pattern, bool ignore_case,
-             const Charset& charset = kCharset_Windows_1252) {
+  // Bytes compared as they are, or folding ASCII letters alone: no charset takes part.
+  void Reset_Exact(std::string_view pattern) {
+    Reset(pattern, Fold::kExact, kCharset_Windows_1252);
+  }
+  void Reset_Ascii_Case(std::string_view pattern) {
+    Reset(pattern, Fold::kAscii_Case, kCharset_Windows_1252);
+  }
+  void Reset(std::string_view pattern, bool ignore_case, const Charset& charset) {
     Reset(pattern, ignore_case ? Fold::kCase : Fold::kExact, charset);
   }
-  void Reset(std::string_view pattern, Fold fold, const Charset& charset = kCharset_Windows_1252);
+  void Reset(std::string_view pattern, Fold fold, const Charset& charset);
   size_t Size() const { return size_; }
   // Start of the leftmost occurrence lying wholly in data[from, n); kNone when there is none.
   size_t Find(const char* data, size_t n, size_t from) const;

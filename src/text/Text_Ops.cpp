@@ -53,7 +53,7 @@ bool Is_Blank(std::string_view text) {
 size_t Text_Pos(std::string_view pattern, std::string_view text) {
   if (pattern.empty() || text.empty()) return 0;
   Pattern_Finder finder;
-  finder.Reset(pattern, false);
+  finder.Reset_Exact(pattern);
   const size_t p = finder.Find(text.data(), text.size(), 0);
   return p == Pattern_Finder::kNone ? 0 : p + 1;
 }
@@ -199,13 +199,13 @@ size_t Find_Lower_Ascii(std::string_view text, std::string_view needle, size_t f
       found = &cache->kept[cache->next];
       cache->next = (cache->next + 1) % cache->kept.size();
       found->needle.clear();  // a failure below leaves the slot matching nothing
-      found->finder.Reset(needle, Pattern_Finder::Fold::kAscii_Case);
+      found->finder.Reset_Ascii_Case(needle);
       found->needle.assign(needle);
     }
     p = found->finder.Find(text.data(), text.size(), from);
   } else {
     Pattern_Finder finder;
-    finder.Reset(needle, Pattern_Finder::Fold::kAscii_Case);
+    finder.Reset_Ascii_Case(needle);
     p = finder.Find(text.data(), text.size(), from);
   }
   return p == Pattern_Finder::kNone ? std::string_view::npos : p;

@@ -17,7 +17,7 @@ std::string Lower_Ascii(std::string_view text);
 // Sub_Text, Delete_Text, Insert_Text, Repeat_Char, Normalise_Line_Breaks and
 // Replace_All_NoCase (the engine and the line list do their work): kept as the shared text
 // operations of this module's interface, and tested.
-std::string Upper_Locale(std::string_view text, const Charset& charset = kCharset_Windows_1252);
+std::string Upper_Locale(std::string_view text, const Charset& charset);
 // Without the bytes 0 to 32 at either end.
 std::string_view Trim_Text(std::string_view text);
 // True when the text holds a CR, an LF or a NUL: a line break once it is split into lines.
@@ -49,8 +49,7 @@ std::string Replace_All(std::string_view text, std::string_view search,
                         std::string_view replacement);
 // The same with both sides compared by charset's case rules.
 std::string Replace_All_NoCase(std::string_view text, std::string_view search,
-                               std::string_view replacement,
-                               const Charset& charset = kCharset_Windows_1252);
+                               std::string_view replacement, const Charset& charset);
 
 // Position (0-based) of the first place at or after from where Lower_Ascii of text
 // holds needle (which is lower case); npos when none.

@@ -9,6 +9,7 @@
 #include "Tq_Failure.h"
 #include "passes/Collapse_Blank_Lines.h"
 #include "support/Line_Model.h"
+#include "support/Reference_Replace.h"
 #include "support/Utf8_Oracle.h"
 #include "text/Utf8.h"
 #include "text/replace/Replace_Engine.h"
@@ -51,7 +52,7 @@ TEST(Apply_Entity_Table, Examples) {
   };
   for (const auto& c : cases) {
     Line_List list = testing::List_Of(c.in);
-    Apply_Entity_Table(list);
+    Apply_Entity_Table(list, Entity_Options(kCharset_Windows_1252));
     EXPECT_EQ(Show(Lines_Of(list)), Show(c.out)) << c.name;
     EXPECT_EQ(Show(list.Get_Joined_Text()), Show(testing::Model_Join(c.out))) << c.name;
   }
@@ -76,8 +77,7 @@ TEST(Apply_Entity_Table, Utf8Page) {
       {"stored breaks split", {"\xC3\xA4\n\xE4"}, {"&auml;", "&auml;"}},
       {"ASCII only", {"a & b"}, {"a &amp; b"}},
   };
-  Entity_Options options;
-  options.charset = &kCharset_Utf8;
+  Entity_Options options(kCharset_Utf8);
   for (const auto& c : cases) {
     Line_List list = testing::List_Of(c.in);
     Apply_Entity_Table(list, options);
@@ -125,8 +125,7 @@ TEST(Utf8_Letter_Entities, AgreesWithTheCharacterWalk) {
 // The letter bytes of a UTF-8 page come from the letter rows: each letter is found in its
 // two-byte form and as its lone byte, and only there.
 TEST(Apply_Entity_Table, Utf8PageFindsEveryLetterRow) {
-  Entity_Options options;
-  options.charset = &kCharset_Utf8;
+  Entity_Options options(kCharset_Utf8);
   for (size_t k = 0; k < kLetter_Rows; ++k) {
     const auto code = static_cast<unsigned char>(Entity_Table[k].search[0]);
     const std::string two_bytes = {static_cast<char>(0xC0 | code >> 6),
@@ -140,8 +139,7 @@ TEST(Apply_Entity_Table, Utf8PageFindsEveryLetterRow) {
 }
 
 TEST(Apply_Entity_Table, Utf8PageLimit) {
-  Entity_Options options;
-  options.charset = &kCharset_Utf8;
+  Entity_Options options(kCharset_Utf8);
   Line_List list;
   list.Set_From_Text("\xC3\xA4\xE4\r\n");  // grows by 9 bytes to 14
   options.max_bytes = 13;
@@ -227,7 +225,7 @@ TEST(Apply_Entity_Table, Matches_Row_By_Row_Replacement) {
       const std::string before = Show(lines);
       for (const TReplaceRec& row : Entity_Table)
         lines = testing::Model_Replace_In_List(lines, row.search, row.replacement, false);
-      Apply_Entity_Table(list);
+      Apply_Entity_Table(list, Entity_Options(kCharset_Windows_1252));
       ASSERT_EQ(Show(Lines_Of(list)), Show(lines)) << "page " << before;
       ASSERT_EQ(Show(list.Get_Joined_Text()), Show(testing::Model_Join(lines)))
           << "page " << before;
@@ -247,10 +245,11 @@ TEST(Apply_Entity_Table, Many_Kinds_Of_Runs) {
   }
   for (const std::string& page : {many_kinds, many_long}) {
     std::string expected = page;
-    Apply_Replace_Steps_Literal(expected, Entity_Steps());
+    testing::Apply_Replace_Steps_Literal(expected,
+                                         Replace_Step_List(Entity_Steps(), kCharset_Windows_1252));
     Line_List list;
     list.Set_From_Text(page);
-    Apply_Entity_Table(list);
+    Apply_Entity_Table(list, Entity_Options(kCharset_Windows_1252));
     EXPECT_EQ(list.Get_Joined_Text(), expected);
   }
 }
@@ -295,11 +294,11 @@ TEST(Apply_Entity_Table, Pieces_Give_The_Same_Page) {
     page += "\r\n";
   }
   std::string expected = page;
-  Apply_Replace_Steps(expected, Entity_Steps());
+  Apply_Replace_Steps(expected, Replace_Step_List(Entity_Steps(), kCharset_Windows_1252));
   const auto system = Make_System_Platform();
   for (Platform* platform : {static_cast<Platform*>(nullptr), system.get()}) {
     for (size_t chunk : {size_t{1000}, size_t{1} << 16}) {
-      Entity_Options options;
+      Entity_Options options(kCharset_Windows_1252);
       options.platform = platform;
       options.chunk_bytes = chunk;
       Line_List list;
@@ -315,7 +314,7 @@ TEST(Apply_Entity_Table, Pieces_Give_The_Same_Page) {
 TEST(Apply_Entity_Table, Page_Limit) {
   Line_List list;
   list.Set_From_Text("\xDF\xDF\r\n");  // grows by 12 bytes to 16
-  Entity_Options options;
+  Entity_Options options(kCharset_Windows_1252);
   options.max_bytes = 15;
   EXPECT_THROW(Apply_Entity_Table(list, options), Tq_Failure);
   list.Set_From_Text("\xDF\xDF\r\n");

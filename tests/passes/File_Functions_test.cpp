@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/Fake_Platform.h"
+#include "text/replace/Replace_Engine.h"
 
 namespace tq {
 namespace {
@@ -26,11 +27,10 @@ const File_Function& Row_Of(Function_Kind kind) {
 }
 
 std::string Eval(testing::Fake_Platform& fake, const std::string& argument, Function_Kind kind) {
-  return Eval_File_Function(fake, argument, Row_Of(kind));
+  return Eval_File_Function(fake, argument, Row_Of(kind), kCharset_Windows_1252);
 }
 
-std::string Expand(testing::Fake_Platform& fake, const std::string& page,
-                   const Charset& charset = kCharset_Windows_1252) {
+std::string Expand(testing::Fake_Platform& fake, const std::string& page, const Charset& charset) {
   Line_List lines;
   lines.Set_From_Text(page);
   Expand_File_Functions(fake, lines, charset);
@@ -42,7 +42,8 @@ TEST(Expand_File_Functions, LaterKindsSeeEarlierResults) {
   Add_Version(fake, "v.exe", "X_Version_Info", "1.0 %make_url_canonical(a b)%");
   Add_Version(fake, "r.exe", "X_Release_Info",
               "%get_file_version(v.exe)% %get_file_filesize(r.exe)%");
-  EXPECT_EQ(Expand(fake, "[%get_file_version(v.exe)%] [%get_file_release(r.exe)%]\r\n"),
+  EXPECT_EQ(Expand(fake, "[%get_file_version(v.exe)%] [%get_file_release(r.exe)%]\r\n",
+                   kCharset_Windows_1252),
             "[1.0 a%20b] [%get_file_version(v.exe)% 2]\r\n");
 }
 
@@ -56,7 +57,8 @@ TEST(Expand_File_Functions, VersionStringWithTheFirstTranslationOnly) {
   fake.version_values["short|\\VarFileInfo\\Translation"] = std::string("\x09\x04\xB0", 3);
   EXPECT_EQ(Expand(fake,
                    "%get_file_datetime(v.exe)%|%get_file_datetime(short.exe)%|%get_file_datetime("
-                   "none)%\r\n"),
+                   "none)%\r\n",
+                   kCharset_Windows_1252),
             "2026-12-22||\r\n");
 }
 
@@ -78,7 +80,7 @@ TEST(Expand_File_Functions, VersionStringInThePagesForm) {
 TEST(Expand_File_Functions, ResultsHoldingTheirOwnCallAreBounded) {
   testing::Fake_Platform fake;
   Add_Version(fake, "loop.exe", "X_Version_Info", "x%get_file_version(loop.exe)%");
-  std::string out = Expand(fake, "%get_file_version(loop.exe)%\r\n");
+  std::string out = Expand(fake, "%get_file_version(loop.exe)%\r\n", kCharset_Windows_1252);
   EXPECT_EQ(out.size(), 10001 + std::string("%get_file_version(loop.exe)%\r\n").size());
   EXPECT_EQ(out.substr(0, 10001), std::string(10001, 'x'));
 }
@@ -91,7 +93,9 @@ TEST(Expand_File_Functions, LineBreaksInResultsWaitForTheNextRebuild) {
   Expand_File_Functions(fake, lines, kCharset_Windows_1252);
   EXPECT_EQ(lines.Line_Count(), 2u);
   EXPECT_EQ(lines.Get_Line(0), "a\rb$p$");
-  lines.Replace_In_List("$p$", "\nc", true);
+  Replace_Step_List steps(kCharset_Windows_1252);
+  steps.Add("$p$", "\nc", true);
+  Apply_Steps(lines, steps, kMax_Page_Bytes, {});
   EXPECT_EQ(lines.Get_Joined_Text(), "a\r\nb\r\nc\r\nnext\r\n");
 }
 
@@ -117,7 +121,9 @@ TEST(Expand_In_Line, CallShapes) {
       {"name formed with the text before", "%make_url_%make_url_canonical(x)%", "%make_url_x"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(Expand_In_Line(fake, c.line, Row_Of(Function_Kind::kUrl_Canonical)), c.result)
+    EXPECT_EQ(
+        Expand_In_Line(fake, c.line, Row_Of(Function_Kind::kUrl_Canonical), kCharset_Windows_1252),
+        c.result)
         << c.name;
 }
 
@@ -144,7 +150,7 @@ TEST(Eval_File_Function, OneSearchPerCall) {
   for (const File_Function& f : kFile_Functions) {
     for (const char* name : {"v.exe", "none"}) {
       fake.searches = 0;
-      Eval_File_Function(fake, name, f);
+      Eval_File_Function(fake, name, f, kCharset_Windows_1252);
       EXPECT_EQ(fake.searches, f.needs == Function_Needs::kExisting_File ? 1 : 0)
           << f.name << ", " << name;
     }
@@ -173,7 +179,8 @@ TEST(File_Function_Table, EveryKindHasItsRowAndEveryRowPassesThePrefilter) {
     const std::string text = "x " + upper + "v.exe)%";
     EXPECT_TRUE(Function_Name_At(text, 2));
     EXPECT_FALSE(Function_Name_At(text.substr(0, text.size() - 8), 2));
-    EXPECT_EQ(Expand(fake, text + "\r\n"), "x " + Eval_File_Function(fake, "v.exe", f) + "\r\n");
+    EXPECT_EQ(Expand(fake, text + "\r\n", kCharset_Windows_1252),
+              "x " + Eval_File_Function(fake, "v.exe", f, kCharset_Windows_1252) + "\r\n");
   }
 }
 

@@ -10,7 +10,7 @@ namespace {
 
 struct Insert_Fixture : ::testing::Test {
   testing::Fake_Platform fake;
-  Run_Context run{fake};
+  Run_Context run{fake, kCharset_Windows_1252};
   std::string Insert(const std::string& page, size_t cap = kMax_Page_Bytes) {
     Line_List source;
     source.Set_From_Text(page);
@@ -105,7 +105,7 @@ TEST_F(Insert_Fixture, ByteOrderMarksOfPartsAreDroppedUnlessThePageIsWindows1252
        false},
   };
   for (const Row& row : rows) {
-    Run_Context own(fake);
+    Run_Context own(fake, kCharset_Windows_1252);
     own.drop_byte_order_marks = row.drop;
     Line_List source;
     source.Set_From_Text(row.page);

@@ -7,7 +7,6 @@
 
 #include "passes/Strip_Comment_Lines.h"
 #include "text/Line_List.h"
-#include "text/Pattern_Finder.h"
 #include "text/Text_Ops.h"
 
 namespace tq {
@@ -82,14 +81,9 @@ TEST(Line_Origins, FollowsAReplacementThatSplitsLines) {
       one.Set_From_Text(Replace_All(list.Get_Line(i) + "\r\n", c.search, c.replacement));
       model.insert(model.end(), one.Line_Count(), static_cast<uint32_t>(i + 1));
     }
-    Pattern_Finder finder;
-    finder.Reset(c.search, false);
-    const std::string& text = list.Get_Joined_Text();
-    const size_t first = finder.Find(text.data(), text.size(), 0);
-    origins.Follow_Rebuild(list, &finder,
-                           first == Pattern_Finder::kNone ? Line_Origins::kNo_Match : first,
-                           c.replacement);
-    list.Replace_In_List(c.search, c.replacement, false);
+    Replace_Step_List steps(kCharset_Windows_1252);
+    steps.Add(c.search, c.replacement, false);
+    Apply_Steps(list, steps, kMax_Page_Bytes, {}, &origins);
     EXPECT_EQ(model.size(), list.Line_Count()) << c.page;
     EXPECT_EQ(Numbers(origins, model.size()), model) << c.page << " / " << c.search;
   }
@@ -110,8 +104,7 @@ TEST(Line_Origins, FollowsTheSplitOfLinesHoldingBreaks) {
     for (size_t i = 0; i < c.lines.size(); ++i) list.Add_Line("");
     for (size_t i = 0; i < c.lines.size(); ++i) list.Put_Line(i, c.lines[i]);
     Line_Origins origins = Numbered();
-    origins.Follow_Rebuild(list, nullptr, Line_Origins::kNo_Match, "");
-    list.Normalise_Lines();
+    Tidy_Lines(list, &origins);
     EXPECT_EQ(c.numbers.size(), list.Line_Count());
     EXPECT_EQ(Numbers(origins, c.numbers.size()), c.numbers) << testing::PrintToString(c.lines);
   }

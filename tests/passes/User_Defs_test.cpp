@@ -43,7 +43,7 @@ TEST(Apply_User_Defs, Rules) {
   };
   for (const auto& c : cases) {
     Line_List page = Lines(c.page);
-    Apply_User_Defs(Lines(c.defs), page);
+    Apply_User_Defs(Lines(c.defs), page, nullptr, kCharset_Windows_1252);
     EXPECT_EQ(page.Get_Joined_Text(), c.result) << c.name;
   }
 }
@@ -76,7 +76,7 @@ TEST(Apply_User_Defs, NamesEqualByThePlatformsRules) {
   Underscore_Blind_Platform platform;
   for (const auto& c : cases) {
     Line_List page = Lines(c.page);
-    Apply_User_Defs(Lines(c.defs), page, &platform);
+    Apply_User_Defs(Lines(c.defs), page, &platform, kCharset_Windows_1252);
     EXPECT_EQ(page.Get_Joined_Text(), c.result) << c.name;
   }
 }
@@ -86,7 +86,7 @@ TEST(Apply_User_Defs, MillionDefinitionsLookUpTheirFirstValueOnce) {
   for (int i = 0; i < 1000000; ++i)
     defs += "$n" + std::to_string(i % 1000) + "$=" + std::to_string(i) + "\r\n";
   Line_List page = Lines("$n7$ $N999$\r\n");
-  Apply_User_Defs(Lines(defs), page);
+  Apply_User_Defs(Lines(defs), page, nullptr, kCharset_Windows_1252);
   EXPECT_EQ(page.Get_Joined_Text(), "7 999\r\n");
 }
 
@@ -96,7 +96,7 @@ TEST(Include_User_Defs, CollectsInPageOrderAndWarnsForMissingFiles) {
   fake.files["b.txt"].contents = "$b$=2\r\n";
   fake.files["empty.txt"].contents = "";
   fake.files["dir"].is_directory = true;
-  Run_Context run(fake);
+  Run_Context run(fake, kCharset_Windows_1252);
   Line_List source = Lines(
       "top\r\n%include_usr% missing.txt\r\n<p>%INCLUDE_USR% 'a.txt'\r\n%include_usr%\r\n"
       "%include_usr% dir\r\n%include_usr% empty.txt\r\n%include_usr% b.txt\r\n%include_usr% "
@@ -119,7 +119,7 @@ TEST(Include_User_Defs, ByteOrderMarkIsDroppedSoTheFirstLineCounts) {
   fake.files["c.txt"].contents = "\xEF\xBB\xBF; comment\r\n$a$=1\r\n";
   fake.files["d.txt"].contents = "\xEF\xBB\xBF$b$=2\r\n";
   for (bool drop : {true, false}) {
-    Run_Context run(fake);
+    Run_Context run(fake, kCharset_Windows_1252);
     run.drop_byte_order_marks = drop;
     Line_List source = Lines("%include_usr% c.txt\r\n%include_usr% d.txt\r\n");
     Line_List include, defs;

@@ -7,9 +7,18 @@
 
 #include "support/Line_Model.h"
 #include "text/Text_Ops.h"
+#include "text/replace/Replace_Engine.h"
 
 namespace tq {
 namespace {
+
+// One step over the list, as the passes run it.
+void Replace_Once(Line_List& list, std::string_view search, std::string_view replacement,
+                  bool ignore_case) {
+  Replace_Step_List steps(kCharset_Windows_1252);
+  steps.Add(search, replacement, ignore_case);
+  Apply_Steps(list, steps, kMax_Page_Bytes, {});
+}
 
 using testing::Lines;
 using testing::Lines_Of;
@@ -123,7 +132,7 @@ TEST(Line_List, Stored_Breaks_Split_At_Rebuild) {
       if (rebuild == 0)
         list.Normalise_Lines();
       else
-        list.Replace_In_List("absent", "x", false);
+        Replace_Once(list, "absent", "x", false);
       Lines expected = c.after_rebuild;
       if (c.stored.find('\0') == std::string::npos) expected.push_back("last");
       EXPECT_EQ(Show(Lines_Of(list)), Show(expected))
@@ -132,7 +141,7 @@ TEST(Line_List, Stored_Breaks_Split_At_Rebuild) {
   }
 }
 
-TEST(Line_List, Replace_In_List_Table) {
+TEST(Line_List, One_Step_Table) {
   struct Case {
     const char* name;
     Lines lines;
@@ -162,7 +171,7 @@ TEST(Line_List, Replace_In_List_Table) {
   };
   for (const auto& c : cases) {
     Line_List list = List_Of(c.lines);
-    list.Replace_In_List(c.search, c.replacement, c.ignore_case);
+    Replace_Once(list, c.search, c.replacement, c.ignore_case);
     EXPECT_EQ(Show(Lines_Of(list)), Show(c.result)) << c.name;
     EXPECT_EQ(Show(list.Get_Joined_Text()), Show(testing::Model_Join(c.result))) << c.name;
   }
@@ -170,12 +179,12 @@ TEST(Line_List, Replace_In_List_Table) {
 
 // The joined text is replaced before it is split, so stored breaks and breaks in the
 // replacement meet as the whole text says.
-TEST(Line_List, Replace_In_List_Splits_After_Replacing) {
+TEST(Line_List, One_Step_Splits_After_Replacing) {
   {
     Line_List list;
     list.Add_Line("x");
     list.Put_Line(0, "a\rb");
-    list.Replace_In_List("absent", "y", false);
+    Replace_Once(list, "absent", "y", false);
     EXPECT_EQ(Show(Lines_Of(list)), Show(Lines{"a", "b"}));
   }
   {
@@ -183,7 +192,7 @@ TEST(Line_List, Replace_In_List_Splits_After_Replacing) {
     Line_List list;
     list.Add_Line("x");
     list.Put_Line(0, "a\r$p$");
-    list.Replace_In_List("$p$", "\nb", false);
+    Replace_Once(list, "$p$", "\nb", false);
     EXPECT_EQ(Show(Lines_Of(list)), Show(Lines{"a", "b"}));
   }
   {
@@ -191,7 +200,7 @@ TEST(Line_List, Replace_In_List_Splits_After_Replacing) {
     Line_List list;
     list.Add_Line("a\r");
     list.Add_Line("b");
-    list.Replace_In_List("\n", "", false);
+    Replace_Once(list, "\n", "", false);
     EXPECT_EQ(Show(Lines_Of(list)), Show(Lines{"a", "", "b"}));
   }
 }
@@ -250,7 +259,8 @@ TEST(Line_List, Value_Of_Name) {
   };
   for (const auto& c : cases) {
     Line_List list = List_Of(c.lines);
-    EXPECT_EQ(Show(list.Value_Of_Name(c.looked_up)), Show(c.value)) << c.name;
+    EXPECT_EQ(Show(list.Value_Of_Name(c.looked_up, kCharset_Windows_1252)), Show(c.value))
+        << c.name;
   }
 }
 
@@ -309,7 +319,7 @@ TEST(Line_List, Matches_Model_Under_Random_Operations) {
       } else if (op == 6 || op == 7) {
         const std::string search = random_text(3);
         const bool ignore_case = op == 7;
-        list.Replace_In_List(search, text, ignore_case);
+        Replace_Once(list, search, text, ignore_case);
         model = testing::Model_Replace_In_List(model, search, text, ignore_case);
         log +=
             "replace " + Show(search) + " by " + Show(text) + (ignore_case ? " nocase" : "") + "; ";
@@ -332,11 +342,13 @@ TEST(Line_List, Matches_Model_Under_Random_Operations) {
         for (const std::string& line : model) {
           const size_t eq = line.find('=');
           if (eq == std::string::npos || eq != name.size()) continue;
-          if (Upper_Locale(line.substr(0, eq)) != Upper_Locale(name)) continue;
+          if (Upper_Locale(line.substr(0, eq), kCharset_Windows_1252) !=
+              Upper_Locale(name, kCharset_Windows_1252))
+            continue;
           expected = line.substr(eq + 1);
           break;
         }
-        ASSERT_EQ(Show(list.Value_Of_Name(name)), Show(expected))
+        ASSERT_EQ(Show(list.Value_Of_Name(name, kCharset_Windows_1252)), Show(expected))
             << "looking up " << Show(name) << " after " << log;
         continue;
       } else {

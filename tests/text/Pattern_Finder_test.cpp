@@ -57,7 +57,7 @@ TEST(Pattern_Finder, Table) {
   };
   for (const auto& c : cases) {
     Pattern_Finder finder;
-    finder.Reset(c.pattern, c.fold);
+    finder.Reset(c.pattern, c.fold, kCharset_Windows_1252);
     EXPECT_EQ(finder.Find(c.text.data(), c.text.size(), c.from), c.pos) << c.name;
   }
 }
@@ -76,7 +76,7 @@ void Check_Against_Naive(uint32_t seed, const std::string& alphabet) {
     const std::string pattern = random_text(1 + rng() % (round % 10 == 0 ? 40 : 5));
     const Fold fold = static_cast<Fold>(round % 3);
     Pattern_Finder finder;
-    finder.Reset(pattern, fold);
+    finder.Reset(pattern, fold, kCharset_Windows_1252);
     for (size_t from = 0; from <= text.size(); ++from)
       ASSERT_EQ(finder.Find(text.data(), text.size(), from), Naive_Find(text, pattern, from, fold))
           << "text " << text << " pattern " << pattern << " fold " << round % 3 << " from " << from;

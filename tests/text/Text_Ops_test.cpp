@@ -78,7 +78,9 @@ TEST(Replace_All_NoCase, Table) {
       {"match at the very end", "xyZ", "z", "!", "xy!"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(Show(Replace_All_NoCase(c.text, c.search, c.replacement)), Show(c.result)) << c.name;
+    EXPECT_EQ(Show(Replace_All_NoCase(c.text, c.search, c.replacement, kCharset_Windows_1252)),
+              Show(c.result))
+        << c.name;
 }
 
 // Both replacements agree with the literal walk over a scan copy, on random texts
@@ -95,8 +97,9 @@ TEST(Replace_All, Matches_Literal_Walk_On_Random_Texts) {
   for (int round = 0; round < 20000; ++round) {
     const std::string text = random_text(24), search = random_text(3), replacement = random_text(3);
     const bool ignore_case = round % 2 == 1;
-    const std::string got = ignore_case ? Replace_All_NoCase(text, search, replacement)
-                                        : Replace_All(text, search, replacement);
+    const std::string got =
+        ignore_case ? Replace_All_NoCase(text, search, replacement, kCharset_Windows_1252)
+                    : Replace_All(text, search, replacement);
     ASSERT_EQ(Show(got), Show(testing::Model_Replace(text, search, replacement, ignore_case)))
         << "text " << Show(text) << ", search " << Show(search) << ", replacement "
         << Show(replacement) << ", ignore case " << ignore_case;
@@ -114,9 +117,10 @@ TEST(Upper_Locale, Every_Byte) {
   };
   for (int b = 0; b < 256; ++b) {
     const std::string one(1, static_cast<char>(b));
-    EXPECT_EQ(static_cast<uint8_t>(Upper_Locale(one)[0]), expected(b)) << "byte " << b;
+    EXPECT_EQ(static_cast<uint8_t>(Upper_Locale(one, kCharset_Windows_1252)[0]), expected(b))
+        << "byte " << b;
   }
-  EXPECT_EQ(Upper_Locale("J\xF6rg \xDF!"), "J\xD6RG \xDF!");
+  EXPECT_EQ(Upper_Locale("J\xF6rg \xDF!", kCharset_Windows_1252), "J\xD6RG \xDF!");
 }
 
 TEST(Lower_Ascii, Table) {

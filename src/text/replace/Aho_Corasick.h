@@ -68,17 +68,12 @@ class Aho_Corasick {
     return pair_filter_->Find(t, pos, end, cursor);
   }
   // Feeds data[pos, end) to the automaton in state; calls on_match(match_end, key) for every key
-  // ending there, in order of end (match_end is an offset in data one past the last byte).
+  // ending there, once, in order of end (match_end is an offset in data one past the last
+  // byte), and at one end the longest key first, then the shorter ones by decreasing length
+  // (the node's own key, then its dictionary links).
   // A true return of on_match stops the scan. Returns where the scan stopped; state is updated.
   template <class On_Match>
   size_t Scan(const char* data, size_t pos, size_t end, uint32_t& state, On_Match&& on_match) const;
-  // Calls on_key(key) for every key ending where a scan left state, as Scan reported them there.
-  template <class On_Key>
-  void For_Each_Output(uint32_t state, On_Key&& on_key) const {
-    const uint32_t node = Decode(state);
-    if (Ends_Key(node)) on_key(Term(node));
-    for (uint32_t d = Dict(node); d != kNo_Key; d = Dict(d)) on_key(Term(d));
-  }
 
  private:
   static constexpr uint32_t kSparse = 0x80000000u;  // marks a state past the tabled ones

@@ -51,6 +51,9 @@ bool Block_Rewriter::Rewrite(const char* unit, size_t n, uint32_t first_step) {
     const Event ev = heap_.back();
     heap_.pop_back();
     if (ev.step == last_step && ev.block == last_block) continue;
+    // A growing step that may take the page past the limit is counted first: it then fails
+    // before it builds.
+    if (ev.step != last_step && plan_.May_Pass(ev.step, unit_size_)) Count_Ahead(ev.step, ev.block);
     last_step = ev.step;
     last_block = ev.block;
     if (blocks_[ev.block].alive) Apply(ev.step, ev.block);
@@ -303,6 +306,63 @@ void Block_Rewriter::Apply(uint32_t k, uint32_t b) {
   } else {
     Register(left, b, last, blocks_[last].next, left_need, right_need, k + 1);
   }
+}
+
+void Block_Rewriter::Count_Ahead(uint32_t k, uint32_t first) {
+  // The blocks that step k is queued for, in text order: it takes the matches starting in each,
+  // a last one running on into the next blocks and taking their leading bytes, as Apply does.
+  ahead_.assign(1, first);
+  for (const Event& e : heap_)
+    if (e.step == k) ahead_.push_back(e.block);
+  std::sort(ahead_.begin(), ahead_.end(), [&](uint32_t x, uint32_t y) {
+    return blocks_[x].label != blocks_[y].label ? blocks_[x].label < blocks_[y].label : x < y;
+  });
+  ahead_.erase(std::unique(ahead_.begin(), ahead_.end()), ahead_.end());
+  const Replace_Step_View st = plan_.Step(k);
+  const size_t len = st.search.size();
+  if (finder_step_ != k) {
+    finder_.Reset(st.search, st.ignore_case, plan_.Page_Charset());
+    finder_step_ = k;
+  }
+  size_t count = 0;
+  // The leading bytes of the blocks that the last match so far ran into: gone when the block
+  // is taken.
+  skips_.clear();
+  auto skip_of = [&](uint32_t c) -> size_t {
+    for (const auto& [block, bytes] : skips_)
+      if (block == c) return std::min(bytes, blocks_[c].text.size());
+    return 0;
+  };
+  for (const uint32_t b : ahead_) {
+    if (!blocks_[b].alive) continue;
+    lookahead_.assign(blocks_[b].text, skip_of(b));
+    const size_t n = lookahead_.size();
+    size_t need = len - 1;
+    for (uint32_t c = blocks_[b].next; c != kNo_Step && need > 0; c = blocks_[c].next) {
+      const size_t from = skip_of(c);
+      const size_t take = std::min(need, blocks_[c].text.size() - from);
+      lookahead_.append(blocks_[c].text, from, take);
+      need -= take;
+    }
+    size_t at = 0;
+    while (at < n) {
+      const size_t p = finder_.Find(lookahead_.data(), lookahead_.size(), at);
+      if (p == Pattern_Finder::kNone || p >= n) break;
+      ++count;
+      at = p + len;
+    }
+    if (at <= n) continue;
+    // The bytes of the blocks after b that its last match takes (b was not all taken, so no
+    // earlier match runs on past it).
+    size_t spill = at - n;
+    skips_.clear();
+    for (uint32_t c = blocks_[b].next; spill > 0 && c != kNo_Step; c = blocks_[c].next) {
+      const size_t take = std::min(spill, blocks_[c].text.size());
+      skips_.push_back({c, take});
+      spill -= take;
+    }
+  }
+  plan_.Check_Ahead(k, count);
 }
 
 uint32_t Block_Rewriter::Split(uint32_t b) {

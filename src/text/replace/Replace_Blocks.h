@@ -60,6 +60,9 @@ class Block_Rewriter {
   uint32_t New_Block();
   void Unlink(uint32_t b);
   void Apply(uint32_t step, uint32_t b);
+  // Throws when the replacements step k makes in the blocks it is queued for take the units
+  // worked out past the limit (Replace_Plan::Check_Ahead).
+  void Count_Ahead(uint32_t k, uint32_t first);
   uint32_t Split(uint32_t b);
   void Relabel(uint64_t min_spacing);
   void Register(uint32_t left, uint32_t first, uint32_t last, uint32_t right, size_t left_need,
@@ -87,6 +90,8 @@ class Block_Rewriter {
   std::vector<Seen> seen_;
   uint32_t stamp_ = 0;
   std::vector<size_t> hits_;
+  std::vector<uint32_t> ahead_;
+  std::vector<std::pair<uint32_t, size_t>> skips_;  // (block, leading bytes gone), Count_Ahead
   Pattern_Finder finder_;
   uint32_t finder_step_ = kNo_Step;
 };

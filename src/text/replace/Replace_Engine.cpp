@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "text/Case_Fold.h"
-#include "text/Pattern_Finder.h"
 #include "text/Piece_Sharing.h"
 #include "text/Text_Ops.h"
 #include "text/replace/Replace_Engine_Internal.h"
@@ -17,7 +16,8 @@ void Throw_Page_Too_Large(size_t max_bytes) {
                    "The page would grow past " + std::to_string(max_bytes) + " bytes.");
 }
 
-Replace_Step_List::Replace_Step_List(const std::vector<Replace_Step>& steps) {
+Replace_Step_List::Replace_Step_List(const std::vector<Replace_Step>& steps, const Charset& charset)
+    : charset_(&charset) {
   for (const Replace_Step& s : steps) Add(s.search, s.replacement, s.ignore_case);
 }
 
@@ -70,33 +70,10 @@ void Replace_Step_List::Append(const Replace_Step_List& more) {
 
 namespace {
 
-// One step by one pass: one scan, and one rebuild when the search occurs.
-void Apply_Step_Literal(std::string& text, const Replace_Step_View& step, size_t max_bytes,
-                        const Charset& charset, Pattern_Finder& finder, std::string& out) {
-  if (step.search.empty()) return;
-  finder.Reset(step.search, step.ignore_case, charset);
-  const size_t first = finder.Find(text.data(), text.size(), 0);
-  if (first == Pattern_Finder::kNone) return;
-  const size_t count = Count_Matches(text, finder, first);
-  const size_t len = step.search.size();
-  const size_t repl = step.replacement.size();
-  size_t new_size;
-  if (repl >= len) {
-    if (text.size() > max_bytes || (repl > len && count > (max_bytes - text.size()) / (repl - len)))
-      Throw_Page_Too_Large(max_bytes);
-    new_size = text.size() + count * (repl - len);
-  } else {
-    new_size = text.size() - count * (len - repl);
-    if (new_size > max_bytes) Throw_Page_Too_Large(max_bytes);
-  }
-  Replace_Matches(text, finder, first, step.replacement, new_size, out);
-  text.swap(out);
-}
-
 // A step that ignores case holding a letter of a UTF-8 page: the engine then folds by
 // kUtf8_Fold_Cover (Replace_Plan).
-bool Holds_Utf8_Letters(const Replace_Step_List& steps) {
-  for (size_t k = 0; k < steps.Size(); ++k)
+bool Holds_Utf8_Letters(const Replace_Step_List& steps, size_t first, size_t end) {
+  for (size_t k = first; k < end; ++k)
     if (steps[k].ignore_case && Needs_Letter_Fold(steps[k].search, steps.Page_Charset()))
       return true;
   return false;
@@ -104,49 +81,23 @@ bool Holds_Utf8_Letters(const Replace_Step_List& steps) {
 
 }  // namespace
 
-void Apply_Replace_Steps_Literal(std::string& text, const Replace_Step_List& steps,
-                                 size_t max_bytes) {
-  Pattern_Finder finder;
-  std::string out;
-  for (size_t s = 0; s < steps.Size(); ++s)
-    Apply_Step_Literal(text, steps[s], max_bytes, steps.Page_Charset(), finder, out);
-}
-
 void Apply_Replace_Steps(std::string& text, const Replace_Step_List& steps, size_t max_bytes) {
-  size_t active = 0, search_bytes = 0;
-  for (size_t s = 0; s < steps.Size(); ++s) {
-    const Replace_Step_View step = steps[s];
-    if (step.search.empty()) continue;
-    ++active;
-    search_bytes += step.search.size();
-  }
-  if (active == 0) return;
-  // One search is one plain pass; a short text against a long list is cheaper pass by pass
-  // than building the automaton, as long as it stays short: the passes stop once they have
-  // read more than building would cost (a text that grows with every step), and the engine
-  // takes the steps left.
-  if (active == 1 || (text.size() + 64) / 8 * active < 4 * search_bytes) {
-    Pattern_Finder finder;
-    std::string out;
-    const size_t budget = 32 * (search_bytes + text.size()) + 4096;
-    size_t read = 0, s = 0;
-    for (; s < steps.Size() && (active == 1 || read <= budget); ++s) {
-      read += text.size() + steps[s].search.size();
-      Apply_Step_Literal(text, steps[s], max_bytes, steps.Page_Charset(), finder, out);
-    }
-    if (s == steps.Size()) return;
-    // The steps left are taken where they stand: a long list is not copied.
-    Apply_Replace_Steps_Engine(text, steps, max_bytes, Replace_Tuning{}, s);
-    return;
-  }
   Apply_Replace_Steps_Engine(text, steps, max_bytes, Replace_Tuning{});
 }
 
 void Apply_Replace_Steps(std::string& text, const Replace_Step_List& steps, size_t max_bytes,
                          const Replace_Sharing& sharing) {
-  if (Holds_Utf8_Letters(steps)) {
+  Apply_Replace_Steps_Shared(text, steps, 0, steps.Size(), max_bytes, sharing);
+}
+
+void Apply_Replace_Steps_Shared(std::string& text, const Replace_Step_List& steps, size_t first,
+                                size_t end, size_t max_bytes, const Replace_Sharing& sharing) {
+  auto whole = [&] {
+    Apply_Replace_Steps_Engine(text, steps, max_bytes, Replace_Tuning{}, first, end);
+  };
+  if (Holds_Utf8_Letters(steps, first, end)) {
     // The pieces end after a byte no search holds by the charset's table: not this one.
-    Apply_Replace_Steps(text, steps, max_bytes);
+    whole();
     return;
   }
   const size_t piece_bytes = sharing.piece_bytes;
@@ -156,7 +107,7 @@ void Apply_Replace_Steps(std::string& text, const Replace_Step_List& steps, size
                 text.size() > piece_bytes;
   bool held[256] = {};  // the bytes some search holds, in either case where a step ignores it
   const uint8_t* upper = steps.Page_Charset().case_table->upper.data();
-  for (size_t k = 0; k < steps.Size() && splits; ++k) {
+  for (size_t k = first; k < end && splits; ++k) {
     const Replace_Step_View step = steps[k];
     if (step.search.empty()) continue;
     ++active;
@@ -169,7 +120,7 @@ void Apply_Replace_Steps(std::string& text, const Replace_Step_List& steps, size
     }
   }
   if (!splits || active == 0) {
-    Apply_Replace_Steps(text, steps, max_bytes);
+    whole();
     return;
   }
   // The pieces end after a byte that no search holds: no occurrence ever spans one.
@@ -178,7 +129,7 @@ void Apply_Replace_Steps(std::string& text, const Replace_Step_List& steps, size
   for (const Text_Piece& piece : pieces)
     if (piece.to - piece.from > UINT32_MAX) {
       // A run of 4 GiB without such a byte: the edits cannot number its bytes.
-      Apply_Replace_Steps(text, steps, max_bytes);
+      whole();
       return;
     }
   // Each piece is worked out as edits of the text (what changes, and its new bytes), so that
@@ -189,7 +140,8 @@ void Apply_Replace_Steps(std::string& text, const Replace_Step_List& steps, size
       text, pieces, sharing.platform, max_bytes,
       [&](size_t k, size_t& size) {
         const std::string_view piece(text.data() + pieces[k].from, pieces[k].to - pieces[k].from);
-        if (!Edits_By_Engine(piece, steps, max_bytes, Replace_Tuning{}, edits[k])) return false;
+        if (!Edits_By_Engine(piece, steps, max_bytes, Replace_Tuning{}, edits[k], first, end))
+          return false;
         size = edits[k].size;
         return true;
       },

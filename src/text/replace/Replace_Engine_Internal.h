@@ -23,14 +23,10 @@ struct Replace_Tuning {
   size_t kept_bookings = size_t{1} << 18;
 };
 
-// Apply_Replace_Steps by the engine, whatever the steps; the steps before first_step are left out.
+// Apply_Replace_Steps by the engine, with the steps from first_step up to end_step alone.
 void Apply_Replace_Steps_Engine(std::string& text, const Replace_Step_List& steps, size_t max_bytes,
-                                const Replace_Tuning& tuning, size_t first_step = 0);
-
-// The same for a text that is read, not rewritten: false when no step changes it, else its new
-// text is in out.
-bool Replace_By_Engine(std::string_view text, const Replace_Step_List& steps, size_t max_bytes,
-                       const Replace_Tuning& tuning, std::string& out, size_t first_step = 0);
+                                const Replace_Tuning& tuning, size_t first_step = 0,
+                                size_t end_step = SIZE_MAX);
 
 // The result of the steps over a text (of less than 4 GiB) as edits of it: the changed units in
 // the order of the text, each with its kind (units whose result was kept share one), and each
@@ -51,7 +47,12 @@ struct Replace_Edits {
 };
 // The same as edits; false when no step changes anything.
 bool Edits_By_Engine(std::string_view text, const Replace_Step_List& steps, size_t max_bytes,
-                     const Replace_Tuning& tuning, Replace_Edits& edits);
+                     const Replace_Tuning& tuning, Replace_Edits& edits, size_t first_step = 0,
+                     size_t end_step = SIZE_MAX);
+
+// Apply_Replace_Steps with sharing, with the steps from first up to end alone.
+void Apply_Replace_Steps_Shared(std::string& text, const Replace_Step_List& steps, size_t first,
+                                size_t end, size_t max_bytes, const Replace_Sharing& sharing);
 
 // The failure Apply_Replace_Steps throws when the text would grow past max_bytes.
 [[noreturn]] void Throw_Page_Too_Large(size_t max_bytes);

@@ -9,21 +9,22 @@
 
 namespace tq {
 
-Replace_Plan::Replace_Plan(const Replace_Step_List& steps, size_t first_step, size_t max_bytes,
-                           size_t dense_entries)
+Replace_Plan::Replace_Plan(const Replace_Step_List& steps, size_t first_step, size_t end_step,
+                           size_t max_bytes, size_t dense_entries)
     : steps_(steps),
       max_bytes_(max_bytes),
       limit_(static_cast<int64_t>(std::min<uint64_t>(max_bytes, INT64_MAX))) {
   const size_t count = steps.Size();
-  for (size_t k = first_step; k < count; ++k) {
-    fold_ |= steps[k].ignore_case && !steps[k].search.empty();
+  bool fold = false;
+  for (size_t k = first_step; k < end_step; ++k) {
+    fold |= steps[k].ignore_case && !steps[k].search.empty();
     utf8_ |= steps[k].ignore_case && Needs_Letter_Fold(steps[k].search, steps.Page_Charset());
   }
   // In a UTF-8 page whose steps hold letters, the keys fold by the cover of the letters'
-  // folds, and each occurrence is checked against the step (Takes).
-  fold_map_ = utf8_   ? kUtf8_Fold_Cover.data()
-              : fold_ ? steps.Page_Charset().case_table->upper.data()
-                      : nullptr;
+  // folds, and a step's finder checks each occurrence (Block_Rewriter::Apply).
+  fold_map_ = utf8_  ? kUtf8_Fold_Cover.data()
+              : fold ? steps.Page_Charset().case_table->upper.data()
+                     : nullptr;
   {
     // Keys: the distinct searches, folded when any step ignores case. They are compared
     // folded where they stand in the step list, and the automaton reads and folds them
@@ -39,7 +40,7 @@ Replace_Plan::Replace_Plan(const Replace_Step_List& steps, size_t first_step, si
     };
     std::vector<uint32_t> order;
     order.reserve(count);
-    for (size_t k = first_step; k < count; ++k)
+    for (size_t k = first_step; k < end_step; ++k)
       if (!steps[k].search.empty()) order.push_back(static_cast<uint32_t>(k));
     std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
       return compare(steps[a].search, steps[b].search) < 0;
@@ -73,7 +74,6 @@ Replace_Plan::Replace_Plan(const Replace_Step_List& steps, size_t first_step, si
     for (size_t k = 0; k < count; ++k) {
       const uint32_t key = step_key[k];
       if (key == kNo_Step) continue;
-      last_step_ = static_cast<uint32_t>(k);
       uint32_t& first = key_step_[key];
       if (!(first & kMany_Steps)) {
         first = static_cast<uint32_t>(k);
@@ -100,17 +100,16 @@ Replace_Plan::Replace_Plan(const Replace_Step_List& steps, size_t first_step, si
     key_step_.swap(by_number);
   }
   context_ = ac_->Max_Key_Length() - 1;
-  if (fold_) Make_Classes(first_step);
+  if (fold_map_ != nullptr) Make_Classes(first_step, end_step);
   // Made once the building aids are gone, so that they never add up with them.
   step_count_.assign(count, 0);
 }
 
-void Replace_Plan::Make_Classes(size_t first_step) {
-  const size_t count = steps_.Size();
+void Replace_Plan::Make_Classes(size_t first_step, size_t end_step) {
   // A key is checked when one of its steps does not take every occurrence.
   std::vector<uint8_t> mode(key_step_.size(), kEvery);
   bool any = false;
-  for (size_t k = first_step; k < count; ++k)
+  for (size_t k = first_step; k < end_step; ++k)
     if (!steps_[k].search.empty() && !Takes_Every(static_cast<uint32_t>(k))) {
       mode[Key_Of(static_cast<uint32_t>(k))] = kOne_Class;
       any = true;
@@ -246,7 +245,12 @@ uint64_t Replace_Plan::Count_Of(uint32_t k) const {
   return c;
 }
 
-void Replace_Plan::Check_Worked(uint32_t k) {
+void Replace_Plan::Check_Ahead(uint32_t k, size_t count) {
+  const int64_t delta = static_cast<int64_t>(count) * Growth(k);
+  if (worked_ + grown_ + delta > limit_) Check_Worked(k, delta);
+}
+
+void Replace_Plan::Check_Worked(uint32_t k, int64_t delta) {
   if (sums_.empty()) {
     // Kept from now on by every booking.
     sums_.assign(step_count_.size() + 1, 0);
@@ -257,7 +261,7 @@ void Replace_Plan::Check_Worked(uint32_t k) {
       if (up < sums_.size()) sums_[up] += sums_[i];
     }
   }
-  int64_t size = worked_;
+  int64_t size = worked_ + delta;
   for (size_t i = size_t{k} + 1; i > 0; i -= i & (~i + 1)) size += sums_[i];
   if (size > limit_) Throw_Page_Too_Large(max_bytes_);
 }

@@ -22,8 +22,9 @@ constexpr uint32_t kNo_Step = UINT32_MAX;
 
 class Replace_Plan {
  public:
-  // The steps before first_step take no part: they are as if their searches were empty.
-  Replace_Plan(const Replace_Step_List& steps, size_t first_step, size_t max_bytes,
+  // Only the steps from first_step up to end_step take part: the others are as if their
+  // searches were empty.
+  Replace_Plan(const Replace_Step_List& steps, size_t first_step, size_t end_step, size_t max_bytes,
                size_t dense_entries);
 
   Replace_Step_View Step(uint32_t k) const { return steps_[k]; }
@@ -50,21 +51,19 @@ class Replace_Plan {
     if (reach_on_.empty()) Make_Reaches();
     return reach_on_[Pair_Index(a, b)];
   }
-  uint32_t Last_Step() const { return last_step_; }
-  // True when the keys are folded: an occurrence may then be spelled unlike a step's search.
-  bool Folds() const { return fold_; }
   // Whether step k takes an occurrence of its key at at (as many bytes as its search): an exact
   // step when the bytes are its search, one that ignores case always, but in a UTF-8 page whose
   // steps hold letters, where the keys fold by a cover of the letters' folds, when the bytes
   // equal its search ignoring case.
   bool Takes(uint32_t k, const char* at) const {
-    if (!fold_) return true;  // unfolded keys are spelled as their searches
+    if (fold_map_ == nullptr) return true;  // unfolded keys are spelled as their searches
     const Replace_Step_View st = steps_[k];
     if (!st.ignore_case) return std::memcmp(at, st.search.data(), st.search.size()) == 0;
     return !utf8_ || Equal_Ignoring_Case(std::string_view(at, st.search.size()), st.search,
                                          steps_.Page_Charset());
   }
-  // True when step k takes every occurrence of its key.
+  // True when step k takes every occurrence of its key: it ignores case, and the keys fold as
+  // it does (not by the UTF-8 cover, which folds more than a step compares equal).
   bool Takes_Every(uint32_t k) const { return steps_[k].ignore_case && !utf8_; }
   // True when some step does not take every occurrence of its key: an occurrence then finds
   // its step by its bytes (Step_For), not by its key alone.
@@ -95,11 +94,10 @@ class Replace_Plan {
     const uint32_t* it = std::lower_bound(lo, hi, from);
     return it == hi ? kNo_Step : *it;
   }
-  // Units are worked out left to right. worked: the bytes of the old text in the units worked
-  // out so far, the one now worked on included (units whose kept result is used are booked at
-  // the end). The page
-  // after step k is at least as long as these units after step k: other units can only shrink
-  // to nothing, bytes outside units never change.
+  // Units are worked out left to right. worked: the bytes of the old text up to the end of the
+  // unit now worked on, less those of the units copied from kept results (booked at the end).
+  // The page after step k is at least worked plus what the units worked out grew by up to step
+  // k: the bytes between units never change, and units further on can only shrink to nothing.
   void Set_Worked(size_t worked) { worked_ = static_cast<int64_t>(worked); }
   // Books count replacements by step k in a unit, whose size it updates. When the units worked
   // out are then too large after step k, so is the page: the failure is the page's, and no
@@ -128,6 +126,17 @@ class Replace_Plan {
       if (worked_ + grown_ > limit_) Check_Worked(k);
     }
   }
+  // True when step k lengthens what it replaces and replacing every search-sized piece of the
+  // unit now worked on (unit_size bytes) could take the units worked out past the limit.
+  bool May_Pass(uint32_t k, int64_t unit_size) const {
+    const int64_t growth = Growth(k);
+    if (growth <= 0) return false;
+    const auto len = static_cast<int64_t>(steps_[k].search.size());
+    return worked_ + grown_ + unit_size / len * growth > limit_;
+  }
+  // Throws when count replacements by step k in the unit now worked on, not yet booked, take
+  // the units worked out past the limit after step k: the page would grow past it.
+  void Check_Ahead(uint32_t k, size_t count);
   // Books count more replacements by step k whose units are known to stay within bounds.
   void Book(uint32_t k, size_t count) {
     Count(k, count);
@@ -154,7 +163,7 @@ class Replace_Plan {
     uint32_t key, rep, begin, count;
     bool ic;
   };
-  void Make_Classes(size_t first_step);
+  void Make_Classes(size_t first_step, size_t end_step);
   void Make_Reaches();
   size_t Pair_Index(int a, int b) const {
     const auto x = static_cast<uint8_t>(a), y = static_cast<uint8_t>(b);
@@ -162,8 +171,9 @@ class Replace_Plan {
   }
   uint64_t Class_Hash(uint32_t key, const char* at, size_t n, bool ic) const;
   uint32_t Step_By_Class(uint32_t key, const char* at, uint32_t from) const;
-  // Throws when the units worked out are longer than max_bytes after step k.
-  void Check_Worked(uint32_t k);
+  // Throws when the units worked out, and delta bytes more, are longer than max_bytes after
+  // step k.
+  void Check_Worked(uint32_t k, int64_t delta = 0);
   // sums_ is a Fenwick tree of the size each step adds, so that the growth of those units up to
   // a step is found in a few additions: made the first time the cheap test fails.
   void Add_To_Sums(uint32_t k, int64_t delta) {
@@ -187,9 +197,8 @@ class Replace_Plan {
 
   const Replace_Step_List& steps_;
   const size_t max_bytes_;
-  const int64_t limit_;  // max_bytes_ as a signed size
-  bool fold_ = false;
-  bool utf8_ = false;                  // keys fold by kUtf8_Fold_Cover; Takes checks each
+  const int64_t limit_;                // max_bytes_ as a signed size
+  bool utf8_ = false;                  // keys fold by kUtf8_Fold_Cover
   const uint8_t* fold_map_ = nullptr;  // how keys fold, or null
   // Per key: its one step, or kMany_Steps | where its steps begin in many_steps_.
   std::vector<uint32_t> key_step_;
@@ -201,7 +210,6 @@ class Replace_Plan {
   std::vector<uint32_t> reach_back_, reach_on_;  // by Pair_Index, when searches are long
   std::optional<Aho_Corasick> ac_;
   size_t context_ = 0;
-  uint32_t last_step_ = 0;
   std::vector<uint32_t> step_count_;
   std::vector<std::pair<uint32_t, uint64_t>> large_counts_;  // (step, count) past 32 bits, by step
   int64_t worked_ = 0, grown_ = 0;  // see Set_Worked; grown_: every growth booked, added up

@@ -317,11 +317,12 @@ class Edit_Writer {
 // The engine over text, its result handed to a Writer; false when nothing changes.
 template <typename Writer, typename Result>
 bool Run_Engine(std::string_view text, const Replace_Step_List& steps, size_t first_step,
-                size_t max_bytes, const Replace_Tuning& tuning, Result& result) {
+                size_t end_step, size_t max_bytes, const Replace_Tuning& tuning, Result& result) {
+  end_step = std::min(end_step, steps.Size());
   bool any = false;
-  for (size_t k = first_step; k < steps.Size() && !any; ++k) any = !steps[k].search.empty();
+  for (size_t k = first_step; k < end_step && !any; ++k) any = !steps[k].search.empty();
   if (!any) return false;
-  Replace_Plan plan(steps, first_step, max_bytes, tuning.dense_entries);
+  Replace_Plan plan(steps, first_step, end_step, max_bytes, tuning.dense_entries);
   const Aho_Corasick& ac = plan.Automaton();
   Block_Rewriter units(plan, tuning.block_bytes, tuning.label_bits);
   Unit_Results known(plan, tuning.kept_bookings, text.size());
@@ -330,7 +331,7 @@ bool Run_Engine(std::string_view text, const Replace_Step_List& steps, size_t fi
   Writer out(n, max_bytes);
   bool changed_any = false;
   size_t pos = 0;
-  size_t worked = 0;  // the bytes of the units worked out so far (see Replace_Plan::Set_Worked)
+  size_t copied = 0;  // the bytes of the units copied from kept results (see Set_Worked)
   std::string kept;   // a unit's result, to be kept
   auto is_barrier = [&](size_t i) { return ac.Is_Barrier(static_cast<uint8_t>(t[i])); };
   auto write = [&](size_t us, size_t ue, const Unit_Results::Result& r) {
@@ -352,6 +353,7 @@ bool Run_Engine(std::string_view text, const Replace_Step_List& steps, size_t fi
       const size_t ue = ac.Next_Barrier(t, from, std::min(n, us + known.Longest() + 1), n);
       if (const auto* r = known.Find(t + us, ue - us)) {
         if (r->changed) write(us, ue, *r);
+        copied += ue - us;
         pos = ue;
         continue;
       }
@@ -373,11 +375,12 @@ bool Run_Engine(std::string_view text, const Replace_Step_List& steps, size_t fi
     if (keeping) {
       if (const auto* r = known.Find(t + us, ue - us)) {
         if (r->changed) write(us, ue, *r);
+        copied += ue - us;
         continue;
       }
       known.Begin();
     }
-    plan.Set_Worked(worked += ue - us);
+    plan.Set_Worked(ue - copied);
     const bool changed = units.Rewrite(t + us, ue - us);
     if (keeping) {
       // A result past 2 GiB (past every page limit but a test's) is not at hand: it stays in
@@ -412,20 +415,17 @@ bool Run_Engine(std::string_view text, const Replace_Step_List& steps, size_t fi
 
 }  // namespace
 
-bool Replace_By_Engine(std::string_view text, const Replace_Step_List& steps, size_t max_bytes,
-                       const Replace_Tuning& tuning, std::string& out, size_t first_step) {
-  return Run_Engine<Text_Writer>(text, steps, first_step, max_bytes, tuning, out);
-}
-
 void Apply_Replace_Steps_Engine(std::string& text, const Replace_Step_List& steps, size_t max_bytes,
-                                const Replace_Tuning& tuning, size_t first_step) {
+                                const Replace_Tuning& tuning, size_t first_step, size_t end_step) {
   std::string result;
-  if (Replace_By_Engine(text, steps, max_bytes, tuning, result, first_step)) text.swap(result);
+  if (Run_Engine<Text_Writer>(text, steps, first_step, end_step, max_bytes, tuning, result))
+    text.swap(result);
 }
 
 bool Edits_By_Engine(std::string_view text, const Replace_Step_List& steps, size_t max_bytes,
-                     const Replace_Tuning& tuning, Replace_Edits& edits) {
-  return Run_Engine<Edit_Writer>(text, steps, 0, max_bytes, tuning, edits);
+                     const Replace_Tuning& tuning, Replace_Edits& edits, size_t first_step,
+                     size_t end_step) {
+  return Run_Engine<Edit_Writer>(text, steps, first_step, end_step, max_bytes, tuning, edits);
 }
 
 void Replace_Edits::Write(const char* old_text, size_t old_size, char* out) const {

@@ -76,9 +76,14 @@ TEST(Aho_Corasick, Random_Against_Brute_Force) {
       const Aho_Corasick ac(views, fold, dense);
       for (size_t piece : {size_t{1}, size_t{3}, size_t{1000}}) {
         std::vector<Match> got = Scan_All(ac, text, piece);
-        EXPECT_TRUE(std::is_sorted(got.begin(), got.end(), [](const Match& a, const Match& b) {
-          return a.first < b.first;
-        }));
+        // In order of end, and at one end each key once, by decreasing length.
+        for (size_t i = 1; i < got.size(); ++i) {
+          ASSERT_LE(got[i - 1].first, got[i].first) << "round " << round;
+          if (got[i].first == got[i - 1].first) {
+            ASSERT_GT(keys[got[i - 1].second].size(), keys[got[i].second].size())
+                << "round " << round << " end " << got[i].first;
+          }
+        }
         std::sort(got.begin(), got.end());
         ASSERT_EQ(got, want) << "round " << round << " dense " << dense << " piece " << piece;
       }

@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "Page_Limit.h"
+#include "Tq_Failure.h"
+#include "support/Reference_Replace.h"
 #include "support/Replace_Oracle.h"
 #include "support/System_Case_Scope.h"
 #include "text/Case_Fold.h"
+#include "text/Line_List.h"
 #include "text/replace/Replace_Engine_Internal.h"
 
 namespace tq {
@@ -30,13 +33,11 @@ using Runner = std::function<void(std::string&, const Replace_Step_List&, size_t
 
 // The steps as a list of a page in charset.
 Replace_Step_List Steps_In(const std::vector<Replace_Step>& steps, const Charset& charset) {
-  Replace_Step_List list(steps);
-  list.Set_Charset(charset);
-  return list;
+  return Replace_Step_List(steps, charset);
 }
 
 Outcome Run_With(const Runner& runner, std::string text, const std::vector<Replace_Step>& steps,
-                 size_t max_bytes, const Charset& charset = kCharset_Windows_1252) {
+                 size_t max_bytes, const Charset& charset) {
   try {
     runner(text, Steps_In(steps, charset), max_bytes);
   } catch (const Tq_Failure& f) {
@@ -70,7 +71,7 @@ struct Named_Runner {
 std::vector<Named_Runner> All_Runners() {
   return {
       {"literal", [](std::string& t, const Replace_Step_List& s,
-                     size_t m) { Apply_Replace_Steps_Literal(t, s, m); }},
+                     size_t m) { testing::Apply_Replace_Steps_Literal(t, s, m); }},
       {"public",
        [](std::string& t, const Replace_Step_List& s, size_t m) { Apply_Replace_Steps(t, s, m); }},
       {"engine", Engine_With(512, Aho_Corasick::kDefault_Dense_Entries)},
@@ -94,11 +95,10 @@ std::vector<Named_Runner> All_Runners() {
       {"literal+engine",
        [](std::string& t, const Replace_Step_List& s, size_t m) {
          const size_t half = s.Size() / 2;
-         Replace_Step_List first;
-         first.Set_Charset(s.Page_Charset());
+         Replace_Step_List first(s.Page_Charset());
          for (size_t k = 0; k < half; ++k)
            first.Add(s[k].search, s[k].replacement, s[k].ignore_case);
-         Apply_Replace_Steps_Literal(t, first, m);
+         testing::Apply_Replace_Steps_Literal(t, first, m);
          Apply_Replace_Steps_Engine(t, s, m, Replace_Tuning{16, 64}, half);
        }},
   };
@@ -151,7 +151,7 @@ TEST(Replace_Step_List, Reads_Back_Every_Step) {
     added.push_back({std::string(n, 'T'), "", true, k + 1});
     added.push_back({"", "", false, k});
   }
-  Replace_Step_List list;
+  Replace_Step_List list(kCharset_Windows_1252);
   list.Reserve(4, 16);
   for (const Added& a : added) {
     if (a.shares < 0)
@@ -159,7 +159,7 @@ TEST(Replace_Step_List, Reads_Back_Every_Step) {
     else
       list.Add_With_Replacement_Of(a.search, static_cast<size_t>(a.shares), a.ignore_case);
   }
-  Replace_Step_List both;
+  Replace_Step_List both(kCharset_Windows_1252);
   both.Add("x", "y", false);
   both.Append(list);
   ASSERT_EQ(list.Size(), added.size());
@@ -227,7 +227,7 @@ TEST(Replace_Steps, Table) {
   };
   for (const Table_Case& c : cases)
     for (const Named_Runner& r : All_Runners()) {
-      const Outcome got = Run_With(r.run, c.text, c.steps, kMax_Page_Bytes);
+      const Outcome got = Run_With(r.run, c.text, c.steps, kMax_Page_Bytes, kCharset_Windows_1252);
       EXPECT_EQ(Describe(got), Describe(Outcome(c.expected))) << c.name << " by " << r.name;
     }
 }
@@ -285,7 +285,7 @@ TEST(Replace_Steps, Other_Case_Tables) {
               Describe(Outcome(c.expected)))
         << c.name << " by the oracle";
     for (const Named_Runner& r : All_Runners()) {
-      const Outcome got = Run_With(r.run, c.text, c.steps, kMax_Page_Bytes);
+      const Outcome got = Run_With(r.run, c.text, c.steps, kMax_Page_Bytes, kCharset_Windows_1252);
       EXPECT_EQ(Describe(got), Describe(Outcome(c.expected))) << c.name << " by " << r.name;
     }
   }
@@ -383,7 +383,7 @@ TEST(Replace_Steps, Page_Too_Large) {
   };
   for (const Limit_Case& c : cases)
     for (const Named_Runner& r : All_Runners()) {
-      const Outcome got = Run_With(r.run, c.text, c.steps, c.max_bytes);
+      const Outcome got = Run_With(r.run, c.text, c.steps, c.max_bytes, kCharset_Windows_1252);
       EXPECT_EQ(!got.has_value(), c.throws) << c.name << " by " << r.name;
     }
 }
@@ -467,9 +467,9 @@ TEST(Replace_Steps, Long_Units_Against_Literal) {
   };
   for (const Table_Case& c : cases) {
     std::string want = c.text;
-    Apply_Replace_Steps_Literal(want, c.steps);
+    testing::Apply_Replace_Steps_Literal(want, Replace_Step_List(c.steps, kCharset_Windows_1252));
     for (const Named_Runner& r : runners) {
-      const Outcome got = Run_With(r.run, c.text, c.steps, kMax_Page_Bytes);
+      const Outcome got = Run_With(r.run, c.text, c.steps, kMax_Page_Bytes, kCharset_Windows_1252);
       ASSERT_TRUE(got.has_value()) << c.name << " by " << r.name;
       EXPECT_TRUE(*got == want) << c.name << " by " << r.name << ": " << got->size()
                                 << " bytes, want " << want.size();
@@ -507,7 +507,7 @@ TEST(Replace_Steps, Classes_Of_One_Key_Against_Literal) {
        {std::tuple{utf8_text, utf8, &kCharset_Utf8},
         std::tuple{cp1252_text, cp1252, &kCharset_Windows_1252}}) {
     std::string want = text;
-    Apply_Replace_Steps_Literal(want, Steps_In(steps, *charset));
+    testing::Apply_Replace_Steps_Literal(want, Steps_In(steps, *charset));
     for (const Named_Runner& r : All_Runners()) {
       const Outcome got = Run_With(r.run, text, steps, kMax_Page_Bytes, *charset);
       ASSERT_TRUE(got.has_value()) << r.name;
@@ -549,9 +549,9 @@ TEST(Replace_Steps, Long_Searches_Random_Against_Literal) {
     for (size_t j = 0, n = 1 + pick(6); j < n; ++j)
       text += pick(2) ? steps[pick(steps.size())].search : word(1 + pick(60), letters);
     std::string want = text;
-    Apply_Replace_Steps_Literal(want, Steps_In(steps, kCharset_Windows_1252));
+    testing::Apply_Replace_Steps_Literal(want, Steps_In(steps, kCharset_Windows_1252));
     for (const Named_Runner& r : runners) {
-      const Outcome got = Run_With(r.run, text, steps, kMax_Page_Bytes);
+      const Outcome got = Run_With(r.run, text, steps, kMax_Page_Bytes, kCharset_Windows_1252);
       ASSERT_TRUE(got.has_value()) << r.name;
       ASSERT_EQ(*got, want) << "case " << i << " by " << r.name << ": "
                             << Describe(text, steps, kMax_Page_Bytes);
@@ -596,9 +596,9 @@ TEST(Replace_Steps, Many_Units_Against_Literal) {
   } cases[] = {{distinct + recurring, steps}, {recurring + distinct, steps}, {html, entities}};
   for (const auto& c : cases) {
     std::string want = c.text;
-    Apply_Replace_Steps_Literal(want, c.steps);
+    testing::Apply_Replace_Steps_Literal(want, Replace_Step_List(c.steps, kCharset_Windows_1252));
     for (const Named_Runner& r : All_Runners()) {
-      const Outcome got = Run_With(r.run, c.text, c.steps, kMax_Page_Bytes);
+      const Outcome got = Run_With(r.run, c.text, c.steps, kMax_Page_Bytes, kCharset_Windows_1252);
       ASSERT_TRUE(got.has_value()) << r.name;
       EXPECT_TRUE(*got == want) << r.name << ": " << got->size() << " bytes, want " << want.size();
     }
@@ -642,7 +642,8 @@ TEST(Replace_Steps, Shared_Pieces_Against_Definition) {
   for (const Case& c : cases) {
     const Outcome want = Naive(c.text, c.steps, c.max_bytes);
     for (size_t piece : {size_t{1}, size_t{7}, size_t{64}, size_t{1000}}) {
-      const Outcome got = Run_With(Shared_With(piece), c.text, c.steps, c.max_bytes);
+      const Outcome got =
+          Run_With(Shared_With(piece), c.text, c.steps, c.max_bytes, kCharset_Windows_1252);
       EXPECT_TRUE(got == want) << c.name << ", pieces of " << piece << ": got " << Describe(got)
                                << ", want " << Describe(want);
     }
@@ -855,6 +856,55 @@ TEST(Replace_Steps, Random_Whole_Characters_Utf8) {
            << Describe(text, steps, max_bytes) << "\n  want "
            << Describe(Naive(text, steps, max_bytes, rules)) << "\n  got  "
            << (bad ? Describe(Run_With(bad->run, text, steps, max_bytes, kCharset_Utf8)) : "?");
+  }
+}
+
+// Over line lists: steps whose searches and replacements hold CR, LF and NUL, the page split
+// after each of them, lines holding breaks of their own split after the first step, names in
+// other letter cases in both charsets, tight limits: against the steps one by one, each followed
+// by the split.
+TEST(Apply_Steps, Random_Line_Lists_Against_One_By_One) {
+  const std::vector<std::string> pieces = {
+      "a", "A",        "b",        "\r",   "\n",   "\r\n", std::string(1, '\0'),
+      "$", "\xC3\xA4", "\xC3\x84", "\xE4", "\xC4", " "};
+  std::mt19937 rng(20270104);
+  auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+  auto word = [&](size_t most) {
+    std::string w;
+    for (size_t n = pick(most + 1); n > 0; --n) w += pieces[pick(pieces.size())];
+    return w;
+  };
+  for (int i = 0; i < 4000; ++i) {
+    const Charset& charset = pick(2) == 0 ? kCharset_Utf8 : kCharset_Windows_1252;
+    Replace_Step_List steps(charset);
+    std::string shown;
+    for (size_t k = 0, count = 1 + pick(6); k < count; ++k) {
+      const std::string search = word(3), replacement = word(4);
+      const bool ignore_case = pick(2) == 0;
+      steps.Add(search, replacement, ignore_case);
+      shown += " [" + Escape(search) + " -> " + Escape(replacement) + (ignore_case ? " i]" : "]");
+    }
+    const std::string text = word(24), own_line = pick(2) == 0 ? word(6) : "";
+    const size_t max_bytes = pick(3) == 0 ? text.size() + pick(12) : kMax_Page_Bytes;
+    auto run = [&](bool by_engine) -> std::optional<std::string> {
+      Line_List list;
+      list.Set_From_Text(text);
+      if (!own_line.empty() && list.Line_Count() > 0) list.Put_Line(0, own_line);
+      try {
+        if (by_engine)
+          Apply_Steps(list, steps, max_bytes, {});
+        else
+          testing::Apply_Steps_One_By_One(list, steps, max_bytes);
+      } catch (const Tq_Failure& failure) {
+        EXPECT_EQ(failure.Kind(), "page too large");
+        return std::nullopt;
+      }
+      EXPECT_FALSE(list.Split_Pending());
+      return list.Get_Joined_Text();
+    };
+    const std::optional<std::string> want = run(false), got = run(true);
+    ASSERT_EQ(got, want) << "case " << i << " (" << charset.Name() << "): " << Escape(text)
+                         << ", own line " << Escape(own_line) << ", max " << max_bytes << shown;
   }
 }
 
