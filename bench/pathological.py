@@ -314,7 +314,7 @@ ROWS = [
 
 # Rows whose limits are known not to be met yet: reported as "open", not failed, so that the
 # suite guards every other row in CI meanwhile. Each is named with what is still missing.
-OPEN = {"breaks, many steps": "steps holding a line break run one by one over the page"}
+OPEN = {}
 
 
 # The engine's bounded layers, each at its bound less one and plus one: a layer may stop
