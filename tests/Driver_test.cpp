@@ -273,6 +273,21 @@ TEST(Run_Tq, FatalWarnings) {
   EXPECT_EQ(fake.files.count("/site/o.html"), 1u);
 }
 
+// The options that add messages keep the origins of the lines, and a parameter holding a line
+// break splits the page: the names still compare by the page's charset, so the page is the same.
+TEST(Run_Tq, MessageOptionsKeepThePageBytes) {
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{}, {"--strict"}, {"--message-format=gnu"}, {"--quiet"}}) {
+    testing::Fake_Platform fake;
+    fake.files["page.tq"].contents = "%include_usr% d.txt\r\n[$\xC3\xB6$] $this_param_1$\r\n";
+    fake.files["d.txt"].contents = "$\xC3\x96$=big\r\n";
+    std::vector<std::string> args = options;
+    for (const char* arg : {"-q", "--charset=utf-8", "page", "x\ny"}) args.push_back(arg);
+    EXPECT_EQ(Run_Tq(fake, args), 0);
+    EXPECT_EQ(fake.out, "[big] x\r\ny\r\n") << ::testing::PrintToString(options);
+  }
+}
+
 TEST(Run_Tq, MissingSourceFailsWhenAnOptionIsGiven) {
   const char kFatal[] = "\r\nFatal: file 'page.tq' not found!\r\n";
   // Every option counts, "--" too: an option says the run is part of a build.

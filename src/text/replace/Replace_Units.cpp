@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "text/Byte_Scan.h"
+#include "text/Case_Fold.h"
 #include "text/replace/Aho_Corasick.h"
 #include "text/replace/Replace_Blocks.h"
 #include "text/replace/Replace_Engine_Internal.h"
@@ -314,14 +315,45 @@ class Edit_Writer {
   const size_t total_, max_;
 };
 
+// False when no step can ever match: every search holds a byte (or, ignoring case, a byte of a
+// case) that neither a short text nor any replacement holds, and the steps can bring no other
+// bytes. A long text is not read for it.
+bool May_Match(std::string_view text, const Replace_Step_List& steps, size_t first, size_t end) {
+  bool any = false, bytes[256] = {};
+  size_t search_bytes = 0;
+  for (size_t k = first; k < end; ++k) {
+    const Replace_Step_View s = steps[k];
+    any |= !s.search.empty();
+    search_bytes += s.search.size();
+    for (char c : s.replacement) bytes[static_cast<uint8_t>(c)] = true;
+  }
+  if (!any || text.size() > search_bytes) return any;
+  for (char c : text) bytes[static_cast<uint8_t>(c)] = true;
+  const Charset& charset = steps.Page_Charset();
+  const uint8_t* upper = charset.case_table->upper.data();
+  bool folded[256] = {};
+  for (int b = 0; b < 256; ++b) folded[upper[b]] |= bytes[b];
+  for (size_t k = first; k < end; ++k) {
+    const Replace_Step_View s = steps[k];
+    if (s.search.empty()) continue;
+    // A UTF-8 letter's case is told by its neighbours: such a step is taken as one that may.
+    if (s.ignore_case && Needs_Letter_Fold(s.search, charset)) return true;
+    bool all = true;
+    for (size_t i = 0; i < s.search.size() && all; ++i) {
+      const auto c = static_cast<uint8_t>(s.search[i]);
+      all = s.ignore_case ? folded[upper[c]] : bytes[c];
+    }
+    if (all) return true;
+  }
+  return false;
+}
+
 // The engine over text, its result handed to a Writer; false when nothing changes.
 template <typename Writer, typename Result>
 bool Run_Engine(std::string_view text, const Replace_Step_List& steps, size_t first_step,
                 size_t end_step, size_t max_bytes, const Replace_Tuning& tuning, Result& result) {
   end_step = std::min(end_step, steps.Size());
-  bool any = false;
-  for (size_t k = first_step; k < end_step && !any; ++k) any = !steps[k].search.empty();
-  if (!any) return false;
+  if (!May_Match(text, steps, first_step, end_step)) return false;
   Replace_Plan plan(steps, first_step, end_step, max_bytes, tuning.dense_entries);
   const Aho_Corasick& ac = plan.Automaton();
   Block_Rewriter units(plan, tuning.block_bytes, tuning.label_bits);
