@@ -188,8 +188,11 @@ void Replace_Plan::Make_Reaches() {
     const std::string_view s = steps_[Next_Step(key, 0)].search;
     for (size_t j = 1; j < s.size(); ++j) {
       const size_t i = Pair_Index(static_cast<uint8_t>(s[j - 1]), static_cast<uint8_t>(s[j]));
-      reach_back_[i] = std::max(reach_back_[i], static_cast<uint32_t>(j));
-      reach_on_[i] = std::max(reach_on_[i], static_cast<uint32_t>(s.size() - j));
+      // Reaches of kFar or more are taken as the longest search's.
+      reach_back_[i] =
+          static_cast<uint16_t>(std::min<size_t>(kFar, std::max<size_t>(reach_back_[i], j)));
+      reach_on_[i] = static_cast<uint16_t>(
+          std::min<size_t>(kFar, std::max<size_t>(reach_on_[i], s.size() - j)));
     }
   }
 }

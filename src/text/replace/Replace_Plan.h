@@ -44,12 +44,14 @@ class Replace_Plan {
   size_t Reach_Back(int a, int b) {
     if (a < 0 || b < 0) return 0;
     if (reach_back_.empty()) Make_Reaches();
-    return reach_back_[Pair_Index(a, b)];
+    const uint16_t r = reach_back_[Pair_Index(a, b)];
+    return r == kFar ? context_ : r;
   }
   size_t Reach_On(int a, int b) {
     if (a < 0 || b < 0) return 0;
     if (reach_on_.empty()) Make_Reaches();
-    return reach_on_[Pair_Index(a, b)];
+    const uint16_t r = reach_on_[Pair_Index(a, b)];
+    return r == kFar ? context_ : r;
   }
   // Whether step k takes an occurrence of its key at at (as many bytes as its search): an exact
   // step when the bytes are its search, one that ignores case always, but in a UTF-8 page whose
@@ -206,8 +208,10 @@ class Replace_Plan {
   std::vector<uint8_t> key_mode_;  // per key, when some step checks its occurrences; else empty
   std::vector<Step_Class> classes_;
   std::vector<uint32_t> class_steps_;
-  std::vector<uint32_t> class_table_;            // open addressing by Class_Hash: class + 1, or 0
-  std::vector<uint32_t> reach_back_, reach_on_;  // by Pair_Index, when searches are long
+  std::vector<uint32_t> class_table_;  // open addressing by Class_Hash: class + 1, or 0
+  // By Pair_Index, when searches are long; kFar: as far as the longest search.
+  static constexpr uint16_t kFar = UINT16_MAX;
+  std::vector<uint16_t> reach_back_, reach_on_;
   std::optional<Aho_Corasick> ac_;
   size_t context_ = 0;
   std::vector<uint32_t> step_count_;
