@@ -12,7 +12,9 @@ makes: its ratio may reach 2.5 x W(8N) / W(N), W = bytes read + replacements mad
 N grows until its run takes at least ten times tq's start-up, except in a row that names its work
 or whose generator is marked fixed (its N and 8N are the sizes it is meant for); --scale F (at
 most 1) starts every other row at F times its N, for a machine of few cores (CI). The self-inserting part is a row of its own
-with a fixed size (the insertion cap ends it): it must end within seconds.
+with a fixed size (the insertion cap ends it): it must end within seconds. The engine's bounded
+layers are rows of their own: each page at a bound less one and plus one, whose times must stay
+within 1.5x of each other.
 
 --record writes the SHA-256 of every output (rows at both sizes) to FILE; --compare checks
 them against such a file, so that a change of speed can be shown to change no byte.
@@ -148,6 +150,41 @@ def chain64_distinct(n):
     return defs_page(defs, b"".join(b"$c0$%d\r\n" % i for i in range(max(1, n // 10))))
 
 
+def breaks_many_steps(n):
+    # n/20 definitions over n lines, each line naming one and a parameter that holds a line break.
+    count = max(20, n // 24)
+    names = max(1, count // 20)
+    defs = b"".join(b"$d%d$=v%d\r\n" % (i, i) for i in range(names))
+    body = b"".join(b"x $d%d$ $this_param_1$ y\r\n" % (i % names) for i in range(count))
+    return defs_page(defs, body)
+
+
+def cover_spelling(i, last):
+    # 20 letters, each "\xc3\xa4" or "\xc5\xa4" by a bit of i: alike by the fold cover of a
+    # UTF-8 page, unequal ignoring case.
+    return b"$" + b"".join(b"\xc5\xa4" if (i >> b) & 1 else b"\xc3\xa4" for b in range(19)) + last + b"$"
+
+
+def cover_names(n):
+    # n names that the fold cover takes for one, over n distinct lines spelled alike that none
+    # of them matches: each occurrence must find its step without trying the others.
+    count = max(16, min(n // 90, 1 << 19))
+    defs = b"".join(cover_spelling(i, b"\xc3\xa4") + b"=v\r\n" for i in range(count))
+    body = b"".join(b"x " + cover_spelling(i, b"\xc5\xa4") + b" y\r\n" for i in range(count))
+    return page(b"\xef\xbb\xbf%include_usr% defs.txt\r\n" + body, defs__txt=defs)
+
+
+def long_search_chain(n, search=None, count=None, line=None):
+    # A search never found (its bytes those of the line) defined after a chain over one long
+    # line: each step's change is rescanned as far as its edges reach into the search.
+    count = count or max(16, n // 25)
+    search = search or 3 * count
+    line = line or 3 * count
+    defs = b"".join(b"$d%d$=$d%d$\r\n" % (i, i + 1) for i in range(count))
+    defs += b"$" + b"x" * search + b"z$=never\r\n"
+    return defs_page(defs, b"x" * line + b"$d0$" + b"x" * line + b"\r\n")
+
+
 def fan_out(n):
     # Every part inserts the next one eight times: each level multiplies the page by 8.
     levels = max(1, round(__import__("math").log(max(n, 64) / 64, 8)))
@@ -258,6 +295,9 @@ ROWS = [
     ("other case of a name", lambda n: defs_page(b"$abc$=x\r\n", rep(b"$ABD$ $ABC$ $Abc$\r\n", n)), 2 * MB),
     ("param with LF, defs", with_params(lambda n: defs_page(b"$a$=b\r\n$abc$=x\r\n", rep(b"$ABD$ $this_param_1$ $ABC\r\n", n)), "p\nq"), 1 * MB),
     ("param with LF, other case", with_params(lambda n: defs_page(b"$abc$=x\r\n", rep(b"$ABC$ $ABD$\r\n", n)), "p\nq"), 1 * MB),
+    ("breaks, many steps", with_params(breaks_many_steps, "p\nq"), 256 * 1024),
+    ("names alike by the fold cover", cover_names, 256 * 1024),
+    ("long search never found, a chain", long_search_chain, 64 * 1024),
     ("many include lines", lambda n: page(rep(b"%include_usr% d.txt\r\nx $k$\r\n", n), d__txt=b"$k$=v\r\n"), 1 * MB),
     ("missing include lines", lambda n: page(rep(b"%include_usr% none.txt\r\n", n)), 1 * MB),
     # Insertion.
@@ -299,6 +339,48 @@ ROWS = [
 # Rows whose limits are known not to be met yet: reported as "open", not failed, so that the
 # suite guards every other row in CI meanwhile. Each is named with what is still missing.
 OPEN = {}
+
+
+# The engine's bounded layers, each at its bound less one and plus one: a layer may stop
+# helping past its bound, but the two runs' times stay within 1.5x of each other. Each entry:
+# name, generator of the page for a value, the bound. The sizes are fixed (--scale leaves them).
+def chain_over_lines(steps):
+    defs = b"".join(b"$a%d$=$a%d$\r\n" % (i, i + 1) for i in range(steps))
+    return defs_page(defs, b"x $a0$ y\r\n" * 1000)
+
+
+def unit_of(size, copies):
+    name = b"$" + b"n" * (size - 2) + b"$"
+    return defs_page(name + b"=v\r\n", (b"x " + name + b" y\r\n") * copies)
+
+
+def units_repeated(count, value=b"v"):
+    # count distinct names, each on eight lines in a row (so that look-ups keep finding them).
+    defs = b"".join(b"$n%d$=%s\r\n" % (i, value) for i in range(count))
+    return defs_page(defs, b"".join(b"x $n%d$ y\r\n" % i * 8 for i in range(count)))
+
+
+def result_of(size):
+    return defs_page(b"$r$=" + b"v" * size + b"\r\n", b"x $r$ y\r\n" * 5000)
+
+
+def entity_page(size):
+    unit = b"a < b & \xe4 c\r\n"
+    body = rep(unit, size)
+    return page(body + b"x" * (size - len(body)))
+
+
+BOUNDS = [
+    ("kept bookings: 2^18", chain_over_lines, 1 << 18),
+    # Units of half the text: the room of kept units (here 4 MB).
+    ("kept unit bytes: 4 MB", lambda n: unit_of(n, 2), 1 << 22),
+    ("kept units: 32,768", units_repeated, 32768),
+    # 4 MB of kept results of 1,000 bytes and their 7-byte units: 4,194 of them fit.
+    ("kept units of 4,096 bytes", lambda n: unit_of(n, 4000), 4096),
+    ("kept results of 4,096 bytes", result_of, 4097),
+    ("reach pairs: searches past 16 bytes", lambda n: long_search_chain(0, n, 20000, 50000), 17),
+    ("entity pieces: 1 MB", entity_page, 1 << 20),
+]
 
 
 def write_files(folder, files):
@@ -492,6 +574,23 @@ def main():
             "%.1f" % ratio if ratio is not None else "> %.0f" % (limit / t1 if t1 else 0),
             max(kb1, kb8) / 1024, bound_kb(read8, written8) / 1024, verdict))
         if not ok and name not in OPEN:
+            failed.append(name)
+    for name, gen, bound in BOUNDS if not a.only else [b for b in BOUNDS if re.search(a.only, b[0])]:
+        sys.stdout.flush()
+        times = {}
+        # Alternated, the best of each: a busy moment slows one run, not one side.
+        for _ in range(3):
+            for value in (bound - 1, bound + 1):
+                files, params = gen(value)
+                write_files(folder, files)
+                t, _ = best_time(tq, folder, params, 2, a.cap)
+                times[value] = min(times.get(value, t), t) if t is not None else None
+        lo, hi = times[bound - 1], times[bound + 1]
+        ok = lo is not None and hi is not None and max(lo, hi) <= 1.5 * min(lo, hi)
+        print("%-28s %9d %9s %9s %7s %9s %9s  %s" % (
+            name[:28], bound, "%.3f" % lo if lo is not None else "-", "%.3f" % hi if hi is not None else "-",
+            "%.2f" % (hi / lo) if lo and hi else "-", "", "", "ok (bound-1, bound+1)" if ok else "FAIL (bound-1, bound+1)"))
+        if not ok:
             failed.append(name)
     if selfrow:
         files, params = self_insert(0)

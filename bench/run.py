@@ -4,8 +4,10 @@ of times, ratios and peak memory, and checks the targets.
 
     bench/run.py [--tq PATH] [--mb 50] [--small-mb 5] [--quick]
 
-Every program writes to /dev/null; times are hyperfine means (warm page cache), memory is the
-peak resident size from /usr/bin/time. The generated pages are kept in build/bench-pages/.
+Every program writes to /dev/null (warm page cache). The start case's times are hyperfine means;
+every other case runs its programs in turn, round after round, and takes each one's median, so
+that a busy moment of the machine slows every program of the case alike. Memory is the peak
+resident size from /usr/bin/time. The generated pages are kept in build/bench-pages/.
 """
 import argparse
 import json
@@ -13,7 +15,9 @@ import os
 import shutil
 import subprocess
 import sys
+import statistics
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
@@ -53,6 +57,19 @@ def hyperfine(folder, commands, runs, stat="mean"):
         data = json.load(f)
     os.unlink(out)
     return [r[stat] for r in data["results"]]
+
+
+def alternated(folder, commands, runs):
+    """Median seconds of each command (a list of argv lists), run in turn in folder, after one
+    round that is not counted."""
+    times = [[] for _ in commands]
+    for r in range(runs + 1):
+        for i, c in enumerate(commands):
+            start = time.perf_counter()
+            subprocess.run(c, cwd=folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+            if r > 0:
+                times[i].append(time.perf_counter() - start)
+    return [statistics.median(t) for t in times]
 
 
 def peak_kb(folder, command):
@@ -97,8 +114,9 @@ def main():
     py, pl = [sys.executable, os.path.join(HERE, "peers.py"), "python", "."], ["perl", os.path.join(HERE, "peer_onepass.pl"), "."]
     rows, checks = [], []
 
-    def measure(label, folder, cmds, runs=a.runs, stat="mean"):
-        times = hyperfine(folder, [c for _, c in cmds], runs, stat)
+    def measure(label, folder, cmds, runs=a.runs, medians=True):
+        commands = [c for _, c in cmds]
+        times = alternated(folder, commands, runs) if medians else hyperfine(folder, commands, runs)
         result = {}
         for (name, cmd), t in zip(cmds, times):
             result[name] = t
@@ -118,7 +136,7 @@ def main():
     site = os.path.join(ROOT, "examples", "site")
     r = measure("start: example page", site,
                 [("tq", [tq, "index"]), ("cat", ["cat", "index.tq"]), ("m4", ["m4", "index.tq"])],
-                runs=max(300, a.runs))
+                runs=max(300, a.runs), medians=False)
     checks.append(("start: tq within 1.3x cat (%.2fx)" % (r["tq"] / r["cat"]), r["tq"] <= 1.3 * r["cat"]))
     checks.append(("start: tq faster than m4 (%.2fx)" % (r["m4"] / r["tq"]), r["tq"] < r["m4"]))
     threads, blocks = start_calls(site, [tq, "index"])
@@ -130,21 +148,21 @@ def main():
 
     r = measure("plain %g MB" % a.mb, big, [("tq", [tq, "plain"]), ("cat", ["cat", "plain.tq"])])
     checks.append(("plain: tq within 20x cat (%.1fx)" % (r["tq"] / r["cat"]), r["tq"] <= 20 * r["cat"]))
-    # A UTF-8 page (Chinese, Japanese and German letters) costs at most twice what the same bytes
-    # cost read as Windows-1252 (its letters are found by reading the characters: 1.3-1.5x here).
+    # A UTF-8 page (Chinese, Japanese and German letters) costs at most 1.2x what the same bytes
+    # cost read as Windows-1252.
     r = measure("utf8 %g MB" % a.mb, big, [("tq", [tq, "utf8"]), ("tq 1252", [tq, "--charset", "windows-1252", "utf8"]),
                                           ("cat", ["cat", "utf8.tq"])])
-    checks.append(("UTF-8 page: tq within 2x the page read as Windows-1252 (%.2fx)" % (r["tq"] / r["tq 1252"]),
-                   r["tq"] <= 2 * r["tq 1252"]))
+    checks.append(("UTF-8 page: tq within 1.2x the page read as Windows-1252 (%.2fx)" % (r["tq"] / r["tq 1252"]),
+                   r["tq"] <= 1.2 * r["tq 1252"]))
     # --strict only adds messages: on the big pages it costs at most 5 % more than without
-    # (medians: two runs of nearly the same length, told apart on a loaded machine).
+    # (medians of alternated runs: two runs of nearly the same length, told apart on a loaded
+    # machine).
     for stem in ("plain", "utf8", "defs1000"):
         r = measure("%s --strict" % stem, big,
-                    [("tq", [tq, stem]), ("tq --strict", [tq, "--strict", stem])], runs=max(a.runs, 21),
-                    stat="median")
+                    [("tq", [tq, stem]), ("tq --strict", [tq, "--strict", stem])], runs=max(a.runs, 21))
         checks.append(("%s: --strict within 5 %% of without (%+.1f %%)" % (stem, (r["tq --strict"] / r["tq"] - 1) * 100),
                        r["tq --strict"] <= 1.05 * r["tq"]))
-    for stem, factor in (("defs1000", 5), ("defs100", 3)):
+    for stem, factor in (("defs1000", 12), ("defs100", 3)):
         cmds = [("tq", [tq, stem])]
         if not a.quick:
             cmds += [("m4", ["m4", stem + ".m4"]), ("perl", pl + [stem]), ("python", py + [stem]),
@@ -164,10 +182,14 @@ def main():
     r = measure("defs1000 %g MB" % a.small_mb, small, cmds, runs=a.runs if a.quick else 1)
     checks.append(("%g MB -> %g MB costs at most 11x (%.1fx)" % (a.small_mb, a.mb, t1000 / r["tq"]),
                    t1000 <= 11 * r["tq"]))
-    cmds = [("tq", [tq, "insert10000"])]
+    # The messages' form only adds messages: the gnu form, which keeps where every line came
+    # from, costs at most 3 % more.
+    cmds = [("tq", [tq, "insert10000"]), ("tq gnu", [tq, "--message-format=gnu", "insert10000"])]
     if not a.quick:
         cmds += [("cpp -P", ["cpp", "-P", "insert10000.cpp.in"]), ("m4", ["m4", "insert10000.m4"])]
-    r = measure("10,000 insertions", big, cmds)
+    r = measure("10,000 insertions", big, cmds, runs=max(a.runs, 11))
+    checks.append(("insertions: --message-format=gnu within 3 %% of without (%+.1f %%)" % (100 * (r["tq gnu"] / r["tq"] - 1)),
+                   r["tq gnu"] <= 1.03 * r["tq"]))
     if not a.quick:
         checks.append(("insertions: tq 4x faster than cpp and m4 (%.1fx)" % (min(r["cpp -P"], r["m4"]) / r["tq"]),
                        4 * r["tq"] <= min(r["cpp -P"], r["m4"])))

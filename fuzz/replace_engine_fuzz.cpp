@@ -215,6 +215,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tuning.dense_entries = kDense_Entries[(tuning_byte >> 3) & 3];
   tuning.label_bits = kLabel_Bits[(tuning_byte >> 5) & 3];
   tuning.keep_results = (text.size() & 2) == 0;
+  // Few bookings kept: kept units past them are worked out again for their copies' bookings.
+  if ((text.size() & 4) != 0) tuning.kept_bookings = 2;
 
   const Outcome want = utf8 ? tq::testing::Steps_As_Defined_Utf8(text, steps, max_bytes)
                             : As_Defined(text, steps, max_bytes);

@@ -44,8 +44,7 @@ bool Block_Rewriter::Rewrite(const char* unit, size_t n, uint32_t first_step) {
     prev = b;
   }
   head_ = 0;
-  for (uint32_t b = head_; b != kNo_Step; b = blocks_[b].next)
-    Register(blocks_[b].prev, b, b, blocks_[b].next, false, first_step);
+  Register(kNo_Step, head_, prev, kNo_Step, 0, 0, first_step, unit);  // one scan of the unit
   uint32_t last_step = kNo_Step, last_block = kNo_Step;
   while (!heap_.empty()) {
     std::pop_heap(heap_.begin(), heap_.end(), std::greater<>());
@@ -69,24 +68,33 @@ void Block_Rewriter::Push(uint32_t step, uint32_t block) {
 }
 
 void Block_Rewriter::Register(uint32_t left, uint32_t first, uint32_t last, uint32_t right,
-                              bool with_left, uint32_t from) {
-  // The region: plan_.Context() bytes before the span, the span (blocks first..last, or nothing
-  // when first is kNo_Step), plan_.Context() bytes after it.
+                              size_t left_need, size_t right_need, uint32_t from,
+                              const char* whole) {
+  // The region: left_need bytes before the span, the span (blocks first..last, or nothing
+  // when first is kNo_Step), right_need bytes after it; or the whole unit's bytes as given.
   const char* data;
   size_t size, span_start, span_end;
   segments_.clear();
-  if (first != kNo_Step && first == last &&
-      (!with_left || left == kNo_Step || plan_.Context() == 0) &&
-      (right == kNo_Step || plan_.Context() == 0)) {
+  if (whole != nullptr) {
+    size = 0;
+    for (uint32_t b = first; b != kNo_Step; b = blocks_[b].next) {
+      segments_.push_back({size, b});
+      size += blocks_[b].text.size();
+    }
+    data = whole;
+    span_start = 0;
+    span_end = size;
+  } else if (first != kNo_Step && first == last && (left == kNo_Step || left_need == 0) &&
+             (right == kNo_Step || right_need == 0)) {
     segments_.push_back({0, first});
     data = blocks_[first].text.data();
     size = span_end = blocks_[first].text.size();
     span_start = 0;
   } else {
     region_.clear();
-    if (with_left) {
+    if (left_need > 0) {
       back_.clear();
-      size_t need = plan_.Context();
+      size_t need = left_need;
       for (uint32_t b = left; b != kNo_Step && need > 0; b = blocks_[b].prev) {
         const size_t take = std::min(need, blocks_[b].text.size());
         back_.push_back({b, take});
@@ -105,7 +113,7 @@ void Block_Rewriter::Register(uint32_t left, uint32_t first, uint32_t last, uint
       if (b == last) break;
     }
     span_end = region_.size();
-    size_t need = plan_.Context();
+    size_t need = right_need;
     for (uint32_t b = right; b != kNo_Step && need > 0; b = blocks_[b].next) {
       const size_t take = std::min(need, blocks_[b].text.size());
       region_.append(blocks_[b].text, 0, take);
@@ -125,14 +133,20 @@ void Block_Rewriter::Register(uint32_t left, uint32_t first, uint32_t last, uint
     std::fill(seen_.begin(), seen_.end(), Seen{});
     stamp_ = 1;
   }
-  auto owner_of = [&](size_t at) {
-    if (segments_.size() == 1) return segments_[0].second;
-    return std::prev(std::upper_bound(segments_.begin(), segments_.end(),
-                                      std::pair<size_t, uint32_t>{at, kNo_Step}))
-        ->second;
+  // The block a region offset lies in: the offsets asked for move along with the scan, so the
+  // segment last found is moved from, a step at a time.
+  size_t start_segment = 0, end_segment = 0;  // for starts, and for last bytes
+  auto owner_of = [&](size_t at, size_t& segment) {
+    while (segment > 0 && at < segments_[segment].first) --segment;
+    while (segment + 1 < segments_.size() && at >= segments_[segment + 1].first) ++segment;
+    return segments_[segment].second;
   };
   size_t done_end = SIZE_MAX;
   uint32_t state = Aho_Corasick::kStart;
+  // Where steps check their occurrences, each occurrence finds its own step: a key met again
+  // in a block is queued again when it is taken earlier there, and the shorter keys ending
+  // with it are read too (their bytes may differ from those met first).
+  const bool checks = plan_.Checks();
   ac.Scan(data, 0, size, state, [&](size_t end, uint32_t key) {
     if (end == done_end || end <= span_start) return false;
     const size_t start = end - ac.Key_Length(key);
@@ -140,16 +154,44 @@ void Block_Rewriter::Register(uint32_t left, uint32_t first, uint32_t last, uint
       done_end = end;  // the shorter keys start later still
       return false;
     }
-    const uint32_t owner = owner_of(start);
+    const uint32_t owner = owner_of(start, start_segment);
     Seen& seen = seen_[key];
-    if (seen.stamp == stamp_ && seen.owner == owner) {
-      if (end <= span_end && owner_of(end - 1) == owner) done_end = end;
+    if (checks) {
+      const uint32_t step = plan_.Step_For(key, data + start, from);
+      if (step == kNo_Step) return false;
+      if (seen.stamp == stamp_ && seen.owner == owner && seen.step <= step) return false;
+      seen = {stamp_, owner, step};
+      Push(step, owner);
       return false;
     }
-    seen = {stamp_, owner};
+    if (seen.stamp == stamp_ && seen.owner == owner) {
+      if (end <= span_end && owner_of(end - 1, end_segment) == owner) done_end = end;
+      return false;
+    }
+    seen = {stamp_, owner, kNo_Step};
     Push(plan_.Next_Step(key, from), owner);
     return false;
   });
+}
+
+void Block_Rewriter::Hand_On(uint32_t k, uint32_t b, const char* data, size_t n, size_t total) {
+  if (!plan_.Checks()) {
+    if (!plan_.Takes_Every(k)) Push(plan_.Next_Step(plan_.Key_Of(k), k + 1), b);
+    return;
+  }
+  // The occurrences of step k's key starting in the block: each is queued at the step that
+  // takes it, the earliest of them for the block.
+  const Aho_Corasick& ac = plan_.Automaton();
+  const uint32_t key = plan_.Key_Of(k);
+  const size_t len = ac.Key_Length(key);
+  uint32_t best = kNo_Step;
+  uint32_t state = Aho_Corasick::kStart;
+  ac.Scan(data, 0, total, state, [&](size_t end, uint32_t found) {
+    if (found == key && end - len < n)
+      best = std::min(best, plan_.Step_For(key, data + end - len, k + 1));
+    return false;
+  });
+  Push(best, b);
 }
 
 void Block_Rewriter::Apply(uint32_t k, uint32_t b) {
@@ -182,7 +224,7 @@ void Block_Rewriter::Apply(uint32_t k, uint32_t b) {
     from = p + len;
   }
   if (hits_.empty()) {
-    if (!plan_.Takes_Every(k)) Push(plan_.Next_Step(plan_.Key_Of(k), k + 1), b);
+    Hand_On(k, b, data, n, total);
     return;
   }
   unit_changed_ = true;
@@ -202,6 +244,23 @@ void Block_Rewriter::Apply(uint32_t k, uint32_t b) {
     w = Copy_Bytes(w, st.replacement.data(), r);
     at = p + len;
   }
+  // The bytes that a replacement shares with the matched bytes at either end (those of the
+  // first match at the front, of the last at the back, and there only when nothing ran on into
+  // the next blocks) stand where they stood: the change lies between them.
+  // Short searches are rescanned whole around the change instead (Has_Reaches).
+  const bool reaches = plan_.Has_Reaches();
+  size_t same_front = 0, same_back = 0;
+  const char* const first_match = data + hits_[0];
+  const char* const last_match = data + hits_.back();
+  const std::string_view replacement = st.replacement;
+  while (reaches && same_front < std::min(len, r) &&
+         first_match[same_front] == replacement[same_front])
+    ++same_front;
+  while (reaches && spill == 0 && same_front + same_back < std::min(len, r) &&
+         last_match[len - 1 - same_back] == replacement[r - 1 - same_back])
+    ++same_back;
+  const size_t first_change = hits_[0] + same_front,
+               change_end = static_cast<size_t>(w - scratch_.data()) - same_back;
   if (at < n) Copy_Bytes(w, old + at, n - at);
   blocks_[b].text.swap(scratch_);
   for (uint32_t c = blocks_[b].next; spill > 0;) {
@@ -212,14 +271,40 @@ void Block_Rewriter::Apply(uint32_t k, uint32_t b) {
     if (blocks_[c].text.empty()) Unlink(c);
     c = next;
   }
+  // The rescan: a new occurrence holds a changed byte or a join, so one that starts before
+  // the first change covers the byte before it and the change's first byte, and one that ends
+  // after the last change covers its last byte and the byte after it; the plan tells how far
+  // such occurrences reach. Occurrences of step k's key that start in the block and were not
+  // taken are queued again, and a split block's occurrences are queued for their new blocks.
+  const uint32_t left = blocks_[b].prev;
+  auto byte_at = [&](size_t i) -> int {  // byte i of the block's new text, or of its neighbours
+    const std::string& t = blocks_[b].text;
+    if (i < t.size()) return static_cast<uint8_t>(t[i]);
+    for (uint32_t c = blocks_[b].next; c != kNo_Step; c = blocks_[c].next)
+      if (!blocks_[c].text.empty()) return static_cast<uint8_t>(blocks_[c].text[0]);
+    return -1;
+  };
+  auto byte_before = [&](size_t i) -> int {
+    if (i > 0) return byte_at(i - 1);
+    return left == kNo_Step ? -1 : static_cast<uint8_t>(blocks_[left].text.back());
+  };
+  const size_t size = blocks_[b].text.size();
+  size_t left_need = plan_.Context(), right_need = plan_.Context();
+  if (reaches) {
+    const size_t reach_left = plan_.Reach_Back(byte_before(first_change), byte_at(first_change));
+    const size_t reach_right = plan_.Reach_On(byte_before(change_end), byte_at(change_end));
+    left_need = reach_left > first_change ? reach_left - first_change : 0;
+    right_need = std::max(change_end + reach_right, size + len - 1) - size;
+  }
   uint32_t last = b;
-  if (blocks_[b].text.size() > 2 * block_bytes_) last = Split(b);
-  if (blocks_[b].text.empty()) {
-    const uint32_t left = blocks_[b].prev, right = blocks_[b].next;
+  if (size > 2 * block_bytes_) last = Split(b);
+  if (last != b) right_need = std::max(right_need, plan_.Context());
+  if (size == 0) {
+    const uint32_t right = blocks_[b].next;
     Unlink(b);
-    Register(left, kNo_Step, kNo_Step, right, true, k + 1);
+    Register(left, kNo_Step, kNo_Step, right, left_need, right_need, k + 1);
   } else {
-    Register(blocks_[b].prev, b, last, blocks_[last].next, true, k + 1);
+    Register(left, b, last, blocks_[last].next, left_need, right_need, k + 1);
   }
 }
 

@@ -16,12 +16,12 @@ namespace tq {
 
 class Block_Rewriter {
  public:
-  // Blocks of about block_bytes, and never shorter than the longest search: a change
-  // rescans the longest search's length around it, which must stay within a few blocks.
-  // Neighbouring blocks' order labels start 2^label_bits apart.
+  // Blocks of about block_bytes: a long search's occurrence may span several, so that a change
+  // costs a block and what its edges reach, not the longest search. Neighbouring blocks' order
+  // labels start 2^label_bits apart.
   Block_Rewriter(Replace_Plan& plan, size_t block_bytes, int label_bits)
       : plan_(plan),
-        block_bytes_(std::max({block_bytes, plan.Context() + 1, size_t{1}})),
+        block_bytes_(std::max(block_bytes, size_t{1})),
         label_bits_(std::clamp(label_bits, 0, 32)) {}
 
   // Applies the steps from first_step on to the unit; true when it changed, its new text then
@@ -65,9 +65,12 @@ class Block_Rewriter {
   void Count_Ahead(uint32_t k, uint32_t first);
   uint32_t Split(uint32_t b);
   void Relabel(uint64_t min_spacing);
-  void Register(uint32_t left, uint32_t first, uint32_t last, uint32_t right, bool with_left,
-                uint32_t from);
+  void Register(uint32_t left, uint32_t first, uint32_t last, uint32_t right, size_t left_need,
+                size_t right_need, uint32_t from, const char* whole = nullptr);
   void Push(uint32_t step, uint32_t block);
+  // Step k took nothing in block b (data: its bytes and those a match may run on into): its
+  // key's occurrences there are queued at their next steps.
+  void Hand_On(uint32_t k, uint32_t b, const char* data, size_t n, size_t total);
 
   Replace_Plan& plan_;
   const size_t block_bytes_;
@@ -82,7 +85,7 @@ class Block_Rewriter {
   std::vector<std::pair<uint32_t, size_t>> back_;
   // Per key: the scan of Register that met it last (its stamp) and the block it started in.
   struct Seen {
-    uint32_t stamp = 0, owner = kNo_Step;
+    uint32_t stamp = 0, owner = kNo_Step, step = kNo_Step;  // step: queued there, where checked
   };
   std::vector<Seen> seen_;
   uint32_t stamp_ = 0;

@@ -22,25 +22,35 @@
 //  2. Reports. The automaton reports every key ending at each byte, in the order of their ends,
 //     and at one end the longest key first, then the shorter ones by decreasing length
 //     (Aho_Corasick::Scan, Report). Block_Rewriter::Register relies on it: a key met again in
-//     the block it was queued for ends the report at that end. Test:
+//     the block it was queued for ends the report at that end (unless steps check their
+//     occurrences, 5, when every report is read). Test:
 //     Aho_Corasick.Random_Against_Brute_Force.
 //  3. Events. A unit is a list of blocks and a queue of events (step, block), taken in step
 //     order and, within a step, in text order (Block_Rewriter::Event). Every occurrence of a
-//     key has an event at the key's next step for the block it starts in (Register); taking
+//     key has an event, at the latest at the next step that takes it, for the block it starts
+//     in (Register, Replace_Plan::Step_For); taking
 //     (k, b) runs step k's finder over the matches starting in b, a last one running on into
 //     the next blocks (Apply). So blocks before b are done for step k and those after it are as
 //     step k finds them, which is the literal scan. Tests: Replace_Steps.Random_* and
 //     Long_Units_Against_Literal, with blocks of 1 to 16 bytes and no room between labels.
-//  4. Rescans. A new occurrence holds a changed byte or a join; Apply has Register scan the
-//     changed blocks again with Context() (the longest search less one byte) of their
-//     neighbours on each side, queuing each occurrence at its key's next later step; blocks are
-//     never shorter than the longest search, so the context lies in a few blocks (Split). An
-//     occurrence no change touched keeps its event. Tests: as 3, and the fuzz target's tunings.
+//  4. Rescans. A new occurrence holds a changed byte or a join, so one that starts before the
+//     change covers the byte before it and its first byte, one that ends after it its last byte
+//     and the byte after it (the bytes a replacement shares with the matched bytes at either
+//     end stand where they stood, and are no part of the change). Apply has Register scan the
+//     changed blocks again with as many bytes of their neighbours as those pairs reach into a
+//     search (Replace_Plan::Reach_Back, Reach_On; Context(), the longest search less one byte,
+//     where searches are short), and the search's length less one after them for the step's
+//     own key; a split block, Context() after it. An occurrence no change touched keeps its
+//     event; a search may span many blocks. Tests: as 3, Long_Searches_Random_Against_Literal,
+//     and the fuzz target's tunings.
 //  5. Folding. Keys fold by the charset's case table where a step ignores case, or in a UTF-8
 //     page by kUtf8_Fold_Cover, which folds at least what any step compares equal; a step's own
-//     Pattern_Finder, given the charset, decides its matches, and a block where it takes none is
-//     handed on to the key's next step unless the step takes every occurrence of its key
-//     (Replace_Plan::Takes_Every). Tests: Replace_Steps.Other_Case_Tables,
+//     Pattern_Finder, given the charset, decides its matches. Where a step does not take every
+//     occurrence of its key (Replace_Plan::Takes_Every), the key's steps are kept in classes by
+//     what they take, found by an occurrence's exact and upper-cased bytes (Step_For), and a
+//     block where a step takes none queues its key's occurrences there at the steps that take
+//     them (Block_Rewriter::Hand_On). Tests: Replace_Steps.Other_Case_Tables,
+//     Classes_Of_One_Key_Against_Literal,
 //     Random_Against_Definition_Other_Case_Tables, Random_Against_Definition_Utf8,
 //     Random_Whole_Characters_Utf8.
 //  6. Sizes. Each step's count times (|replacement| - |search|) is booked (Replace_Plan::Record,
@@ -52,8 +62,10 @@
 //     the limit. Tests: Replace_Steps.Page_Too_Large, the random tests' tight limits,
 //     Run_Tq.SmallPageCapEndsDoublingPages.
 //  7. Kept results. A unit's result and what it books depend on its bytes alone (1, 6), so a
-//     short unit met again is copied and its bookings added at the end (Unit_Results). Tests:
-//     Replace_Steps.Random_Repeated_Units_Against_Definition, the fuzz target's many words.
+//     unit met again is copied and its bookings added at the end, those of a unit kept without
+//     them (past the room for bookings) by working it out once more (Unit_Results). Tests:
+//     Replace_Steps.Random_Repeated_Units_Against_Definition, Page_Too_Large (two bookings
+//     kept), the fuzz target's many words and tunings.
 //  8. Pieces. With sharing, pieces end after a barrier byte (1), so each evolves on its own;
 //     used when no step shrinks, so the page is longest after the last step and the limit is
 //     checked on the sum (Apply_Replace_Steps_Shared). Test:

@@ -19,6 +19,8 @@ struct Replace_Tuning {
   size_t dense_entries = Aho_Corasick::kDefault_Dense_Entries;
   int label_bits = 32;  // room between the order labels of neighbouring blocks, as a power of 2
   bool keep_results = true;  // copy the results of short units met before
+  // The bookings kept with those results in all; a unit past them is kept without its own.
+  size_t kept_bookings = size_t{1} << 18;
 };
 
 // Apply_Replace_Steps by the engine, with the steps from first_step up to end_step alone.

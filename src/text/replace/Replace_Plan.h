@@ -35,9 +35,54 @@ class Replace_Plan {
   const Aho_Corasick& Automaton() const { return *ac_; }
   uint32_t Key_Length(uint32_t key) const { return ac_->Key_Length(key); }
   size_t Context() const { return context_; }  // longest search - 1
+  // How far an occurrence holding the bytes a then b (-1: none there) reaches: how many bytes
+  // before b it may start (Reach_Back), how many bytes from b on it may end (Reach_On). Kept by
+  // pairs of folded bytes where a search is longer than 16 bytes (Has_Reaches); around shorter
+  // ones a change is rescanned as far as the longest search.
+  bool Has_Reaches() const { return context_ >= kReach_Context; }
+  // Made at the first change that asks for them.
+  size_t Reach_Back(int a, int b) {
+    if (a < 0 || b < 0) return 0;
+    if (reach_back_.empty()) Make_Reaches();
+    const uint16_t r = reach_back_[Pair_Index(a, b)];
+    return r == kFar ? context_ : r;
+  }
+  size_t Reach_On(int a, int b) {
+    if (a < 0 || b < 0) return 0;
+    if (reach_on_.empty()) Make_Reaches();
+    const uint16_t r = reach_on_[Pair_Index(a, b)];
+    return r == kFar ? context_ : r;
+  }
+  // Whether step k takes an occurrence of its key at at (as many bytes as its search): an exact
+  // step when the bytes are its search, one that ignores case always, but in a UTF-8 page whose
+  // steps hold letters, where the keys fold by a cover of the letters' folds, when the bytes
+  // equal its search ignoring case.
+  bool Takes(uint32_t k, const char* at) const {
+    if (fold_map_ == nullptr) return true;  // unfolded keys are spelled as their searches
+    const Replace_Step_View st = steps_[k];
+    if (!st.ignore_case) return std::memcmp(at, st.search.data(), st.search.size()) == 0;
+    return !utf8_ || Equal_Ignoring_Case(std::string_view(at, st.search.size()), st.search,
+                                         steps_.Page_Charset());
+  }
   // True when step k takes every occurrence of its key: it ignores case, and the keys fold as
   // it does (not by the UTF-8 cover, which folds more than a step compares equal).
   bool Takes_Every(uint32_t k) const { return steps_[k].ignore_case && !utf8_; }
+  // True when some step does not take every occurrence of its key: an occurrence then finds
+  // its step by its bytes (Step_For), not by its key alone.
+  bool Checks() const { return !key_mode_.empty(); }
+  // The first step at or after from that takes the occurrence of key at at (as many bytes as
+  // the key), or kNo_Step. The steps of a key that differ in what they take are kept in
+  // classes found by the occurrence's bytes (exact, and upper-cased by the charset), so an
+  // occurrence tries one class of each kind, not every step of its key.
+  uint32_t Step_For(uint32_t key, const char* at, uint32_t from) const {
+    const uint8_t mode = key_mode_.empty() ? kEvery : key_mode_[key];
+    if (mode == kEvery) return Next_Step(key, from);
+    if (mode == kOne_Class) {
+      const uint32_t k = Next_Step(key, from);
+      return k != kNo_Step && Takes(k, at) ? k : kNo_Step;
+    }
+    return Step_By_Class(key, at, from);
+  }
 
   // The first step at or after from that searches for key, or kNo_Step.
   uint32_t Next_Step(uint32_t key, uint32_t from) const {
@@ -61,6 +106,12 @@ class Replace_Plan {
   // unit grows far past the limit first. Only growing steps are tested; Check_Sizes has the rest.
   void Record(uint32_t k, size_t count, int64_t& unit_size) {
     const int64_t delta = static_cast<int64_t>(count) * Growth(k);
+    if (copies_ > 0) {
+      // A kept unit worked out again for its copies' bookings: it stayed within bounds.
+      unit_size += delta;
+      Book(k, count * copies_);
+      return;
+    }
     if (log_) {
       // Blocks book a step block by block, one after another: one entry for them all.
       if (!log_->empty() && log_->back().first == k)
@@ -93,6 +144,8 @@ class Replace_Plan {
     Count(k, count);
     if (!sums_.empty()) Add_To_Sums(k, static_cast<int64_t>(count) * Growth(k));
   }
+  // While copies is above 0, Record books each count that many times, and nothing else.
+  void Set_Copies(uint64_t copies) { copies_ = copies; }
   // While log is set (not null), Record also books each (step, count) in it.
   void Set_Record_Log(std::vector<std::pair<uint32_t, size_t>>* log) { log_ = log; }
   // Throws unless the text, n bytes before the first step, stayed within bounds after each step.
@@ -102,6 +155,24 @@ class Replace_Plan {
   static constexpr uint32_t kMany_Steps =
       0x80000000u;  // marks a key_step_ entry of a key of several steps
 
+  // How the steps of a key take its occurrences: each step every one, all steps the same ones
+  // (Takes of any of them tells), or by classes.
+  static constexpr uint8_t kEvery = 0, kOne_Class = 1, kBy_Class = 2;
+  static constexpr size_t kReach_Context = 16;  // searches longer than this get reaches
+  // Steps of one key that take the same occurrences: exactly spelled ones, or (ic) those equal
+  // ignoring case; rep is one of them, steps [begin, begin + count) of class_steps_ ascending.
+  struct Step_Class {
+    uint32_t key, rep, begin, count;
+    bool ic;
+  };
+  void Make_Classes(size_t first_step, size_t end_step);
+  void Make_Reaches();
+  size_t Pair_Index(int a, int b) const {
+    const auto x = static_cast<uint8_t>(a), y = static_cast<uint8_t>(b);
+    return fold_map_ ? size_t{fold_map_[x]} << 8 | fold_map_[y] : size_t{x} << 8 | y;
+  }
+  uint64_t Class_Hash(uint32_t key, const char* at, size_t n, bool ic) const;
+  uint32_t Step_By_Class(uint32_t key, const char* at, uint32_t from) const;
   // Throws when the units worked out, and delta bytes more, are longer than max_bytes after
   // step k.
   void Check_Worked(uint32_t k, int64_t delta = 0);
@@ -134,6 +205,13 @@ class Replace_Plan {
   // Per key: its one step, or kMany_Steps | where its steps begin in many_steps_.
   std::vector<uint32_t> key_step_;
   std::vector<uint32_t> many_steps_;
+  std::vector<uint8_t> key_mode_;  // per key, when some step checks its occurrences; else empty
+  std::vector<Step_Class> classes_;
+  std::vector<uint32_t> class_steps_;
+  std::vector<uint32_t> class_table_;  // open addressing by Class_Hash: class + 1, or 0
+  // By Pair_Index, when searches are long; kFar: as far as the longest search.
+  static constexpr uint16_t kFar = UINT16_MAX;
+  std::vector<uint16_t> reach_back_, reach_on_;
   std::optional<Aho_Corasick> ac_;
   size_t context_ = 0;
   std::vector<uint32_t> step_count_;
@@ -141,6 +219,7 @@ class Replace_Plan {
   int64_t worked_ = 0, grown_ = 0;  // see Set_Worked; grown_: every growth booked, added up
   std::vector<int64_t> sums_;
   std::vector<std::pair<uint32_t, size_t>>* log_ = nullptr;
+  uint64_t copies_ = 0;
 };
 
 }  // namespace tq

@@ -20,12 +20,22 @@ namespace {
 
 // The results of short units met before. A unit's result, and what it books on the way,
 // depend only on its bytes, so a unit met again is copied, and what a copy books is booked at
-// the end (the unit stayed within bounds the first time). Room is bounded: past it, units are
-// worked out as any other, and look-ups stop where units seldom recur.
+// the end (the unit stayed within bounds the first time). Room is bounded: at most 2^15 units,
+// whose bytes take at most half the text or 4 MB (a result takes no more than the text it is
+// written to once), each at most half the text (a longer one cannot recur); past it units are
+// worked out as any other, and look-ups stop where units seldom recur. No unit is too long to keep,
+// so no length of units makes a run slower than the one below it. A unit whose bookings are too
+// many to keep (a long chain) is kept without them: at the end it is worked out once more, each
+// booking counted for all its copies, so its copies cost one working out in all.
 class Unit_Results {
  public:
-  static constexpr size_t kMax_Unit_Bytes = 32, kMax_Result_Bytes = 4096;
-  explicit Unit_Results(Replace_Plan& plan) : plan_(plan) {}
+  Unit_Results(Replace_Plan& plan, size_t max_log_entries, size_t text_bytes)
+      : plan_(plan),
+        max_log_entries_(std::min(max_log_entries, kMax_Log_Entries)),
+        unit_room_(std::max(kMin_Unit_Room, text_bytes / 2)),
+        longest_allowed_(text_bytes / 2) {}
+  // The longest unit kept: no longer one can be found.
+  size_t Longest() const { return longest_; }
 
   struct Result {
     const char* text;
@@ -36,7 +46,7 @@ class Unit_Results {
   bool Active() const { return kept_ > 0 && !given_up_; }
   // The result kept for a unit of these bytes, or null.
   const Result* Find(const char* unit, size_t n) {
-    if (given_up_ || slots_.empty() || n > kMax_Unit_Bytes) return nullptr;
+    if (given_up_ || slots_.empty() || n > longest_) return nullptr;
     if (++window_lookups_ == kWindow) {
       given_up_ = window_hits_ < kWindow / 8;
       window_lookups_ = window_hits_ = 0;
@@ -55,8 +65,19 @@ class Unit_Results {
     return nullptr;
   }
   // Whether a unit of n bytes is to be kept: then Begin and End bracket its working out.
-  bool Keeps(size_t n) const {
-    return n <= kMax_Unit_Bytes && !given_up_ && 2 * (kept_ + 1) <= kMax_Slots;
+  // A unit longer than 32 bytes is kept when it is met the second time (its hash seen
+  // before), so that long units that never recur cost no copies.
+  bool Keeps(const char* unit, size_t n) {
+    if (given_up_ || 2 * (kept_ + 1) > kMax_Slots || n > unit_room_ - unit_bytes_ ||
+        n > longest_allowed_)
+      return false;
+    if (n <= kShort_Unit) return true;
+    if (long_seen_.empty()) long_seen_.assign(kLong_Seen, 0);
+    const uint64_t h = Hash(unit, n) | 1;
+    uint64_t& slot = long_seen_[(h >> 1) & (kLong_Seen - 1)];
+    if (slot == h) return true;
+    slot = h;
+    return false;
   }
   void Begin() {
     log_.clear();
@@ -66,16 +87,19 @@ class Unit_Results {
   // kNo_Step.
   uint32_t End(const char* unit, size_t n, bool at_hand, const Result& r) {
     plan_.Set_Record_Log(nullptr);
-    if (!at_hand || pool_.size() + n + r.size > kMax_Pool_Bytes ||
-        logs_.size() + log_.size() > kMax_Log_Entries)
+    // Offsets into the pool take 32 bits.
+    if (!at_hand || n + r.size > UINT32_MAX - pool_.size() || n > unit_room_ - unit_bytes_)
       return kNo_Step;
+    unit_bytes_ += n;
+    longest_ = std::max(longest_, n);
+    const bool logged = log_.size() <= max_log_entries_ - std::min(max_log_entries_, logs_.size());
     if (2 * (kept_ + 1) > slots_.size()) {
       std::vector<Slot> old(std::max<size_t>(256, 2 * slots_.size()));
       old.swap(slots_);
       for (const Slot& s : old)
         if (s.entry != kNo_Step) Put(s);
     }
-    // The pool stays below 4 MB and the logs below 2^18 entries, so their offsets fit.
+    // The pool stays below 4 GiB and the logs below 2^18 entries, so their offsets fit.
     Slot s;
     s.entry = static_cast<uint32_t>(kept_++);
     s.bytes_at = static_cast<uint32_t>(pool_.size());
@@ -88,23 +112,32 @@ class Unit_Results {
     s.text_size = static_cast<uint32_t>(r.size);
     s.changed = r.changed;
     pool_.append(r.text, r.size);
+    s.logged = logged;
     s.log_at = static_cast<uint32_t>(logs_.size());
-    s.log_size = static_cast<uint32_t>(log_.size());
-    logs_.insert(logs_.end(), log_.begin(), log_.end());
+    if (logged) {
+      s.log_size = static_cast<uint32_t>(log_.size());
+      logs_.insert(logs_.end(), log_.begin(), log_.end());
+    }
     Put(s);
     return s.entry;
   }
-  // Books the replacements of the copies with the plan; before its sizes are checked.
-  void Book_Copies() {
-    for (const Slot& s : slots_)
-      for (size_t i = s.log_at; s.entry != kNo_Step && i < s.log_at + s.log_size; ++i)
+  // Books the replacements of the copies with the plan; before its sizes are checked. A unit
+  // kept without its bookings is handed to rework(bytes, size, copies), which books them.
+  template <class Rework>
+  void Book_Copies(Rework&& rework) {
+    for (const Slot& s : slots_) {
+      if (s.entry == kNo_Step || s.uses == 0) continue;
+      if (!s.logged) rework(Bytes(s), size_t{s.size}, s.uses);
+      for (size_t i = s.log_at; i < s.log_at + s.log_size; ++i)
         // The copies' replacements are found in the text, which is within the page limit: the
         // count fits a size_t of 32 bits too.
-        if (s.uses > 0) plan_.Book(logs_[i].first, static_cast<size_t>(logs_[i].second * s.uses));
+        plan_.Book(logs_[i].first, static_cast<size_t>(logs_[i].second * s.uses));
+    }
   }
 
  private:
-  static constexpr size_t kMax_Pool_Bytes = size_t{1} << 22, kMax_Slots = size_t{1} << 16;
+  static constexpr size_t kMin_Unit_Room = size_t{1} << 22, kMax_Slots = size_t{1} << 16;
+  static constexpr size_t kShort_Unit = 32, kLong_Seen = size_t{1} << 12;
   static constexpr size_t kMax_Log_Entries = size_t{1} << 18;
   static constexpr uint32_t kWindow = 4096;  // look-ups are judged per window
   // A unit kept, with what a look-up needs of it.
@@ -112,8 +145,8 @@ class Unit_Results {
     uint32_t entry = kNo_Step, bytes_at = 0, text_at = 0, text_size = 0;
     uint64_t uses = 0;
     uint32_t size = 0, log_at = 0, log_size = 0;  // the unit's bytes are in the pool at bytes_at
-    bool changed = false;
-    char head[16] = {};  // or here, when they fit
+    bool changed = false, logged = true;          // logged: its bookings are in logs_
+    char head[16] = {};                           // or here, when they fit
   };
   void Put(const Slot& s) {
     const size_t mask = slots_.size() - 1;
@@ -126,12 +159,14 @@ class Unit_Results {
     std::memcpy(&w, p, 8);
     return w;
   }
-  // From the first and last eight bytes (the units are short).
+  // From the first and last eight bytes of a short unit, from every eight of a long one.
   static size_t Hash(const char* p, size_t n) {
     uint64_t h = 0x9E3779B97F4A7C15u * (n + 1);
     if (n >= 8) {
       const uint64_t last = Word(p + n - 8);
       h ^= Word(p) ^ (last << 29 | last >> 35);
+      if (n > kShort_Unit)
+        for (size_t i = 8; i + 8 < n; i += 8) h = (h ^ Word(p + i)) * 0x100000001B3u;
     } else {
       for (size_t i = 0; i < n; ++i) h ^= uint64_t{static_cast<uint8_t>(p[i])} << (8 * i);
     }
@@ -160,7 +195,12 @@ class Unit_Results {
   }
 
   Replace_Plan& plan_;
-  std::vector<Slot> slots_;  // open addressing, at most half full
+  const size_t max_log_entries_;
+  const size_t unit_room_;
+  const size_t longest_allowed_;  // a longer unit cannot recur
+  size_t unit_bytes_ = 0, longest_ = 0;
+  std::vector<uint64_t> long_seen_;  // hashes of long units met once, by their low bits
+  std::vector<Slot> slots_;          // open addressing, at most half full
   size_t kept_ = 0;
   uint32_t window_lookups_ = 0, window_hits_ = 0;
   bool given_up_ = false;
@@ -320,7 +360,7 @@ bool Run_Engine(std::string_view text, const Replace_Step_List& steps, size_t fi
   Replace_Plan plan(steps, first_step, end_step, max_bytes, tuning.dense_entries);
   const Aho_Corasick& ac = plan.Automaton();
   Block_Rewriter units(plan, tuning.block_bytes, tuning.label_bits);
-  Unit_Results known(plan);
+  Unit_Results known(plan, tuning.kept_bookings, text.size());
   const size_t n = text.size();
   const char* t = text.data();
   Writer out(n, max_bytes);
@@ -344,9 +384,8 @@ bool Run_Engine(std::string_view text, const Replace_Step_List& steps, size_t fi
       from = ac.First_Start(t, pos, n, starts);
       if (from >= n) break;
       size_t us = from;
-      while (us > pos && from - us <= Unit_Results::kMax_Unit_Bytes && !is_barrier(us - 1)) --us;
-      const size_t ue =
-          ac.Next_Barrier(t, from, std::min(n, us + Unit_Results::kMax_Unit_Bytes + 1), n);
+      while (us > pos && from - us <= known.Longest() && !is_barrier(us - 1)) --us;
+      const size_t ue = ac.Next_Barrier(t, from, std::min(n, us + known.Longest() + 1), n);
       if (const auto* r = known.Find(t + us, ue - us)) {
         if (r->changed) write(us, ue, *r);
         copied += ue - us;
@@ -367,7 +406,7 @@ bool Run_Engine(std::string_view text, const Replace_Step_List& steps, size_t fi
     while (us > pos && !is_barrier(us - 1)) --us;
     const size_t ue = ac.Next_Barrier(t, match_end, n, n);
     pos = ue;
-    const bool keeping = tuning.keep_results && known.Keeps(ue - us);
+    const bool keeping = tuning.keep_results && known.Keeps(t + us, ue - us);
     if (keeping) {
       if (const auto* r = known.Find(t + us, ue - us)) {
         if (r->changed) write(us, ue, *r);
@@ -379,8 +418,9 @@ bool Run_Engine(std::string_view text, const Replace_Step_List& steps, size_t fi
     plan.Set_Worked(ue - copied);
     const bool changed = units.Rewrite(t + us, ue - us);
     if (keeping) {
-      // A result too long to keep is not at hand: it stays in the blocks.
-      const bool at_hand = !changed || units.Size() <= int64_t{Unit_Results::kMax_Result_Bytes};
+      // A result past 2 GiB (past every page limit but a test's) is not at hand: it stays in
+      // the blocks.
+      const bool at_hand = !changed || units.Size() <= int64_t{INT32_MAX};
       kept.clear();
       if (changed && at_hand) units.Emit([&](const char* p, size_t size) { kept.append(p, size); });
       const uint32_t entry =
@@ -397,7 +437,11 @@ bool Run_Engine(std::string_view text, const Replace_Step_List& steps, size_t fi
     units.Emit([&](const char* p, size_t size) { out.Append(p, size, ue); });
     out.End_Unit(ue);
   }
-  known.Book_Copies();
+  known.Book_Copies([&](const char* unit, size_t size, uint64_t copies) {
+    plan.Set_Copies(copies);
+    units.Rewrite(unit, size);
+    plan.Set_Copies(0);
+  });
   plan.Check_Sizes(n);
   if (!changed_any) return false;
   out.Finish(t, result);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Page_Limit.h"
@@ -80,6 +81,13 @@ std::vector<Named_Runner> All_Runners() {
       {"engine/block5/sparse", Engine_With(5, 0)},
       {"engine/block2/relabel", Engine_With(2, 64, 0)},
       {"engine/nothing kept", Engine_With(512, Aho_Corasick::kDefault_Dense_Entries, 32, false)},
+      // Units kept without their bookings past the second: worked out again for them.
+      {"engine/two bookings kept",
+       [](std::string& t, const Replace_Step_List& s, size_t m) {
+         Replace_Tuning tuning;
+         tuning.kept_bookings = 2;
+         Apply_Replace_Steps_Engine(t, s, m, tuning);
+       }},
       {"engine/block3/nothing kept", Engine_With(3, 8, 32, false)},
       {"shared/piece1", Shared_With(1)},
       {"shared/piece8", Shared_With(8)},
@@ -354,6 +362,24 @@ TEST(Replace_Steps, Page_Too_Large) {
        std::vector<Replace_Step>(5, {"a", "aaaaaaa", false}), 20 * 16807 + 20, false},
       {"copies of a long result, one byte less room", Repeat("a|", 20),
        std::vector<Replace_Step>(5, {"a", "aaaaaaa", false}), 20 * 16807 + 19, true},
+      // A chain whose middle peaks at 20 x 100 bytes and the bars: with few bookings kept, the
+      // copies' growth is booked by working the unit out again.
+      {"copies of a chain past the limit",
+       Repeat("$a$|", 20),
+       {{"$a$", "$b$", true},
+        {"$b$", "$c$", true},
+        {"$c$", std::string(100, 'y'), true},
+        {"y", "", false}},
+       2019,
+       true},
+      {"copies of a chain up to the limit",
+       Repeat("$a$|", 20),
+       {{"$a$", "$b$", true},
+        {"$b$", "$c$", true},
+        {"$c$", std::string(100, 'y'), true},
+        {"y", "", false}},
+       2020,
+       false},
   };
   for (const Limit_Case& c : cases)
     for (const Named_Runner& r : All_Runners()) {
@@ -447,6 +473,88 @@ TEST(Replace_Steps, Long_Units_Against_Literal) {
       ASSERT_TRUE(got.has_value()) << c.name << " by " << r.name;
       EXPECT_TRUE(*got == want) << c.name << " by " << r.name << ": " << got->size()
                                 << " bytes, want " << want.size();
+    }
+  }
+}
+
+// Steps of one key that take different occurrences (spelled exactly, or equal ignoring case
+// in a UTF-8 page, where the key folds by the cover of the letters' folds): each occurrence
+// finds its own step, several of them to a block and in blocks of one byte.
+TEST(Replace_Steps, Classes_Of_One_Key_Against_Literal) {
+  const std::string ae = "\xC3\xA4", AE = "\xC3\x84", T = "\xC5\xA4";  // T: alike by the cover
+  std::vector<Replace_Step> utf8, cp1252;
+  std::string utf8_text, cp1252_text;
+  for (int i = 0; i < 40; ++i) {
+    std::string spelled = "$", other = "$", upper = "$";
+    for (int b = 0; b < 4; ++b) {
+      spelled += (i >> b) & 1 ? T : ae;
+      other += (i >> b) & 1 ? ae : T;
+      upper += (i >> b) & 1 ? T : AE;
+    }
+    spelled += "$";
+    other += "$";
+    upper += "$";
+    // Later steps of a class: the occurrence's first step takes it, a later one what it wrote.
+    utf8.push_back({spelled, i % 3 == 0 ? other : "<" + std::to_string(i) + ">", i % 4 != 0});
+    utf8_text += (i % 2 ? upper : other) + spelled + " " + spelled.substr(0, 5) + other;
+    std::string word = "$";
+    for (int b = 0; b < 5; ++b) word += (i >> b) & 1 ? 'A' : 'a';
+    word += "$";
+    cp1252.push_back({word, i % 5 == 0 ? "$aaaaa$" : "(" + std::to_string(i) + ")", i % 7 == 0});
+    cp1252_text += word + (i % 3 ? "$AAAAA$" : "x") + word;
+  }
+  for (const auto& [text, steps, charset] :
+       {std::tuple{utf8_text, utf8, &kCharset_Utf8},
+        std::tuple{cp1252_text, cp1252, &kCharset_Windows_1252}}) {
+    std::string want = text;
+    testing::Apply_Replace_Steps_Literal(want, Steps_In(steps, *charset));
+    for (const Named_Runner& r : All_Runners()) {
+      const Outcome got = Run_With(r.run, text, steps, kMax_Page_Bytes, *charset);
+      ASSERT_TRUE(got.has_value()) << r.name;
+      EXPECT_EQ(*got, want) << charset->names[0] << " by " << r.name;
+    }
+  }
+}
+
+// Searches longer than 16 bytes: a change is rescanned as far as the pairs of bytes at its
+// edges reach into them. Texts and searches of few bytes, so that long searches are made and
+// broken by the short steps, and replacements sharing their ends with what they replace.
+TEST(Replace_Steps, Long_Searches_Random_Against_Literal) {
+  std::mt19937 rng(20270104);
+  auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(rng); };
+  const std::string alphabet = "ab$Xy";
+  auto word = [&](size_t n, size_t letters) {
+    std::string w;
+    for (size_t i = 0; i < n; ++i) w += alphabet[pick(letters)];
+    return w;
+  };
+  const std::vector<Named_Runner> runners = All_Runners();
+  for (int i = 0; i < 300; ++i) {
+    const size_t letters = 2 + pick(4);
+    std::vector<Replace_Step> steps;
+    for (size_t k = 0, count = 2 + pick(8); k < count; ++k) {
+      Replace_Step st;
+      st.search = pick(3) == 0 ? word(17 + pick(24), letters) : word(1 + pick(4), letters);
+      if (!steps.empty() && pick(3) == 0) {
+        // Shares its ends with its search.
+        st.replacement = st.search.substr(0, pick(st.search.size() + 1)) + word(pick(3), letters) +
+                         st.search.substr(st.search.size() - pick(st.search.size() + 1));
+      } else {
+        st.replacement = word(pick(6), letters);
+      }
+      st.ignore_case = pick(4) == 0;
+      steps.push_back(st);
+    }
+    std::string text;
+    for (size_t j = 0, n = 1 + pick(6); j < n; ++j)
+      text += pick(2) ? steps[pick(steps.size())].search : word(1 + pick(60), letters);
+    std::string want = text;
+    testing::Apply_Replace_Steps_Literal(want, Steps_In(steps, kCharset_Windows_1252));
+    for (const Named_Runner& r : runners) {
+      const Outcome got = Run_With(r.run, text, steps, kMax_Page_Bytes, kCharset_Windows_1252);
+      ASSERT_TRUE(got.has_value()) << r.name;
+      ASSERT_EQ(*got, want) << "case " << i << " by " << r.name << ": "
+                            << Describe(text, steps, kMax_Page_Bytes);
     }
   }
 }
