@@ -583,7 +583,7 @@ def main():
             for value in (bound - 1, bound + 1):
                 files, params = gen(value)
                 write_files(folder, files)
-                t, _ = best_time(tq, folder, params, 2, a.cap)
+                t, _ = best_time(tq, folder, command(gen, params), 2, a.cap)
                 times[value] = min(times.get(value, t), t) if t is not None else None
         lo, hi = times[bound - 1], times[bound + 1]
         ok = lo is not None and hi is not None and max(lo, hi) <= 1.5 * min(lo, hi)
