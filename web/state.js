@@ -169,6 +169,14 @@
     return kLink_Prefix + base64Of(json).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
   }
 
+  // A file's time from a link: whole seconds a Date can show (one past them made the editors
+  // throw), else 0.
+  const kLast_Second = 8.64e12;
+  function linkedTime(value) {
+    const seconds = Math.floor(Number(value));
+    return Math.abs(seconds) <= kLast_Second ? seconds : 0;
+  }
+
   // The state a fragment holds; null when it holds none (or one that is damaged).
   function decodeLink(fragment) {
     const text = fragment.startsWith('#') ? fragment.slice(1) : fragment;
@@ -179,9 +187,9 @@
       const state = defaultState();
       state.files = [];
       for (const f of plain.files) {
-        const file = { name: String(f.name), time: Number(f.time) || 0 };
+        const file = { name: String(f.name), time: linkedTime(f.time) };
         if (typeof f.base64 === 'string') file.bytes = bytesOf64(f.base64);
-        else file.text = String(f.text);
+        else file.text = typeof f.text === 'string' ? f.text : '';
         if (nameProblem(state, file.name, null)) return null;
         state.files.push(file);
       }

@@ -28,6 +28,21 @@ test('a damaged or foreign fragment gives no state', () => {
     assert.strictEqual(S.decodeLink(fragment), null, fragment);
 });
 
+test("a link's odd values are taken as the nearest sound ones", () => {
+  const linked = (file) => S.decodeLink('v1.' + Buffer.from(JSON.stringify(
+    { page: 'p.tq', files: [{ name: 'p.tq', ...file }] })).toString('base64'));
+  const cases = [
+    [{ time: 8.64e12, text: 'x' }, 8.64e12, 'x'], [{ time: 8.64e12 + 1 }, 0, ''],
+    [{ time: -1e300 }, 0, ''], [{ time: 'Infinity' }, 0, ''], [{ time: 'soon' }, 0, ''],
+    [{ time: 12.7, text: 5 }, 12, ''], [{ time: '-3' }, -3, ''],
+  ];
+  for (const [file, time, text] of cases) {
+    const back = linked(file).files[0];
+    assert.deepStrictEqual([back.time, back.text], [time, text], JSON.stringify(file));
+    S.timeText(back.time);  // the editor shows each
+  }
+});
+
 test('the names a file may take', () => {
   const state = S.defaultState();  // holds page.tq, defs.txt, parts/header.txt, style.css
   const cases = [
