@@ -263,15 +263,8 @@
     list.replaceChildren(...state.files.map(editorFor));
   }
 
-  function freeName(stem, ending) {
-    for (let n = 1; ; ++n) {
-      const name = stem + (n > 1 ? n : '') + ending;
-      if (!S.nameProblem(state, name, null)) return name;
-    }
-  }
-
   $('add-file').addEventListener('click', () => {
-    S.addFile(state, freeName('part', '.txt'), '');
+    S.addFile(state, S.freeName(state, 'part.txt'), '');
     renderFiles();
     changed();
   });
@@ -280,11 +273,7 @@
     const chosen = $('upload').files[0];
     if (!chosen) return;
     const bytes = new Uint8Array(await chosen.arrayBuffer());
-    const dot = chosen.name.lastIndexOf('.');
-    const name = S.nameProblem(state, chosen.name, null)
-      ? freeName(dot > 0 ? chosen.name.slice(0, dot) : chosen.name, dot > 0 ? chosen.name.slice(dot) : '')
-      : chosen.name;
-    const file = S.addFile(state, name, bytes);
+    const file = S.addFile(state, S.freeName(state, chosen.name), bytes);
     file.time = Math.floor(chosen.lastModified / 1000);
     $('upload').value = '';
     renderFiles();

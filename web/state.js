@@ -64,6 +64,19 @@
     return '';
   }
 
+  // The name a new file takes for the one it was given: the characters a name may not hold
+  // made "_", a number put before the ending while another file has it ("a.txt", "a2.txt").
+  function freeName(state, wanted) {
+    const clean = wanted.replace(/[\x00-\x1f\\*?/]/g, '_') || 'file';
+    const dot = clean.lastIndexOf('.');
+    const stem = dot > 0 ? clean.slice(0, dot) : clean;
+    const ending = dot > 0 ? clean.slice(dot) : '';
+    for (let n = 1; ; ++n) {
+      const name = stem + (n > 1 ? n : '') + ending;
+      if (!nameProblem(state, name, null)) return name;
+    }
+  }
+
   function addFile(state, name, contents) {
     const problem = nameProblem(state, name, null);
     if (problem) throw new Error(problem);
@@ -216,7 +229,7 @@
   }
 
   Object.assign(exports, {
-    defaultState, nameProblem, addFile, renameFile, removeFile, encodeText, decodeText,
+    defaultState, nameProblem, freeName, addFile, renameFile, removeFile, encodeText, decodeText,
     outputName, buildArgs, requestFiles, encodeLink, decodeLink, timeText, timeOfText,
   });
 })(typeof module !== 'undefined' ? module.exports : (self.TqState = {}));

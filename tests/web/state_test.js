@@ -54,6 +54,14 @@ test('the names a file may take', () => {
     ['style.css/x', 'a file cannot be a folder too'],
   ];
   for (const [name, problem] of cases) assert.strictEqual(S.nameProblem(state, name, null), problem, name);
+  // A new or uploaded file's name: the one given when free, else one made free. An upload's
+  // name may hold any character but "/" (one with "*" looped for ever).
+  S.addFile(state, 'part.txt', '');
+  for (const [wanted, name] of [['new.txt', 'new.txt'], ['part.txt', 'part2.txt'],
+                                ['defs.txt', 'defs2.txt'], ['parts', 'parts2'],
+                                ['v*1?.exe', 'v_1_.exe'], ['a\\b\x01.dll', 'a_b_.dll'],
+                                ['.hidden', '.hidden'], ['', 'file']])
+    assert.strictEqual(S.freeName(state, wanted), name, wanted);
   S.renameFile(state, 'page.tq', 'site/index.tq');
   assert.strictEqual(state.page, 'site/index.tq', 'the page follows its file');
   assert.throws(() => S.renameFile(state, 'defs.txt', 'style.css'), /there is a file/);
