@@ -72,8 +72,8 @@
   // The link in the address bar follows the state, as long as a browser keeps such a link.
   const kLink_Chars = 1 << 20;
   function keepLink() {
-    const link = S.encodeLink(state);
-    const fits = link.length <= kLink_Chars;
+    const link = S.encodeLink(state, kLink_Chars);
+    const fits = link !== null;
     history.replaceState(null, '', fits ? '#' + link : location.pathname + location.search);
     $('share').disabled = !fits;
     $('share').title = fits ? '' : 'the files are too large for a link';

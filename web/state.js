@@ -167,8 +167,14 @@
     return out;
   }
 
-  // The state as a URL fragment (without "#"): base64url of its JSON, binary files in base64.
-  function encodeLink(state) {
+  // The state as a URL fragment (without "#"): base64url of its JSON, binary files in base64;
+  // null when it would be longer than limit characters. A state plainly too large is not
+  // encoded at all: a large upload cost each keystroke its base64 twice, and one past a few
+  // hundred MB made a string longer than the engine's, which threw.
+  function encodeLink(state, limit = Infinity) {
+    let least = 0;  // the bytes of the JSON at least: a character is one byte or more
+    for (const f of state.files) least += f.bytes ? Math.ceil(f.bytes.length / 3) * 4 : f.text.length;
+    if (Math.ceil(least / 3) * 4 > limit) return null;
     const plain = {
       page: state.page,
       charset: state.charset,
@@ -179,7 +185,9 @@
         f.bytes ? { name: f.name, time: f.time, base64: base64Of(f.bytes) } : { ...f }),
     };
     const json = new TextEncoder().encode(JSON.stringify(plain));
-    return kLink_Prefix + base64Of(json).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+    const link =
+      kLink_Prefix + base64Of(json).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+    return link.length <= limit ? link : null;
   }
 
   // A file's time from a link: whole seconds a Date can show (one past them made the editors

@@ -19,6 +19,12 @@ test('a link gives back the state it was made of', () => {
   const back = S.decodeLink('#' + link);
   assert.deepStrictEqual(back, state);
   assert.strictEqual(S.encodeLink(back), link);
+  // Held to a length: a link as long fits, one character more does not.
+  assert.strictEqual(S.encodeLink(state, link.length), link);
+  assert.strictEqual(S.encodeLink(state, link.length - 1), null);
+  // An upload far past any link is not encoded: 600 MB in base64 is past the engine's strings.
+  S.addFile(state, 'huge.bin', new Uint8Array(600 << 20));
+  assert.strictEqual(S.encodeLink(state, 1 << 20), null);
 });
 
 test('a damaged or foreign fragment gives no state', () => {
