@@ -207,11 +207,22 @@
       const plain = JSON.parse(new TextDecoder().decode(bytesOf64(b64)));
       const state = defaultState();
       state.files = [];
+      // The names checked against those before them through sets: a search of the files for
+      // each made a link of 100,000 files take 14 s.
+      const bare = { files: [] };
+      const names = new Set();
+      const folders = new Set();
       for (const f of plain.files) {
         const file = { name: String(f.name), time: linkedTime(f.time) };
         if (typeof f.base64 === 'string') file.bytes = bytesOf64(f.base64);
         else file.text = typeof f.text === 'string' ? f.text : '';
-        if (nameProblem(state, file.name, null)) return null;
+        if (nameProblem(bare, file.name, null) || names.has(file.name) || folders.has(file.name))
+          return null;
+        for (let end = file.name.indexOf('/'); end > 0; end = file.name.indexOf('/', end + 1)) {
+          if (names.has(file.name.slice(0, end))) return null;
+          folders.add(file.name.slice(0, end));
+        }
+        names.add(file.name);
         state.files.push(file);
       }
       state.page = String(plain.page);

@@ -32,6 +32,13 @@ test('a damaged or foreign fragment gives no state', () => {
   for (const fragment of ['', '#', '#v2.' + good.slice(3), good.slice(0, -7), 'v1.!!!',
                           'v1.' + Buffer.from('{"files":[{"name":"../x","text":""}]}').toString('base64')])
     assert.strictEqual(S.decodeLink(fragment), null, fragment);
+  // Names that cannot stand beside each other: the same twice, a file that is a folder too.
+  const linked = (...names) => S.decodeLink('v1.' + Buffer.from(JSON.stringify(
+    { page: names[0], files: names.map((name) => ({ name, text: '' })) })).toString('base64'));
+  for (const names of [['a', 'a'], ['a/b', 'a'], ['a', 'a/b'], ['x/a', 'x/a/b/c'], ['x/a/b/c', 'x/a']])
+    assert.strictEqual(linked(...names), null, names.join(' '));
+  for (const names of [['a', 'ab/c', 'a.b', 'x/a', 'x/ab'], ['a/b', 'a/c/d', 'b/a']])
+    assert.deepStrictEqual(linked(...names).files.map((f) => f.name), names);
 });
 
 test("a link's odd values are taken as the nearest sound ones", () => {
