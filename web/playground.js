@@ -37,9 +37,18 @@
       clearTimeout(running.timer);
       const took = performance.now() - running.started;
       running = null;
-      show(event.data.answer, took);
+      if (event.data.failure) failed(event.data.failure);
+      else show(event.data.answer, took);
       if (waiting) run();
     };
+  }
+
+  // A run that threw leaves its module as it was then: the worker is made again.
+  function failed(why) {
+    worker.terminate();
+    makeWorker();
+    showMessages('The run failed (' + why + '): its worker was ended and a new one made.\n', true);
+    $('status').textContent = 'failed';
   }
 
   function run() {
