@@ -225,7 +225,8 @@
         names.add(file.name);
         state.files.push(file);
       }
-      state.page = String(plain.page);
+      state.page = typeof plain.page === 'string' ? plain.page
+        : state.files.length > 0 ? state.files[0].name : 'page.tq';
       state.charset = ['auto', 'utf-8', 'windows-1252'].includes(plain.charset)
         ? plain.charset : 'utf-8';
       state.strict = plain.strict === true;

@@ -54,6 +54,11 @@ test("a link's odd values are taken as the nearest sound ones", () => {
     assert.deepStrictEqual([back.time, back.text], [time, text], JSON.stringify(file));
     S.timeText(back.time);  // the editor shows each
   }
+  // A page that is no name: the first file is the page.
+  for (const page of [undefined, null, 7, { name: 'p.tq' }])
+    assert.strictEqual(S.decodeLink('v1.' + Buffer.from(JSON.stringify(
+      { page, files: [{ name: 'q.tq', text: '' }, { name: 'p.tq', text: '' }] })).toString('base64')).page,
+                       'q.tq', String(page));
 });
 
 test('the names a file may take', () => {
