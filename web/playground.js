@@ -37,9 +37,18 @@
       clearTimeout(running.timer);
       const took = performance.now() - running.started;
       running = null;
-      show(event.data.answer, took);
+      if (event.data.failure) failed(event.data.failure);
+      else show(event.data.answer, took);
       if (waiting) run();
     };
+  }
+
+  // A run that threw leaves its module as it was then: the worker is made again.
+  function failed(why) {
+    worker.terminate();
+    makeWorker();
+    showMessages('The run failed (' + why + '): its worker was ended and a new one made.\n', true);
+    $('status').textContent = 'failed';
   }
 
   function run() {
@@ -72,8 +81,8 @@
   // The link in the address bar follows the state, as long as a browser keeps such a link.
   const kLink_Chars = 1 << 20;
   function keepLink() {
-    const link = S.encodeLink(state);
-    const fits = link.length <= kLink_Chars;
+    const link = S.encodeLink(state, kLink_Chars);
+    const fits = link !== null;
     history.replaceState(null, '', fits ? '#' + link : location.pathname + location.search);
     $('share').disabled = !fits;
     $('share').title = fits ? '' : 'the files are too large for a link';
@@ -263,15 +272,8 @@
     list.replaceChildren(...state.files.map(editorFor));
   }
 
-  function freeName(stem, ending) {
-    for (let n = 1; ; ++n) {
-      const name = stem + (n > 1 ? n : '') + ending;
-      if (!S.nameProblem(state, name, null)) return name;
-    }
-  }
-
   $('add-file').addEventListener('click', () => {
-    S.addFile(state, freeName('part', '.txt'), '');
+    S.addFile(state, S.freeName(state, 'part.txt'), '');
     renderFiles();
     changed();
   });
@@ -280,11 +282,7 @@
     const chosen = $('upload').files[0];
     if (!chosen) return;
     const bytes = new Uint8Array(await chosen.arrayBuffer());
-    const dot = chosen.name.lastIndexOf('.');
-    const name = S.nameProblem(state, chosen.name, null)
-      ? freeName(dot > 0 ? chosen.name.slice(0, dot) : chosen.name, dot > 0 ? chosen.name.slice(dot) : '')
-      : chosen.name;
-    const file = S.addFile(state, name, bytes);
+    const file = S.addFile(state, S.freeName(state, chosen.name), bytes);
     file.time = Math.floor(chosen.lastModified / 1000);
     $('upload').value = '';
     renderFiles();

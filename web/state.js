@@ -64,6 +64,19 @@
     return '';
   }
 
+  // The name a new file takes for the one it was given: the characters a name may not hold
+  // made "_", a number put before the ending while another file has it ("a.txt", "a2.txt").
+  function freeName(state, wanted) {
+    const clean = wanted.replace(/[\x00-\x1f\\*?/]/g, '_') || 'file';
+    const dot = clean.lastIndexOf('.');
+    const stem = dot > 0 ? clean.slice(0, dot) : clean;
+    const ending = dot > 0 ? clean.slice(dot) : '';
+    for (let n = 1; ; ++n) {
+      const name = stem + (n > 1 ? n : '') + ending;
+      if (!nameProblem(state, name, null)) return name;
+    }
+  }
+
   function addFile(state, name, contents) {
     const problem = nameProblem(state, name, null);
     if (problem) throw new Error(problem);
@@ -154,8 +167,14 @@
     return out;
   }
 
-  // The state as a URL fragment (without "#"): base64url of its JSON, binary files in base64.
-  function encodeLink(state) {
+  // The state as a URL fragment (without "#"): base64url of its JSON, binary files in base64;
+  // null when it would be longer than limit characters. A state plainly too large is not
+  // encoded at all: a large upload cost each keystroke its base64 twice, and one past a few
+  // hundred MB made a string longer than the engine's, which threw.
+  function encodeLink(state, limit = Infinity) {
+    let least = 0;  // the bytes of the JSON at least: a character is one byte or more
+    for (const f of state.files) least += f.bytes ? Math.ceil(f.bytes.length / 3) * 4 : f.text.length;
+    if (Math.ceil(least / 3) * 4 > limit) return null;
     const plain = {
       page: state.page,
       charset: state.charset,
@@ -166,7 +185,17 @@
         f.bytes ? { name: f.name, time: f.time, base64: base64Of(f.bytes) } : { ...f }),
     };
     const json = new TextEncoder().encode(JSON.stringify(plain));
-    return kLink_Prefix + base64Of(json).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+    const link =
+      kLink_Prefix + base64Of(json).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+    return link.length <= limit ? link : null;
+  }
+
+  // A file's time from a link: whole seconds a Date can show (one past them made the editors
+  // throw), else 0.
+  const kLast_Second = 8.64e12;
+  function linkedTime(value) {
+    const seconds = Math.floor(Number(value));
+    return Math.abs(seconds) <= kLast_Second ? seconds : 0;
   }
 
   // The state a fragment holds; null when it holds none (or one that is damaged).
@@ -178,14 +207,26 @@
       const plain = JSON.parse(new TextDecoder().decode(bytesOf64(b64)));
       const state = defaultState();
       state.files = [];
+      // The names checked against those before them through sets: a search of the files for
+      // each made a link of 100,000 files take 14 s.
+      const bare = { files: [] };
+      const names = new Set();
+      const folders = new Set();
       for (const f of plain.files) {
-        const file = { name: String(f.name), time: Number(f.time) || 0 };
+        const file = { name: String(f.name), time: linkedTime(f.time) };
         if (typeof f.base64 === 'string') file.bytes = bytesOf64(f.base64);
-        else file.text = String(f.text);
-        if (nameProblem(state, file.name, null)) return null;
+        else file.text = typeof f.text === 'string' ? f.text : '';
+        if (nameProblem(bare, file.name, null) || names.has(file.name) || folders.has(file.name))
+          return null;
+        for (let end = file.name.indexOf('/'); end > 0; end = file.name.indexOf('/', end + 1)) {
+          if (names.has(file.name.slice(0, end))) return null;
+          folders.add(file.name.slice(0, end));
+        }
+        names.add(file.name);
         state.files.push(file);
       }
-      state.page = String(plain.page);
+      state.page = typeof plain.page === 'string' ? plain.page
+        : state.files.length > 0 ? state.files[0].name : 'page.tq';
       state.charset = ['auto', 'utf-8', 'windows-1252'].includes(plain.charset)
         ? plain.charset : 'utf-8';
       state.strict = plain.strict === true;
@@ -208,7 +249,7 @@
   }
 
   Object.assign(exports, {
-    defaultState, nameProblem, addFile, renameFile, removeFile, encodeText, decodeText,
+    defaultState, nameProblem, freeName, addFile, renameFile, removeFile, encodeText, decodeText,
     outputName, buildArgs, requestFiles, encodeLink, decodeLink, timeText, timeOfText,
   });
 })(typeof module !== 'undefined' ? module.exports : (self.TqState = {}));

@@ -2,8 +2,9 @@
 // from file:// and once from a server on 127.0.0.1: typing into the page and a part changes the
 // output and the preview (its style sheet a blob: URL, no script of the page run), a missing
 // part is warned about, a page grown past the browser's limit is reported as too large while
-// the playground keeps answering, an uploaded program's version block is read, and a link
-// opened in a new tab gives the same state. A screenshot of each is kept in the folder given.
+// the playground keeps answering, an uploaded program's version block is read, a link
+// opened in a new tab gives the same state, and a run stopped or failed is told of. A
+// screenshot of each is kept in the folder given.
 //
 //   node tests/web/drive_page.js build/wasm/web/tq.html build/web-test
 'use strict';
@@ -122,6 +123,37 @@ async function drive(browser, url, shot) {
   await page.close();
 }
 
+// A run that never answers is stopped after 10 s, one that throws is told at once; each time
+// the worker is made again and the next change is answered. The runs are held back or broken
+// on their way to the worker: a page of tq that takes 10 s is no fixture for CI.
+async function driveStops(browser, url) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.evaluateOnNewDocument(() => {
+    const post = Worker.prototype.postMessage;
+    Worker.prototype.postMessage = function (data, transfer) {
+      const text = new TextDecoder().decode(data.request);
+      if (text.includes('NEVER ANSWERED')) return undefined;
+      if (text.includes('THROWN')) return post.call(this, { id: data.id, request: null });
+      return post.call(this, data, transfer);
+    };
+  });
+  await page.goto(url);
+  await waitForText(page, 'messages', 'compiled fine');
+  for (const [marker, told] of [['NEVER ANSWERED', 'The run took longer than 10 s and was stopped'],
+                                ['THROWN', 'The run failed (TypeError']]) {
+    await setText(page, 'file-page.tq', '<p>' + marker + '</p>\n');
+    await waitForText(page, 'messages', told);
+    await waitForText(page, 'messages', 'its worker was ended and a new one made');
+    await setText(page, 'file-page.tq', '<p>answered again</p>\n');
+    await waitForText(page, 'output', '<p>answered again</p>');
+    await waitForText(page, 'messages', 'compiled fine');
+  }
+  assert.deepStrictEqual(errors, [], 'no script error on the page');
+  await page.close();
+}
+
 async function main() {
   fs.mkdirSync(shotDir, { recursive: true });
   const html = fs.readFileSync(pagePath);
@@ -141,6 +173,8 @@ async function main() {
   try {
     await drive(browser, 'file://' + pagePath, path.join(shotDir, 'playground-file.png'));
     console.log('file:// passed');
+    await driveStops(browser, 'file://' + pagePath);
+    console.log('stopped and failed runs passed');
     await drive(browser, `http://127.0.0.1:${server.address().port}/tq.html`,
                 path.join(shotDir, 'playground-http.png'));
     console.log('http://127.0.0.1 passed');

@@ -19,6 +19,12 @@ test('a link gives back the state it was made of', () => {
   const back = S.decodeLink('#' + link);
   assert.deepStrictEqual(back, state);
   assert.strictEqual(S.encodeLink(back), link);
+  // Held to a length: a link as long fits, one character more does not.
+  assert.strictEqual(S.encodeLink(state, link.length), link);
+  assert.strictEqual(S.encodeLink(state, link.length - 1), null);
+  // An upload far past any link is not encoded: 600 MB in base64 is past the engine's strings.
+  S.addFile(state, 'huge.bin', new Uint8Array(600 << 20));
+  assert.strictEqual(S.encodeLink(state, 1 << 20), null);
 });
 
 test('a damaged or foreign fragment gives no state', () => {
@@ -26,6 +32,33 @@ test('a damaged or foreign fragment gives no state', () => {
   for (const fragment of ['', '#', '#v2.' + good.slice(3), good.slice(0, -7), 'v1.!!!',
                           'v1.' + Buffer.from('{"files":[{"name":"../x","text":""}]}').toString('base64')])
     assert.strictEqual(S.decodeLink(fragment), null, fragment);
+  // Names that cannot stand beside each other: the same twice, a file that is a folder too.
+  const linked = (...names) => S.decodeLink('v1.' + Buffer.from(JSON.stringify(
+    { page: names[0], files: names.map((name) => ({ name, text: '' })) })).toString('base64'));
+  for (const names of [['a', 'a'], ['a/b', 'a'], ['a', 'a/b'], ['x/a', 'x/a/b/c'], ['x/a/b/c', 'x/a']])
+    assert.strictEqual(linked(...names), null, names.join(' '));
+  for (const names of [['a', 'ab/c', 'a.b', 'x/a', 'x/ab'], ['a/b', 'a/c/d', 'b/a']])
+    assert.deepStrictEqual(linked(...names).files.map((f) => f.name), names);
+});
+
+test("a link's odd values are taken as the nearest sound ones", () => {
+  const linked = (file) => S.decodeLink('v1.' + Buffer.from(JSON.stringify(
+    { page: 'p.tq', files: [{ name: 'p.tq', ...file }] })).toString('base64'));
+  const cases = [
+    [{ time: 8.64e12, text: 'x' }, 8.64e12, 'x'], [{ time: 8.64e12 + 1 }, 0, ''],
+    [{ time: -1e300 }, 0, ''], [{ time: 'Infinity' }, 0, ''], [{ time: 'soon' }, 0, ''],
+    [{ time: 12.7, text: 5 }, 12, ''], [{ time: '-3' }, -3, ''],
+  ];
+  for (const [file, time, text] of cases) {
+    const back = linked(file).files[0];
+    assert.deepStrictEqual([back.time, back.text], [time, text], JSON.stringify(file));
+    S.timeText(back.time);  // the editor shows each
+  }
+  // A page that is no name: the first file is the page.
+  for (const page of [undefined, null, 7, { name: 'p.tq' }])
+    assert.strictEqual(S.decodeLink('v1.' + Buffer.from(JSON.stringify(
+      { page, files: [{ name: 'q.tq', text: '' }, { name: 'p.tq', text: '' }] })).toString('base64')).page,
+                       'q.tq', String(page));
 });
 
 test('the names a file may take', () => {
@@ -39,6 +72,14 @@ test('the names a file may take', () => {
     ['style.css/x', 'a file cannot be a folder too'],
   ];
   for (const [name, problem] of cases) assert.strictEqual(S.nameProblem(state, name, null), problem, name);
+  // A new or uploaded file's name: the one given when free, else one made free. An upload's
+  // name may hold any character but "/" (one with "*" looped for ever).
+  S.addFile(state, 'part.txt', '');
+  for (const [wanted, name] of [['new.txt', 'new.txt'], ['part.txt', 'part2.txt'],
+                                ['defs.txt', 'defs2.txt'], ['parts', 'parts2'],
+                                ['v*1?.exe', 'v_1_.exe'], ['a\\b\x01.dll', 'a_b_.dll'],
+                                ['.hidden', '.hidden'], ['', 'file']])
+    assert.strictEqual(S.freeName(state, wanted), name, wanted);
   S.renameFile(state, 'page.tq', 'site/index.tq');
   assert.strictEqual(state.page, 'site/index.tq', 'the page follows its file');
   assert.throws(() => S.renameFile(state, 'defs.txt', 'style.css'), /there is a file/);
