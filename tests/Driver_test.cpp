@@ -422,7 +422,7 @@ TEST(Run_Tq, NameTheDepfileCannotHoldFailsTheRun) {
   testing::Fake_Platform plain;
   plain.files["page.tq"].contents = "text\r\n";
   EXPECT_EQ(Run_Tq(plain, {"--depfile=o.d", "--target=a=b", "page"}), 1);
-  EXPECT_EQ(plain.files.count("/work/o.d"), 0u);
+  EXPECT_EQ(plain.files.count("/srv/site/o.d"), 0u);
   EXPECT_NE(plain.out.find("cannot name the target \"a=b\""), std::string::npos) << plain.out;
 }
 

@@ -238,7 +238,7 @@ TEST(Pipeline_Platform, SendsThePageAndNotesNamesLookedUp) {
   pipeline.Find_Entries("sub", 2);
   // Every name looked up is noted, found or not, a folder too.
   EXPECT_EQ(pipeline.Files_Read(),
-            (std::vector<std::string>{"/work/a.txt", "/work/none.txt", "/work/sub"}));
+            (std::vector<std::string>{"/srv/site/a.txt", "/srv/site/none.txt", "/srv/site/sub"}));
 
   std::string error;
   auto file = fake.Create_Output_File("page.html", error);
@@ -248,7 +248,7 @@ TEST(Pipeline_Platform, SendsThePageAndNotesNamesLookedUp) {
   pipeline.Send_Page_To(nullptr);
   pipeline.Write_Stdout("out", 3);
   EXPECT_TRUE(file->Commit(error)) << error;
-  EXPECT_EQ(fake.files["/work/page.html"].contents, "to file");
+  EXPECT_EQ(fake.files["/srv/site/page.html"].contents, "to file");
   EXPECT_EQ(fake.out, "out");
 }
 
@@ -270,35 +270,36 @@ TEST(Include_Dirs_Platform, NotesTheFoldersLookedInBeforeTheFileFound) {
       {"found in lib2",
        "h.txt",
        false,
-       {"/work", "/work/lib1", "/work/lib2/h.txt"},
-       "/work/lib2/h.txt",
-       {"/work/h.txt", "/work/lib1/h.txt"}},
+       {"/srv/site", "/srv/site/lib1", "/srv/site/lib2/h.txt"},
+       "/srv/site/lib2/h.txt",
+       {"/srv/site/h.txt", "/srv/site/lib1/h.txt"}},
       {"lib1 written into",
        "h.txt",
        true,
-       {"/work", "/work/lib2/h.txt"},
-       "/work/lib2/h.txt",
-       {"/work/h.txt", "/work/lib1/h.txt"}},
-      {"found beside the page", "near.txt", false, {"/work/near.txt"}, "near.txt", {}},
+       {"/srv/site", "/srv/site/lib2/h.txt"},
+       "/srv/site/lib2/h.txt",
+       {"/srv/site/h.txt", "/srv/site/lib1/h.txt"}},
+      {"found beside the page", "near.txt", false, {"/srv/site/near.txt"}, "near.txt", {}},
       {"found nowhere",
        "none.txt",
        false,
-       {"/work/lib1/none.txt", "/work/lib2/none.txt", "/work/none.txt"},
+       {"/srv/site/lib1/none.txt", "/srv/site/lib2/none.txt", "/srv/site/none.txt"},
        "",
-       {"/work/none.txt", "/work/lib1/none.txt", "/work/lib2/none.txt"}},
+       {"/srv/site/none.txt", "/srv/site/lib1/none.txt", "/srv/site/lib2/none.txt"}},
   };
   for (const Row& row : rows) {
     testing::Fake_Platform fake;
-    fake.files["/work/lib1"].is_directory = true;
-    fake.files["/work/lib1/other.txt"].contents = "other";
-    fake.files["/work/lib2/h.txt"].contents = "h";
+    fake.files["/srv/site/lib1"].is_directory = true;
+    fake.files["/srv/site/lib1/other.txt"].contents = "other";
+    fake.files["/srv/site/lib2/h.txt"].contents = "h";
     fake.files["near.txt"].contents = "near";
-    fake.files["/work/near.txt"].contents = "near";
+    fake.files["/srv/site/near.txt"].contents = "near";
     Pipeline_Platform pipeline(fake);
     pipeline.Note_Files_Read();
     pipeline.Note_Files_Opened();
-    if (row.lib1_written) pipeline.Set_Written_Folders({*fake.File_Identity("/work/lib1", true)});
-    Include_Dirs_Platform dirs(pipeline, fake, {"/work/lib1", "/work/lib2"},
+    if (row.lib1_written)
+      pipeline.Set_Written_Folders({*fake.File_Identity("/srv/site/lib1", true)});
+    Include_Dirs_Platform dirs(pipeline, fake, {"/srv/site/lib1", "/srv/site/lib2"},
                                [&](const std::string& name) { pipeline.Note_Looked_In(name); });
     dirs.Set_Missed([&](const std::string& name) { pipeline.Note_Missed(name); });
     std::string text;

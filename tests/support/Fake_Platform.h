@@ -21,7 +21,7 @@ class Fake_Platform : public Platform {
   };
 
   std::string program_path = "/opt/bin/tq";
-  std::string current_dir = "/work";
+  std::string current_dir = "/srv/site";
   std::map<std::string, File> files;  // full names as the page writes them
   Local_Time now;
   Zone_Info zone;
