@@ -20,20 +20,6 @@ int64_t Days_From_Civil(int64_t y, int64_t m, int64_t d) {
   return era * 146097 + doe - 719468;
 }
 
-void Civil_From_Days(int64_t z, Local_Time& t) {
-  z += 719468;
-  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const int64_t doe = z - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  const int64_t d = doy - (153 * mp + 2) / 5 + 1;
-  const int64_t m = mp < 10 ? mp + 3 : mp - 9;
-  t.year = static_cast<int>(yoe + era * 400 + (m <= 2 ? 1 : 0));
-  t.month = static_cast<int>(m);
-  t.day = static_cast<int>(d);
-}
-
 // Days from 1970-01-01 to 1899-12-30, the day 0 of date-time values.
 const int64_t kDay_Zero = Days_From_Civil(1899, 12, 30);
 
@@ -52,6 +38,20 @@ void Split(double value, int64_t& day, int64_t& ms) {
 }
 
 }  // namespace
+
+void Civil_From_Days(int64_t z, Local_Time& t) {
+  z += 719468;
+  const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const int64_t mp = (5 * doy + 2) / 153;
+  const int64_t d = doy - (153 * mp + 2) / 5 + 1;
+  const int64_t m = mp < 10 ? mp + 3 : mp - 9;
+  t.year = static_cast<int>(yoe + era * 400 + (m <= 2 ? 1 : 0));
+  t.month = static_cast<int>(m);
+  t.day = static_cast<int>(d);
+}
 
 double Encode_Date_Time(const Local_Time& t) {
   const int64_t day = Days_From_Civil(t.year, t.month, t.day) - kDay_Zero;

@@ -7,25 +7,13 @@
 
 #include "Page_Limit.h"
 #include "Tq_Failure.h"
+#include "dates/Date_Time.h"
+#include "platform/Memory_File.h"
 #include "platform/Pe_Version.h"
 #include "platform/Wildcard.h"
 
 namespace tq {
 namespace {
-
-class Memory_File : public Read_Only_File {
- public:
-  explicit Memory_File(const std::string& data) : data_(data) {}
-  uint64_t Size() const override { return data_.size(); }
-  bool Read_At(uint64_t offset, void* buffer, size_t count) override {
-    if (offset > data_.size() || count > data_.size() - offset) return false;
-    std::memcpy(buffer, data_.data() + offset, count);
-    return true;
-  }
-
- private:
-  const std::string& data_;
-};
 
 // An output file: written in full, then put in place in one step; standard output ("-")
 // is written as the bytes come.
@@ -73,19 +61,6 @@ class Memory_Output_File : public Output_File {
 };
 
 bool Has_Wildcards(std::string_view last) { return last.find_first_of("*?") != last.npos; }
-
-// The days since 1970-01-01 of a date of the proleptic Gregorian calendar, and back.
-void Civil_From_Days(int64_t days, int& year, int& month, int& day) {
-  days += 719468;
-  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const int64_t doe = days - era * 146097;
-  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const int64_t mp = (5 * doy + 2) / 153;
-  day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
-}
 
 }  // namespace
 
@@ -181,7 +156,7 @@ Local_Time Browser_Platform::Time_Of(int64_t seconds) const {
   const int64_t days = (seconds >= 0 ? seconds : seconds - 86399) / 86400;
   const int64_t rest = seconds - days * 86400;
   Local_Time t;
-  Civil_From_Days(days, t.year, t.month, t.day);
+  Civil_From_Days(days, t);
   t.hour = static_cast<int>(rest / 3600);
   t.minute = static_cast<int>(rest / 60 % 60);
   t.second = static_cast<int>(rest % 60);

@@ -3,24 +3,11 @@
 #include <cstring>
 
 #include "Tq_Failure.h"
+#include "platform/Memory_File.h"
 
 namespace tq::testing {
 
 namespace {
-class Memory_File : public Read_Only_File {
- public:
-  explicit Memory_File(const std::string& data) : data_(data) {}
-  uint64_t Size() const override { return data_.size(); }
-  bool Read_At(uint64_t offset, void* buffer, size_t count) override {
-    if (offset > data_.size() || count > data_.size() - offset) return false;
-    std::memcpy(buffer, data_.data() + offset, count);
-    return true;
-  }
-
- private:
-  const std::string& data_;
-};
-
 class Memory_Output_File : public Output_File {
  public:
   Memory_Output_File(Fake_Platform& fake, std::string target)

@@ -109,7 +109,9 @@ class Replace_Plan {
     if (copies_ > 0) {
       // A kept unit worked out again for its copies' bookings: it stayed within bounds.
       unit_size += delta;
-      Book(k, count * copies_);
+      // The copies' replacements are found in the text, within the page limit: a size_t of 32
+      // bits holds their count too.
+      Book(k, static_cast<size_t>(count * copies_));
       return;
     }
     if (log_) {
